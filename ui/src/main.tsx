@@ -1,0 +1,8 @@
+import { createRoot } from "react-dom/client";
+import "./styles/base.css";
+import { App } from "./app/App";
+
+const rootElement = document.getElementById("root");
+if (rootElement) {
+  createRoot(rootElement).render(<App />);
+}
