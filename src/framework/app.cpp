@@ -1,0 +1,180 @@
+#include "framework/app.h"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <iostream>
+
+namespace pelko {
+
+App::App(AppContext context, std::unique_ptr<Shell> shell, StateRegistry states)
+    : context_(std::move(context)), shell_(std::move(shell)), states_(std::move(states)) {}
+
+App::~App() {
+  if (server_) server_->stop();
+}
+
+Status App::start_server() {
+  auto secret = make_secret();
+  if (!secret) return fail(secret.error());
+  secret_ = *secret;
+  ServerOptions options;
+  options.port = context_.config.server_port;
+  options.assets = context_.assets;
+  options.secret = secret_;
+  options.handlers.on_message = [this](const std::shared_ptr<Connection>& connection, std::string frame, bool binary) {
+    on_message(connection, std::move(frame), binary);
+  };
+  auto server = LoopbackServer::start(std::move(options));
+  if (!server) return fail(server.error());
+  server_ = std::move(*server);
+  shell_->set_web_view_setup({server_->origin(), secret_, kSecretCookie});
+  shell_->set_window_event_handler([this](const std::string& label, WindowEvent& event) {
+    if (window_event_) window_event_(*this, label, event);
+  });
+  return {};
+}
+
+namespace {
+
+std::string answer_text(const json& id, const Result<json>& result) {
+  json answer = {{"id", id}, {"ok", result.has_value()}};
+  if (result) answer["value"] = *result;
+  else answer["error"] = result.error();
+  return answer.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
+void App::on_message(const std::shared_ptr<Connection>& connection, std::string frame, bool binary) {
+  Invocation call;
+  json id;
+  if (binary) {
+    // Four bytes of header length (little endian), the JSON header, then the raw body.
+    if (frame.size() < 4) return;
+    std::uint32_t header_bytes = static_cast<unsigned char>(frame[0]) | static_cast<unsigned char>(frame[1]) << 8 |
+                                 static_cast<unsigned char>(frame[2]) << 16 |
+                                 static_cast<std::uint32_t>(static_cast<unsigned char>(frame[3])) << 24;
+    if (header_bytes > frame.size() - 4) return;
+    json header = json::parse(frame.substr(4, header_bytes), nullptr, false);
+    if (!header.is_object() || !header.contains("id") || !header["cmd"].is_string()) return;
+    id = header["id"];
+    call.command = header["cmd"].get<std::string>();
+    frame.erase(0, 4 + header_bytes);
+    call.body = std::move(frame);
+  } else {
+    json message = json::parse(frame, nullptr, false);
+    if (!message.is_object() || !message.contains("id") || !message["cmd"].is_string()) return;
+    id = message["id"];
+    call.command = message["cmd"].get<std::string>();
+    auto args = message.find("args");
+    call.body = (args == message.end() || args->is_null()) ? json::object() : std::move(*args);
+  }
+  call.window_label = connection->label();
+  std::weak_ptr<Connection> weak = connection;
+  call.answer = [weak, id](Result<json> result) {
+    if (auto target = weak.lock()) target->send_text(answer_text(id, result));
+  };
+  shell_->post([this, call = std::move(call)]() mutable { dispatch(std::move(call)); });
+}
+
+void App::dispatch(Invocation call) {
+  bool handled = false;
+  try {
+    handled = invoke_ && invoke_(*this, call);
+  } catch (const std::exception& error) {
+    // Nothing may throw across the bridge: a command that did is answered with its text.
+    call.answer(fail(error.what()));
+    return;
+  }
+  if (!handled) call.answer(fail(unknown_command_text(call.command)));
+}
+
+void App::first_turn() {
+  for (const auto& options : context_.config.windows) {
+    Status created = faults_.window_creation ? fail("window creation refused") : shell_->create_window(options);
+    if (!created) {
+      std::cerr << "Failed to setup app: " << created.error() << std::endl;
+      if (!shell_->request_exit(101)) std::exit(101);
+      return;
+    }
+  }
+  if (setup_) {
+    if (auto ok = setup_(*this); !ok) {
+      std::cerr << "Failed to setup app: " << ok.error() << std::endl;
+      if (!shell_->request_exit(101)) std::exit(101);
+    }
+  }
+}
+
+int App::run() {
+  return shell_->run_loop([this] { first_turn(); });
+}
+
+bool App::request_exit(int exit_code) { return shell_->request_exit(exit_code); }
+
+Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
+  plugins_.push_back(std::move(plugin));
+  return *this;
+}
+
+Builder& Builder::setup(SetupHandler handler) {
+  setup_ = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::on_window_event(WindowEventHandler handler) {
+  window_event_ = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandler handler) {
+  invoke_ = std::move(handler);
+  return *this;
+}
+
+Builder& Builder::faults(StartupFaults faults) {
+  faults_ = faults;
+  return *this;
+}
+
+Result<std::unique_ptr<App>> Builder::build(AppContext context, std::unique_ptr<Shell> shell) {
+  auto app = std::make_unique<App>(std::move(context), std::move(shell), std::move(states_));
+  app->setup_ = std::move(setup_);
+  app->window_event_ = std::move(window_event_);
+  app->invoke_ = std::move(invoke_);
+  app->faults_ = faults_;
+  app->plugins_ = std::move(plugins_);
+  if (auto ok = app->start_server(); !ok) return fail(ok.error());
+  for (auto& plugin : app->plugins_) {
+    if (auto ok = plugin->start(*app); !ok) return fail(std::string(plugin->name()) + ": " + ok.error());
+  }
+  return app;
+}
+
+Status run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> work) {
+  pthread_attr_t attributes;
+  if (int error = pthread_attr_init(&attributes); error != 0) return fail(os_error_text(error));
+  int error = pthread_attr_setstacksize(&attributes, stack_bytes);
+  pthread_t thread;
+  auto* owned = new std::function<void()>(std::move(work));
+  if (error == 0) {
+    error = pthread_create(
+        &thread, &attributes,
+        [](void* arg) -> void* {
+          std::unique_ptr<std::function<void()>> task(static_cast<std::function<void()>*>(arg));
+          (*task)();
+          return nullptr;
+        },
+        owned);
+  }
+  pthread_attr_destroy(&attributes);
+  if (error != 0) {
+    delete owned;
+    return fail(os_error_text(error));
+  }
+  pthread_join(thread, nullptr);
+  return {};
+}
+
+}  // namespace pelko

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/config.h"
+#include "framework/ipc/invocation.h"
+#include "framework/ipc/server.h"
+#include "framework/result.h"
+#include "framework/shell.h"
+#include "framework/state_registry.h"
+
+namespace pelko {
+
+class App;
+
+// A framework plugin, started while the application is built.
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  virtual std::string_view name() const = 0;
+  virtual Status start(App& app) = 0;
+};
+
+using SetupHandler = std::function<Status(App&)>;
+using WindowEventHandler = std::function<void(App&, const std::string& label, WindowEvent&)>;
+// Answers `call` and returns true when it knows the command; false leaves the call unanswered.
+using InvokeHandler = std::function<bool(App&, Invocation& call)>;
+
+// Faults a test can inject into start-up; the program itself never sets them.
+struct StartupFaults {
+  bool window_creation = false;
+};
+
+class App {
+ public:
+  App(AppContext context, std::unique_ptr<Shell> shell, StateRegistry states);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  const AppContext& context() const { return context_; }
+  StateRegistry& states() { return states_; }
+  Shell& shell() { return *shell_; }
+  const LoopbackServer& server() const { return *server_; }
+  // The per-run secret; the headless shell hands it to a test harness through a private file.
+  const std::string& secret() const { return secret_; }
+
+  // Runs the event loop until an exit is requested; answers the exit code.
+  int run();
+  // Asks the loop to end; false when the request cannot be delivered.
+  bool request_exit(int exit_code);
+
+ private:
+  friend class Builder;
+  Status start_server();
+  void on_message(const std::shared_ptr<Connection>& connection, std::string frame, bool binary);
+  void dispatch(Invocation call);
+  void first_turn();
+
+  AppContext context_;
+  std::unique_ptr<Shell> shell_;
+  StateRegistry states_;
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  SetupHandler setup_;
+  WindowEventHandler window_event_;
+  InvokeHandler invoke_;
+  StartupFaults faults_;
+  std::string secret_;
+  std::unique_ptr<LoopbackServer> server_;
+};
+
+class Builder {
+ public:
+  Builder& plugin(std::unique_ptr<Plugin> plugin);
+  template <class T>
+  Builder& manage(std::shared_ptr<T> state) {
+    states_.manage(std::move(state));
+    return *this;
+  }
+  Builder& setup(SetupHandler handler);
+  Builder& on_window_event(WindowEventHandler handler);
+  Builder& invoke_handler(InvokeHandler handler);
+  Builder& faults(StartupFaults faults);
+
+  // Starts the loopback server and the plugins; the windows come on the loop's first turn.
+  Result<std::unique_ptr<App>> build(AppContext context, std::unique_ptr<Shell> shell);
+
+ private:
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  StateRegistry states_;
+  SetupHandler setup_;
+  WindowEventHandler window_event_;
+  InvokeHandler invoke_;
+  StartupFaults faults_;
+};
+
+// Runs `work` on a new thread with the given stack size and joins it at once.
+Status run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> work);
+
+}  // namespace pelko

@@ -1,0 +1,386 @@
+#include "framework/ipc/server.h"
+
+#include <sys/random.h>
+
+#include <utility>  // before asio: its headers use std::exchange without including it
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <deque>
+#include <iostream>
+#include <optional>
+
+namespace pelko {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+Result<std::string> make_secret() {
+  unsigned char bytes[32];
+  std::size_t filled = 0;
+  while (filled < sizeof bytes) {
+    ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error_text(errno));
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+namespace {
+
+constexpr std::size_t kMaxFrameBytes = 64u << 20;  // a 4 MiB export chunk fits many times over
+
+std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
+
+bool equal_in_constant_time(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+std::optional<std::string_view> cookie_value(std::string_view header, std::string_view name) {
+  while (!header.empty()) {
+    std::size_t end = header.find(';');
+    std::string_view part = header.substr(0, end);
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=') {
+      return part.substr(name.size() + 1);
+    }
+    if (end == std::string_view::npos) break;
+    header.remove_prefix(end + 1);
+  }
+  return std::nullopt;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> query_value(std::string_view target, std::string_view name) {
+  std::size_t q = target.find('?');
+  if (q == std::string_view::npos) return std::nullopt;
+  std::string_view query = target.substr(q + 1);
+  while (!query.empty()) {
+    std::size_t end = query.find('&');
+    std::string_view part = query.substr(0, end);
+    if (part.size() > name.size() && part.starts_with(name) && part[name.size()] == '=') {
+      std::string out;
+      std::string_view raw = part.substr(name.size() + 1);
+      for (std::size_t i = 0; i < raw.size(); ++i) {
+        int high = i + 2 < raw.size() ? hex_digit(raw[i + 1]) : -1;
+        int low = i + 2 < raw.size() ? hex_digit(raw[i + 2]) : -1;
+        if (raw[i] == '%' && high >= 0 && low >= 0) {
+          out += static_cast<char>(high * 16 + low);
+          i += 2;
+        } else {
+          out += raw[i] == '+' ? ' ' : raw[i];
+        }
+      }
+      return out;
+    }
+    if (end == std::string_view::npos) break;
+    query.remove_prefix(end + 1);
+  }
+  return std::nullopt;
+}
+
+class ServerImpl;
+
+class WsSession final : public Connection, public std::enable_shared_from_this<WsSession> {
+ public:
+  WsSession(tcp::socket socket, std::string label, ServerImpl& server)
+      : ws_(std::move(socket)), label_(std::move(label)), server_(server) {}
+
+  const std::string& label() const override { return label_; }
+
+  void run(http::request<http::string_body> request);
+  void send_text(std::string text) override { enqueue(std::move(text), false); }
+  void close() override {
+    asio::post(ws_.get_executor(), [self = shared_from_this()] {
+      beast::error_code ignored;
+      self->ws_.next_layer().socket().shutdown(tcp::socket::shutdown_both, ignored);
+    });
+  }
+
+ private:
+  void enqueue(std::string data, bool binary) {
+    asio::post(ws_.get_executor(), [self = shared_from_this(), data = std::move(data), binary]() mutable {
+      self->queue_.push_back({std::move(data), binary});
+      if (self->queue_.size() == 1) self->write_next();
+    });
+  }
+  void write_next();
+  void read_next();
+  void closed();
+
+  struct Outgoing {
+    std::string data;
+    bool binary;
+  };
+  websocket::stream<beast::tcp_stream> ws_;
+  std::string label_;
+  ServerImpl& server_;
+  beast::flat_buffer buffer_;
+  std::deque<Outgoing> queue_;
+  bool open_ = false;
+};
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  HttpSession(tcp::socket socket, ServerImpl& server) : stream_(std::move(socket)), server_(server) {}
+  void run() { read(); }
+
+ private:
+  void read();
+  void handle();
+  template <class Response>
+  void write(Response&& response);
+
+  beast::tcp_stream stream_;
+  ServerImpl& server_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+};
+
+class ServerImpl final : public LoopbackServer {
+ public:
+  explicit ServerImpl(ServerOptions options) : options_(std::move(options)), acceptor_(io_) {}
+  ~ServerImpl() override { stop(); }
+
+  Status listen() {
+    beast::error_code ec;
+    auto address = asio::ip::make_address("127.0.0.1");
+    for (std::uint16_t port : {options_.port, std::uint16_t{0}}) {
+      acceptor_.close(ec);
+      ec = {};
+      acceptor_.open(tcp::v4(), ec);
+      if (ec) continue;
+      acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+      acceptor_.bind(tcp::endpoint(address, port), ec);
+      if (ec) continue;
+      acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+      if (!ec) break;
+      if (port == 0) break;
+    }
+    if (ec) return fail("the loopback server could not listen: " + ec.message());
+    port_ = acceptor_.local_endpoint().port();
+    host_ = "127.0.0.1:" + std::to_string(port_);
+    accept();
+    thread_ = std::thread([this] { io_.run(); });
+    return {};
+  }
+
+  std::uint16_t port() const override { return port_; }
+  std::string origin() const override { return "http://" + host_; }
+
+  void broadcast(const std::string& text) override {
+    std::lock_guard lock(sessions_mutex_);
+    for (const auto& weak : sessions_) {
+      if (auto session = weak.lock()) session->send_text(text);
+    }
+  }
+
+  void stop() override {
+    if (!thread_.joinable()) return;
+    asio::post(io_, [this] {
+      beast::error_code ignored;
+      acceptor_.close(ignored);
+    });
+    io_.stop();
+    thread_.join();
+  }
+
+  // Host must be ours, an Origin (when sent) must be ours.
+  bool same_site(const http::request<http::string_body>& request) const {
+    if (request[http::field::host] != host_) return false;
+    auto origin = request.find(http::field::origin);
+    return origin == request.end() || origin->value() == "http://" + host_;
+  }
+
+  bool carries_secret(const http::request<http::string_body>& request) const {
+    auto header = request.find(kSecretHeader);
+    if (header != request.end() && equal_in_constant_time(view(header->value()), options_.secret)) return true;
+    for (auto it = request.find(http::field::cookie); it != request.end() && it->name() == http::field::cookie; ++it) {
+      auto value = cookie_value(view(it->value()), kSecretCookie);
+      if (value && equal_in_constant_time(*value, options_.secret)) return true;
+    }
+    return false;
+  }
+
+  const AssetTable* assets() const { return options_.assets; }
+  const ServerHandlers& handlers() const { return options_.handlers; }
+
+  void opened(const std::shared_ptr<WsSession>& session) {
+    {
+      std::lock_guard lock(sessions_mutex_);
+      sessions_.insert(session);
+    }
+    if (handlers().on_open) handlers().on_open(session);
+  }
+  void closed(const std::shared_ptr<WsSession>& session) {
+    {
+      std::lock_guard lock(sessions_mutex_);
+      sessions_.erase(session);
+    }
+    if (handlers().on_close) handlers().on_close(session);
+  }
+
+ private:
+  void accept() {
+    acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
+      if (ec) {
+        if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+      } else {
+        std::make_shared<HttpSession>(std::move(socket), *this)->run();
+      }
+      accept();
+    });
+  }
+
+  ServerOptions options_;
+  asio::io_context io_;
+  tcp::acceptor acceptor_;
+  std::thread thread_;
+  std::uint16_t port_ = 0;
+  std::string host_;
+  std::mutex sessions_mutex_;
+  std::set<std::weak_ptr<WsSession>, std::owner_less<std::weak_ptr<WsSession>>> sessions_;
+};
+
+void HttpSession::read() {
+  parser_.emplace();
+  parser_->body_limit(1 << 20);
+  stream_.expires_after(std::chrono::seconds(60));
+  http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) {
+      beast::error_code ignored;
+      self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      return;
+    }
+    self->handle();
+  });
+}
+
+template <class Response>
+void HttpSession::write(Response&& response) {
+  auto owned = std::make_shared<std::decay_t<Response>>(std::forward<Response>(response));
+  owned->prepare_payload();
+  http::async_write(stream_, *owned, [self = shared_from_this(), owned](beast::error_code ec, std::size_t) {
+    if (ec || !owned->keep_alive()) {
+      beast::error_code ignored;
+      self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      return;
+    }
+    self->read();
+  });
+}
+
+void HttpSession::handle() {
+  auto request = parser_->release();
+  auto plain = [&](http::status status, std::string body) {
+    http::response<http::string_body> response{status, request.version()};
+    response.set(http::field::content_type, "text/plain; charset=utf-8");
+    response.keep_alive(request.keep_alive());
+    response.body() = std::move(body);
+    return response;
+  };
+  if (!server_.same_site(request)) return write(plain(http::status::forbidden, "forbidden"));
+  std::string_view target = view(request.target());
+  std::string_view path = target.substr(0, target.find('?'));
+
+  if (path == "/ipc") {
+    if (!server_.carries_secret(request) || !websocket::is_upgrade(request)) {
+      return write(plain(http::status::forbidden, "forbidden"));
+    }
+    std::string label = query_value(target, "label").value_or("");
+    stream_.expires_never();
+    auto session = std::make_shared<WsSession>(stream_.release_socket(), std::move(label), server_);
+    session->run(std::move(request));
+    return;
+  }
+
+  if (request.method() != http::verb::get && request.method() != http::verb::head) {
+    return write(plain(http::status::method_not_allowed, "method not allowed"));
+  }
+  auto stored = server_.assets() ? server_.assets()->lookup(path) : std::nullopt;
+  if (!stored) return write(plain(http::status::not_found, "not found"));
+  auto bytes = decompress_asset(*stored);
+  if (!bytes) return write(plain(http::status::internal_server_error, bytes.error()));
+  http::response<http::string_body> response{http::status::ok, request.version()};
+  response.set(http::field::content_type, std::string(content_type_for(path)));
+  response.set(http::field::cache_control, "no-cache");
+  response.keep_alive(request.keep_alive());
+  if (request.method() == http::verb::get) response.body() = std::move(*bytes);
+  else response.content_length(bytes->size());
+  write(std::move(response));
+}
+
+void WsSession::run(http::request<http::string_body> request) {
+  ws_.read_message_max(kMaxFrameBytes);
+  ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  auto owned = std::make_shared<http::request<http::string_body>>(std::move(request));
+  ws_.async_accept(*owned, [self = shared_from_this(), owned](beast::error_code ec) {
+    if (ec) return;
+    self->open_ = true;
+    self->server_.opened(self);
+    self->read_next();
+  });
+}
+
+void WsSession::read_next() {
+  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    if (ec) return self->closed();
+    std::string frame = beast::buffers_to_string(self->buffer_.data());
+    self->buffer_.consume(self->buffer_.size());
+    bool binary = self->ws_.got_binary();
+    if (self->server_.handlers().on_message) self->server_.handlers().on_message(self, std::move(frame), binary);
+    self->read_next();
+  });
+}
+
+void WsSession::closed() {
+  if (!open_) return;
+  open_ = false;
+  server_.closed(shared_from_this());
+}
+
+void WsSession::write_next() {
+  Outgoing& next = queue_.front();
+  ws_.binary(next.binary);
+  ws_.async_write(asio::buffer(next.data), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+    self->queue_.pop_front();
+    if (ec) {
+      self->queue_.clear();
+      return;
+    }
+    if (!self->queue_.empty()) self->write_next();
+  });
+}
+
+}  // namespace
+
+Result<std::unique_ptr<LoopbackServer>> LoopbackServer::start(ServerOptions options) {
+  auto server = std::make_unique<ServerImpl>(std::move(options));
+  if (auto ok = server->listen(); !ok) return fail(ok.error());
+  return std::unique_ptr<LoopbackServer>(std::move(server));
+}
+
+}  // namespace pelko

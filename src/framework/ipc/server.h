@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "framework/assets.h"
+#include "framework/result.h"
+
+namespace pelko {
+
+// One window's socket. `send_*` may be called from any thread; frames go out in call order.
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  virtual const std::string& label() const = 0;
+  virtual void send_text(std::string text) = 0;
+  virtual void close() = 0;
+};
+
+struct ServerHandlers {
+  // A frame from a page: text (JSON) or binary (header length, JSON header, raw bytes).
+  std::function<void(const std::shared_ptr<Connection>&, std::string frame, bool binary)> on_message;
+  std::function<void(const std::shared_ptr<Connection>&)> on_open;
+  std::function<void(const std::shared_ptr<Connection>&)> on_close;
+};
+
+struct ServerOptions {
+  std::uint16_t port = 0;  // taken: fall back to an ephemeral port
+  const AssetTable* assets = nullptr;
+  std::string secret;
+  ServerHandlers handlers;
+};
+
+// The loopback server: the page's files over HTTP and one WebSocket per window at /ipc.
+// Runs its own I/O thread; bound to 127.0.0.1 only.
+class LoopbackServer {
+ public:
+  static Result<std::unique_ptr<LoopbackServer>> start(ServerOptions options);
+  virtual ~LoopbackServer() = default;
+
+  virtual std::uint16_t port() const = 0;
+  virtual std::string origin() const = 0;  // "http://127.0.0.1:PORT"
+  // Sends one text frame to every open socket.
+  virtual void broadcast(const std::string& text) = 0;
+  virtual void stop() = 0;
+};
+
+// The name of the cookie that carries the per-run secret, and the header tests may use instead.
+inline constexpr const char* kSecretCookie = "pelko_token";
+inline constexpr const char* kSecretHeader = "X-Pelko-Token";
+
+// 256 random bits as 64 hexadecimal characters.
+Result<std::string> make_secret();
+
+}  // namespace pelko

@@ -1,0 +1,217 @@
+#include "framework/shell_headless/headless_shell.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pelko {
+
+namespace {
+std::string no_window(std::string_view label) { return "window '" + std::string(label) + "' not found"; }
+}  // namespace
+
+HeadlessShell::HeadlessShell(int screen_width, int screen_height)
+    : screen_width_(screen_width), screen_height_(screen_height) {}
+
+void HeadlessShell::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return;
+    tasks_.push_back(std::move(task));
+  }
+  wake_.notify_one();
+}
+
+int HeadlessShell::run_loop(std::function<void()> first_turn) {
+  {
+    std::lock_guard lock(mutex_);
+    running_ = true;
+  }
+  first_turn();
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return exit_code_.has_value() || !tasks_.empty(); });
+      if (exit_code_) {
+        running_ = false;
+        ended_ = true;
+        tasks_.clear();
+        return *exit_code_;
+      }
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+bool HeadlessShell::request_exit(int exit_code) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!running_ || exit_code_) return false;
+    exit_code_ = exit_code;
+  }
+  wake_.notify_one();
+  return true;
+}
+
+HeadlessShell::Record* HeadlessShell::find(std::string_view label) {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+const HeadlessShell::Record* HeadlessShell::find(std::string_view label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+template <class F>
+Status HeadlessShell::change(std::string_view label, F&& apply) {
+  Record* record = find(label);
+  if (record == nullptr) return fail(no_window(label));
+  apply(*record);
+  return {};
+}
+
+Status HeadlessShell::create_window(const WindowOptions& options) {
+  if (find(options.label) != nullptr) return fail("a window with the label '" + options.label + "' already exists");
+  Record record;
+  WindowInfo& info = record.info;
+  info.label = options.label;
+  info.visible = options.visible;
+  info.focused = options.visible && options.focus;
+  info.always_on_top = options.always_on_top;
+  info.decorations = options.decorations;
+  info.resizable = options.resizable;
+  info.transparent = options.transparent;
+  info.width = static_cast<int>(std::lround(options.width));
+  info.height = static_cast<int>(std::lround(options.height));
+  record.min_width = options.min_width;
+  record.min_height = options.min_height;
+  if (options.center) {
+    info.x = (screen_width_ - info.width) / 2;
+    info.y = (screen_height_ - info.height) / 2;
+  } else {
+    info.x = static_cast<int>(std::lround(options.x.value_or(0)));
+    info.y = static_cast<int>(std::lround(options.y.value_or(0)));
+  }
+  record.handle = next_handle_++;
+  windows_.emplace(options.label, std::move(record));
+  return {};
+}
+
+bool HeadlessShell::has_window(std::string_view label) const { return find(label) != nullptr; }
+
+std::vector<std::string> HeadlessShell::labels() const {
+  std::vector<std::string> out;
+  for (const auto& [label, record] : windows_) out.push_back(label);
+  return out;
+}
+
+Result<WindowInfo> HeadlessShell::info(std::string_view label) const {
+  const Record* record = find(label);
+  if (record == nullptr) return fail(no_window(label));
+  return record->info;
+}
+
+Result<std::uint64_t> HeadlessShell::native_handle(std::string_view label) const {
+  const Record* record = find(label);
+  if (record == nullptr) return fail(no_window(label));
+  return record->handle;
+}
+
+Status HeadlessShell::show(std::string_view label) {
+  return change(label, [](Record& r) { r.info.visible = true; });
+}
+
+Status HeadlessShell::hide(std::string_view label) {
+  return change(label, [](Record& r) {
+    r.info.visible = false;
+    r.info.focused = false;
+  });
+}
+
+Status HeadlessShell::close(std::string_view label) {
+  if (find(label) == nullptr) return fail(no_window(label));
+  WindowEvent event{WindowEvent::Kind::CloseRequested};
+  if (event_handler_) event_handler_(std::string(label), event);
+  if (event.prevent_close) return {};
+  return destroy(label);
+}
+
+Status HeadlessShell::destroy(std::string_view label) {
+  auto it = windows_.find(label);
+  if (it == windows_.end()) return fail(no_window(label));
+  std::string name = it->first;
+  windows_.erase(it);
+  WindowEvent event{WindowEvent::Kind::Destroyed};
+  if (event_handler_) event_handler_(name, event);
+  return {};
+}
+
+Status HeadlessShell::minimize(std::string_view label) {
+  return change(label, [](Record& r) {
+    r.info.minimized = true;
+    r.info.focused = false;
+  });
+}
+
+Status HeadlessShell::unminimize(std::string_view label) {
+  return change(label, [](Record& r) { r.info.minimized = false; });
+}
+
+Status HeadlessShell::maximize(std::string_view label) {
+  return change(label, [](Record& r) { r.info.maximized = true; });
+}
+
+Status HeadlessShell::unmaximize(std::string_view label) {
+  return change(label, [](Record& r) { r.info.maximized = false; });
+}
+
+Status HeadlessShell::focus(std::string_view label) {
+  if (find(label) == nullptr) return fail(no_window(label));
+  for (auto& [name, record] : windows_) record.info.focused = (name == label) && record.info.visible;
+  return {};
+}
+
+Status HeadlessShell::center(std::string_view label) {
+  return change(label, [&](Record& r) {
+    r.info.x = (screen_width_ - r.info.width) / 2;
+    r.info.y = (screen_height_ - r.info.height) / 2;
+  });
+}
+
+Status HeadlessShell::set_always_on_top(std::string_view label, bool on_top) {
+  return change(label, [&](Record& r) { r.info.always_on_top = on_top; });
+}
+
+Status HeadlessShell::set_ignore_cursor_events(std::string_view label, bool ignore) {
+  return change(label, [&](Record& r) { r.info.ignore_cursor_events = ignore; });
+}
+
+Status HeadlessShell::set_position(std::string_view label, double x, double y, bool /*physical*/) {
+  return change(label, [&](Record& r) {
+    r.info.x = static_cast<int>(std::lround(x));
+    r.info.y = static_cast<int>(std::lround(y));
+  });
+}
+
+Status HeadlessShell::set_size(std::string_view label, double width, double height, bool /*physical*/) {
+  return change(label, [&](Record& r) {
+    r.info.width = static_cast<int>(std::lround(std::max(width, r.min_width.value_or(0))));
+    r.info.height = static_cast<int>(std::lround(std::max(height, r.min_height.value_or(0))));
+  });
+}
+
+Status HeadlessShell::start_dragging(std::string_view label) {
+  return change(label, [](Record&) {});
+}
+
+Status HeadlessShell::set_icon(std::string_view label, std::span<const std::uint8_t> rgba, int width, int height) {
+  if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
+    return fail("icon data does not match its size");
+  }
+  return change(label, [](Record& r) { r.info.icon_set = true; });
+}
+
+}  // namespace pelko

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "framework/shell.h"
+
+namespace pelko {
+
+// No windows: each window is a record in memory, and the event loop is a task queue on the
+// main thread. For tests and automation; a driven browser plays the windows' pages.
+class HeadlessShell final : public Shell {
+ public:
+  // The screen the records live on, for centring.
+  explicit HeadlessShell(int screen_width = 1920, int screen_height = 1080);
+
+  void post(std::function<void()> task) override;
+  int run_loop(std::function<void()> first_turn) override;
+  bool request_exit(int exit_code) override;
+
+  void set_web_view_setup(WebViewSetup setup) override { setup_ = std::move(setup); }
+  void set_window_event_handler(std::function<void(const std::string&, WindowEvent&)> handler) override {
+    event_handler_ = std::move(handler);
+  }
+
+  Status create_window(const WindowOptions& options) override;
+  bool has_window(std::string_view label) const override;
+  std::vector<std::string> labels() const override;
+  Result<WindowInfo> info(std::string_view label) const override;
+  Result<std::uint64_t> native_handle(std::string_view label) const override;
+
+  Status show(std::string_view label) override;
+  Status hide(std::string_view label) override;
+  Status close(std::string_view label) override;
+  Status destroy(std::string_view label) override;
+  Status minimize(std::string_view label) override;
+  Status unminimize(std::string_view label) override;
+  Status maximize(std::string_view label) override;
+  Status unmaximize(std::string_view label) override;
+  Status focus(std::string_view label) override;
+  Status center(std::string_view label) override;
+  Status set_always_on_top(std::string_view label, bool on_top) override;
+  Status set_ignore_cursor_events(std::string_view label, bool ignore) override;
+  Status set_position(std::string_view label, double x, double y, bool physical) override;
+  Status set_size(std::string_view label, double width, double height, bool physical) override;
+  Status start_dragging(std::string_view label) override;
+  Status set_icon(std::string_view label, std::span<const std::uint8_t> rgba, int width, int height) override;
+
+ private:
+  struct Record {
+    WindowInfo info;
+    std::uint64_t handle = 0;
+    std::optional<double> min_width, min_height;
+  };
+  Record* find(std::string_view label);
+  const Record* find(std::string_view label) const;
+  template <class F>
+  Status change(std::string_view label, F&& apply);
+
+  int screen_width_, screen_height_;
+  WebViewSetup setup_;
+  std::function<void(const std::string&, WindowEvent&)> event_handler_;
+  std::map<std::string, Record, std::less<>> windows_;
+  std::uint64_t next_handle_ = 1;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> tasks_;
+  bool running_ = false;
+  bool ended_ = false;
+  std::optional<int> exit_code_;
+};
+
+}  // namespace pelko

@@ -1,0 +1,369 @@
+#include "framework/shell_qt/qt_shell.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QImage>
+#include <QNetworkCookie>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+#include <QWindow>
+#include <atomic>
+#include <cmath>
+#include <map>
+
+#include "framework/json.h"
+
+namespace pelko {
+
+namespace {
+
+std::string no_window(std::string_view label) { return "window '" + std::string(label) + "' not found"; }
+
+// Chromium inside the web view is told its settings through the environment, before Qt starts.
+void prepare_web_engine_environment() {
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  // WebGL2 without a GPU needs the software path that the blocklist would refuse.
+  flags += " --ignore-gpu-blocklist";
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+  // The engine's sandbox cannot run as root; it stays on for everyone else.
+  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  QByteArray devtools = qgetenv("PELKO_DEVTOOLS_PORT");
+  if (!devtools.isEmpty()) qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + devtools);
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QCoreApplication::setApplicationName("pelko");
+  QCoreApplication::setOrganizationName("pelko");
+}
+
+class QtShell;
+
+class WebWindow final : public QWebEngineView {
+ public:
+  WebWindow(QtShell& shell, std::string label, QWebEngineProfile* profile)
+      : shell_(shell), label_(std::move(label)) {
+    setPage(new QWebEnginePage(profile, this));
+  }
+  const std::string& label() const { return label_; }
+  bool icon_set = false;
+  bool ignore_cursor = false;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  QtShell& shell_;
+  std::string label_;
+};
+
+class QtShell final : public Shell {
+ public:
+  QtShell(int& argc, char** argv) {
+    prepare_web_engine_environment();
+    app_ = std::make_unique<QApplication>(argc, argv);
+    app_->setQuitOnLastWindowClosed(false);
+    profile_ = new QWebEngineProfile(QStringLiteral("pelko"), app_.get());
+  }
+
+  ~QtShell() override {
+    alive_ = false;
+    for (auto& [label, window] : windows_) delete window;
+    windows_.clear();
+  }
+
+  void post(std::function<void()> task) override {
+    if (!alive_ || ended_) return;
+    QMetaObject::invokeMethod(app_.get(), std::move(task), Qt::QueuedConnection);
+  }
+
+  int run_loop(std::function<void()> first_turn) override {
+    running_ = true;
+    QTimer::singleShot(0, app_.get(), std::move(first_turn));
+    int code = app_->exec();
+    running_ = false;
+    ended_ = true;
+    return code;
+  }
+
+  bool request_exit(int exit_code) override {
+    if (!running_ || ended_) return false;
+    QMetaObject::invokeMethod(app_.get(), [exit_code] { QCoreApplication::exit(exit_code); }, Qt::QueuedConnection);
+    return true;
+  }
+
+  void set_web_view_setup(WebViewSetup setup) override {
+    setup_ = std::move(setup);
+    QNetworkCookie cookie(QByteArray::fromStdString(setup_.cookie_name), QByteArray::fromStdString(setup_.secret));
+    cookie.setHttpOnly(true);
+    cookie.setSameSitePolicy(QNetworkCookie::SameSite::Strict);
+    cookie.setPath("/");
+    QUrl origin(QString::fromStdString(setup_.origin));
+    cookie.setDomain(origin.host());
+    profile_->cookieStore()->setCookie(cookie, origin);
+  }
+
+  void set_window_event_handler(std::function<void(const std::string&, WindowEvent&)> handler) override {
+    handler_ = std::move(handler);
+  }
+
+  void emit_event(const std::string& label, WindowEvent& event) {
+    if (handler_) handler_(label, event);
+  }
+
+  void forget(const std::string& label) {
+    windows_.erase(label);
+    WindowEvent event{WindowEvent::Kind::Destroyed};
+    emit_event(label, event);
+  }
+
+  Status create_window(const WindowOptions& options) override {
+    if (windows_.count(options.label) != 0) {
+      return fail("a window with the label '" + options.label + "' already exists");
+    }
+    auto* window = new WebWindow(*this, options.label, profile_);
+    Qt::WindowFlags flags = Qt::Window;
+    if (!options.decorations) flags |= Qt::FramelessWindowHint;
+    if (options.always_on_top) flags |= Qt::WindowStaysOnTopHint;
+    if (options.skip_taskbar) flags |= Qt::Tool;
+    window->setWindowFlags(flags);
+    window->setWindowTitle(QString::fromStdString(options.title));
+    if (options.transparent) {
+      window->setAttribute(Qt::WA_TranslucentBackground);
+      window->page()->setBackgroundColor(Qt::transparent);
+    } else if (options.background) {
+      const Rgba& c = *options.background;
+      QColor color(c.r, c.g, c.b, c.a);
+      window->page()->setBackgroundColor(color);
+      QPalette palette = window->palette();
+      palette.setColor(QPalette::Window, color);
+      window->setPalette(palette);
+    }
+    int width = static_cast<int>(std::lround(options.width));
+    int height = static_cast<int>(std::lround(options.height));
+    if (options.resizable) {
+      window->resize(width, height);
+      if (options.min_width || options.min_height) {
+        window->setMinimumSize(static_cast<int>(options.min_width.value_or(0)),
+                               static_cast<int>(options.min_height.value_or(0)));
+      }
+      if (options.max_width || options.max_height) {
+        window->setMaximumSize(static_cast<int>(options.max_width.value_or(QWIDGETSIZE_MAX)),
+                               static_cast<int>(options.max_height.value_or(QWIDGETSIZE_MAX)));
+      }
+    } else {
+      window->setFixedSize(width, height);
+    }
+    if (options.center) {
+      center_widget(window);
+    } else if (options.x && options.y) {
+      window->move(static_cast<int>(std::lround(*options.x)), static_cast<int>(std::lround(*options.y)));
+    }
+
+    json runtime = {{"label", options.label}, {"origin", setup_.origin}};
+    QWebEngineScript script;
+    script.setName(QStringLiteral("pelko-runtime"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QString::fromStdString("window.__PELKO_RUNTIME__ = Object.freeze(" + runtime.dump() + ");"));
+    window->page()->scripts().insert(script);
+
+    std::string url = options.url;
+    if (url.find("://") == std::string::npos) url = setup_.origin + "/" + (url.starts_with("/") ? url.substr(1) : url);
+    window->load(QUrl(QString::fromStdString(url)));
+    windows_.emplace(options.label, window);
+    // A hidden window still gets its native window, so it can be excluded or queried at once.
+    window->winId();
+    if (options.visible) {
+      window->show();
+      if (options.focus) window->activateWindow();
+    }
+    return {};
+  }
+
+  bool has_window(std::string_view label) const override { return find(label) != nullptr; }
+
+  std::vector<std::string> labels() const override {
+    std::vector<std::string> out;
+    for (const auto& [label, window] : windows_) out.push_back(label);
+    return out;
+  }
+
+  Result<WindowInfo> info(std::string_view label) const override {
+    WebWindow* w = find(label);
+    if (w == nullptr) return fail(no_window(label));
+    WindowInfo info;
+    info.label = std::string(label);
+    info.visible = w->isVisible();
+    info.minimized = w->isMinimized();
+    info.maximized = w->isMaximized();
+    info.focused = w->isActiveWindow();
+    info.always_on_top = w->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    info.decorations = !w->windowFlags().testFlag(Qt::FramelessWindowHint);
+    info.ignore_cursor_events = w->ignore_cursor;
+    info.transparent = w->testAttribute(Qt::WA_TranslucentBackground);
+    info.resizable = w->minimumSize() != w->maximumSize();
+    info.icon_set = w->icon_set;
+    double scale = w->devicePixelRatioF();
+    QRect frame = w->geometry();
+    info.scale_factor = scale;
+    info.x = static_cast<int>(std::lround(frame.x() * scale));
+    info.y = static_cast<int>(std::lround(frame.y() * scale));
+    info.width = static_cast<int>(std::lround(frame.width() * scale));
+    info.height = static_cast<int>(std::lround(frame.height() * scale));
+    return info;
+  }
+
+  Result<std::uint64_t> native_handle(std::string_view label) const override {
+    WebWindow* w = find(label);
+    if (w == nullptr) return fail(no_window(label));
+    return static_cast<std::uint64_t>(w->winId());
+  }
+
+  Status show(std::string_view label) override {
+    return with(label, [](WebWindow* w) { w->show(); });
+  }
+  Status hide(std::string_view label) override {
+    return with(label, [](WebWindow* w) { w->hide(); });
+  }
+  Status close(std::string_view label) override {
+    return with(label, [](WebWindow* w) { w->close(); });
+  }
+  Status destroy(std::string_view label) override {
+    WebWindow* w = find(label);
+    if (w == nullptr) return fail(no_window(label));
+    std::string name = w->label();
+    w->hide();
+    w->deleteLater();
+    forget(name);
+    return {};
+  }
+  Status minimize(std::string_view label) override {
+    return with(label, [](WebWindow* w) { w->showMinimized(); });
+  }
+  Status unminimize(std::string_view label) override {
+    return with(label, [](WebWindow* w) {
+      w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+      if (w->isVisible()) w->show();
+    });
+  }
+  Status maximize(std::string_view label) override {
+    return with(label, [](WebWindow* w) { w->setWindowState(w->windowState() | Qt::WindowMaximized); });
+  }
+  Status unmaximize(std::string_view label) override {
+    return with(label, [](WebWindow* w) { w->setWindowState(w->windowState() & ~Qt::WindowMaximized); });
+  }
+  Status focus(std::string_view label) override {
+    return with(label, [](WebWindow* w) {
+      w->raise();
+      w->activateWindow();
+    });
+  }
+  Status center(std::string_view label) override {
+    return with(label, [this](WebWindow* w) { center_widget(w); });
+  }
+  Status set_always_on_top(std::string_view label, bool on_top) override {
+    return with(label, [on_top](WebWindow* w) { set_flag(w, Qt::WindowStaysOnTopHint, on_top); });
+  }
+  Status set_ignore_cursor_events(std::string_view label, bool ignore) override {
+    return with(label, [ignore](WebWindow* w) {
+      w->ignore_cursor = ignore;
+      set_flag(w, Qt::WindowTransparentForInput, ignore);
+    });
+  }
+  Status set_position(std::string_view label, double x, double y, bool physical) override {
+    return with(label, [=](WebWindow* w) {
+      double scale = physical ? w->devicePixelRatioF() : 1.0;
+      w->move(static_cast<int>(std::lround(x / scale)), static_cast<int>(std::lround(y / scale)));
+    });
+  }
+  Status set_size(std::string_view label, double width, double height, bool physical) override {
+    return with(label, [=](WebWindow* w) {
+      double scale = physical ? w->devicePixelRatioF() : 1.0;
+      QSize size(static_cast<int>(std::lround(width / scale)), static_cast<int>(std::lround(height / scale)));
+      if (w->minimumSize() == w->maximumSize()) w->setFixedSize(size);
+      else w->resize(size);
+    });
+  }
+  Status start_dragging(std::string_view label) override {
+    WebWindow* w = find(label);
+    if (w == nullptr) return fail(no_window(label));
+    if (w->windowHandle() == nullptr || !w->windowHandle()->startSystemMove()) {
+      return fail("the window cannot be dragged now");
+    }
+    return {};
+  }
+  Status set_icon(std::string_view label, std::span<const std::uint8_t> rgba, int width, int height) override {
+    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
+      return fail("icon data does not match its size");
+    }
+    return with(label, [&](WebWindow* w) {
+      QImage image(rgba.data(), width, height, width * 4, QImage::Format_RGBA8888);
+      w->setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
+      w->icon_set = true;
+    });
+  }
+
+ private:
+  WebWindow* find(std::string_view label) const {
+    auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second;
+  }
+
+  template <class F>
+  Status with(std::string_view label, F&& apply) {
+    WebWindow* w = find(label);
+    if (w == nullptr) return fail(no_window(label));
+    apply(w);
+    return {};
+  }
+
+  // Changing window flags re-creates the native window, which hides it.
+  static void set_flag(WebWindow* w, Qt::WindowType flag, bool on) {
+    bool visible = w->isVisible();
+    w->setWindowFlag(flag, on);
+    if (visible) w->show();
+  }
+
+  void center_widget(QWidget* w) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    QRect area = screen->availableGeometry();
+    w->move(area.x() + (area.width() - w->width()) / 2, area.y() + (area.height() - w->height()) / 2);
+  }
+
+  std::unique_ptr<QApplication> app_;
+  QWebEngineProfile* profile_ = nullptr;
+  WebViewSetup setup_;
+  std::function<void(const std::string&, WindowEvent&)> handler_;
+  std::map<std::string, WebWindow*, std::less<>> windows_;
+  std::atomic<bool> alive_{true};
+  std::atomic<bool> running_{false};
+  std::atomic<bool> ended_{false};
+};
+
+void WebWindow::closeEvent(QCloseEvent* event) {
+  WindowEvent request{WindowEvent::Kind::CloseRequested};
+  shell_.emit_event(label_, request);
+  if (request.prevent_close) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  std::string label = label_;
+  deleteLater();
+  shell_.forget(label);
+}
+
+}  // namespace
+
+std::unique_ptr<Shell> make_qt_shell(int& argc, char** argv) { return std::make_unique<QtShell>(argc, argv); }
+
+}  // namespace pelko

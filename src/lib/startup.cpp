@@ -1,0 +1,98 @@
+#include "lib/startup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#include "config/app_config.h"
+#include "config/embedded.h"
+#include "framework/shell_headless/headless_shell.h"
+#include "framework/shell_qt/qt_shell.h"
+#include "lib/command_table.h"
+#include "lib/export_state.h"
+#include "platform/desktop/folders.h"
+#include "recorder/recorder_state.h"
+
+namespace pelko {
+
+namespace {
+
+constexpr std::size_t kContextStackBytes = 8u * 1024 * 1024;
+constexpr int kStartupFailure = 101;
+
+// The headless shell hands the secret to a test harness through a file only the user can read.
+Result<std::filesystem::path> write_secret_file(const std::string& secret) {
+  auto folder = runtime_folder();
+  if (!folder) return fail(folder.error());
+  std::filesystem::path path = *folder / ("pelko-" + std::to_string(getpid()) + ".secret");
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return fail(os_error_text(errno));
+  bool written = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
+  ::close(fd);
+  if (!written) return fail("the secret file could not be written");
+  return path;
+}
+
+}  // namespace
+
+void configure(Builder& builder) {
+  builder.manage(std::make_shared<ExportState>());
+  builder.setup([](App&) -> Status { return {}; });
+  builder.manage(std::make_shared<RecorderState>());
+  builder.invoke_handler(invoke_handler);
+}
+
+int run(const RunOptions& options) {
+  Builder builder;
+  configure(builder);
+  builder.faults(options.faults);
+
+  std::optional<AppContext> context;
+  bool context_failed = false;
+  Status thread = options.fail_context_thread
+                      ? fail(os_error_text(EAGAIN))
+                      : run_on_thread_with_stack(kContextStackBytes, [&] {
+                          if (options.fail_context_build) {
+                            context_failed = true;
+                            return;
+                          }
+                          context = build_app_context(embedded::page_assets);
+                        });
+  if (!thread) {
+    std::cerr << "unable to create thread with 8MiB stack: " << thread.error() << std::endl;
+    return kStartupFailure;
+  }
+  if (context_failed || !context) {
+    std::cerr << "the generated application context failed during its creation" << std::endl;
+    return kStartupFailure;
+  }
+
+  std::unique_ptr<Shell> shell =
+      options.headless ? std::make_unique<HeadlessShell>() : make_qt_shell(*options.argc, options.argv);
+  auto app = options.fail_app_build ? Result<std::unique_ptr<App>>(fail("a plugin failed to start"))
+                                    : builder.build(std::move(*context), std::move(shell));
+  if (!app) {
+    std::cerr << "error while running Pelko: " << app.error() << std::endl;
+    return kStartupFailure;
+  }
+
+  std::optional<std::filesystem::path> secret_file;
+  if (options.headless) {
+    auto written = write_secret_file((*app)->secret());
+    if (!written) {
+      std::cerr << "error while running Pelko: " << written.error() << std::endl;
+      return kStartupFailure;
+    }
+    secret_file = *written;
+    std::cout << (*app)->server().origin() << "\n" << secret_file->string() << std::endl;
+  }
+  int exit_code = (*app)->run();
+  if (secret_file) std::filesystem::remove(*secret_file);
+  return exit_code;
+}
+
+}  // namespace pelko

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <utility>  // before asio: its headers use std::exchange without including it
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "framework/json.h"
+
+namespace pelko::test {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+struct HttpReply {
+  int status = 0;
+  std::string body;
+  std::map<std::string, std::string> headers;
+};
+
+// One blocking HTTP request to the loopback server.
+inline HttpReply http_get(std::uint16_t port, const std::string& target,
+                          const std::map<std::string, std::string>& headers = {}) {
+  asio::io_context io;
+  beast::tcp_stream stream(io);
+  stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  http::request<http::empty_body> request{http::verb::get, target, 11};
+  request.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+  for (const auto& [name, value] : headers) request.set(name, value);
+  http::write(stream, request);
+  beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  http::read(stream, buffer, response);
+  HttpReply reply{static_cast<int>(response.result_int()), response.body(), {}};
+  for (const auto& field : response) reply.headers[std::string(field.name_string())] = std::string(field.value());
+  return reply;
+}
+
+// A window's socket, as the page opens it.
+class WsClient {
+ public:
+  // Throws beast::system_error when the handshake is refused.
+  WsClient(std::uint16_t port, const std::string& label, const std::optional<std::string>& secret,
+           const std::string& host = "", const std::string& origin = "")
+      : ws_(io_) {
+    ws_.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    std::string own_host = "127.0.0.1:" + std::to_string(port);
+    ws_.set_option(websocket::stream_base::decorator([&](websocket::request_type& request) {
+      if (secret) request.set("X-Pelko-Token", *secret);
+      if (!origin.empty()) request.set(http::field::origin, origin);
+    }));
+    ws_.read_message_max(64u << 20);
+    ws_.handshake(host.empty() ? own_host : host, "/ipc?label=" + label);
+  }
+
+  void send(const json& message) {
+    ws_.text(true);
+    ws_.write(asio::buffer(message.dump()));
+  }
+
+  void send_raw(const json& header, const std::string& bytes) {
+    std::string head = header.dump();
+    std::string frame(4, '\0');
+    auto size = static_cast<std::uint32_t>(head.size());
+    for (int i = 0; i < 4; ++i) frame[i] = static_cast<char>((size >> (8 * i)) & 0xff);
+    frame += head;
+    frame += bytes;
+    ws_.binary(true);
+    ws_.write(asio::buffer(frame));
+  }
+
+  json receive() {
+    beast::flat_buffer buffer;
+    ws_.read(buffer);
+    return json::parse(beast::buffers_to_string(buffer.data()));
+  }
+
+  // Sends one command and waits for its answer (other messages in between are skipped).
+  json call(const std::string& command, const json& args = json::object()) {
+    int id = next_id_++;
+    send({{"id", id}, {"cmd", command}, {"args", args}});
+    for (;;) {
+      json answer = receive();
+      if (answer.contains("id") && answer["id"] == id) return answer;
+    }
+  }
+
+ private:
+  asio::io_context io_;
+  websocket::stream<beast::tcp_stream> ws_;
+  int next_id_ = 1;
+};
+
+}  // namespace pelko::test
