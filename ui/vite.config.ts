@@ -1,4 +1,4 @@
-import { defineConfig } from "vite";
+import { defineConfig } from "vitest/config";
 
 // The page must run in the desktop web view's older Chromium core as well as in current Chromium.
 export default defineConfig({
