@@ -1,5 +1,5 @@
 import { createRoot } from "react-dom/client";
-import "./styles/base.css";
+import "./styles/index.css";
 import { App } from "./app/App";
 
 const rootElement = document.getElementById("root");

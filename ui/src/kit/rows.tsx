@@ -1,0 +1,98 @@
+import type { ReactNode } from "react";
+import { ColorPicker } from "./ColorPicker";
+import { isHexColor } from "./color";
+import { HintIcon } from "./HintIcon";
+import { RangeSlider } from "./RangeSlider";
+import { ToggleSwitch } from "./ToggleSwitch";
+
+// The rows every inspector panel is built from: a label on the left, the control on the right.
+
+export interface InspectorRowProps {
+  label: ReactNode;
+  hint?: string;
+  children?: ReactNode;
+}
+
+export function InspectorRow({ label, hint, children }: InspectorRowProps) {
+  return (
+    <div className="insp-row">
+      <span className="row-label">
+        {label}
+        {hint ? <HintIcon text={hint} /> : null}
+      </span>
+      <div className="row-ctl">{children}</div>
+    </div>
+  );
+}
+
+export interface SliderRowProps {
+  label: ReactNode;
+  hint?: string;
+  min: number;
+  max: number;
+  step?: number;
+  value: number;
+  onChange: (value: number) => void;
+  fmt?: (value: number) => string;
+  width?: number;
+}
+
+export function SliderRow({ label, hint, min, max, step, value, onChange, fmt, width = 110 }: SliderRowProps) {
+  return (
+    <InspectorRow label={label} hint={hint}>
+      <RangeSlider
+        min={min}
+        max={max}
+        step={step}
+        value={value}
+        style={{ width }}
+        onChange={(e) => onChange(Number(e.target.value))}
+      />
+      <span className="val">{fmt ? fmt(value) : String(Math.round(value))}</span>
+    </InspectorRow>
+  );
+}
+
+export interface ToggleRowProps {
+  label: ReactNode;
+  hint?: string;
+  on: boolean;
+  onChange: (on: boolean) => void;
+}
+
+export function ToggleRow({ label, hint, on, onChange }: ToggleRowProps) {
+  return (
+    <InspectorRow label={label} hint={hint}>
+      <ToggleSwitch on={on} onClick={() => onChange(!on)} />
+    </InspectorRow>
+  );
+}
+
+export interface SwatchRowProps {
+  label: ReactNode;
+  hint?: string;
+  value: string;
+  onChange: (color: string) => void;
+  colors: readonly string[];
+}
+
+export function SwatchRow({ label, hint, value, onChange, colors }: SwatchRowProps) {
+  const current = value.toLowerCase();
+  return (
+    <InspectorRow label={label} hint={hint}>
+      <div className="dot-swatches">
+        {colors.map((c) => (
+          <button
+            key={c}
+            type="button"
+            className={c.toLowerCase() === current ? "dot-swatch active" : "dot-swatch"}
+            style={{ background: c }}
+            aria-label={c}
+            onClick={() => onChange(c)}
+          />
+        ))}
+      </div>
+      <ColorPicker value={isHexColor(value) ? value : "#ffffff"} onChange={onChange} />
+    </InspectorRow>
+  );
+}
