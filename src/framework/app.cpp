@@ -22,6 +22,7 @@ Status App::start_server() {
   options.port = context_.config.server_port;
   options.assets = context_.assets;
   options.secret = secret_;
+  options.asset_scope = context_.config.asset_scope;
   options.handlers.on_message = [this](const std::shared_ptr<Connection>& connection, std::string frame, bool binary) {
     on_message(connection, std::move(frame), binary);
   };

@@ -1,5 +1,8 @@
 #include "framework/ipc/server.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sys/random.h>
 
 #include <utility>  // before asio: its headers use std::exchange without including it
@@ -9,6 +12,8 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <deque>
+
+#include "framework/ipc/asset_protocol.h"
 #include <iostream>
 #include <optional>
 
@@ -153,6 +158,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void handle();
   template <class Response>
   void write(Response&& response);
+  void serve_file(const http::request<http::string_body>& request, std::string_view encoded_path);
 
   beast::tcp_stream stream_;
   ServerImpl& server_;
@@ -226,6 +232,9 @@ class ServerImpl final : public LoopbackServer {
   }
 
   const AssetTable* assets() const { return options_.assets; }
+  std::optional<std::filesystem::path> asset_scope() const {
+    return options_.asset_scope ? options_.asset_scope() : std::nullopt;
+  }
   const ServerHandlers& handlers() const { return options_.handlers; }
 
   void opened(const std::shared_ptr<WsSession>& session) {
@@ -320,6 +329,11 @@ void HttpSession::handle() {
   if (request.method() != http::verb::get && request.method() != http::verb::head) {
     return write(plain(http::status::method_not_allowed, "method not allowed"));
   }
+  if (path.starts_with("/asset/")) {
+    if (!server_.carries_secret(request)) return write(plain(http::status::forbidden, "forbidden"));
+    if (request.method() != http::verb::get) return write(plain(http::status::method_not_allowed, "method not allowed"));
+    return serve_file(request, path.substr(6));
+  }
   auto stored = server_.assets() ? server_.assets()->lookup(path) : std::nullopt;
   if (!stored) return write(plain(http::status::not_found, "not found"));
   auto bytes = decompress_asset(*stored);
@@ -331,6 +345,116 @@ void HttpSession::handle() {
   if (request.method() == http::verb::get) response.body() = std::move(*bytes);
   else response.content_length(bytes->size());
   write(std::move(response));
+}
+
+namespace {
+
+// Streams a byte range of an open file in pieces, so a large video never sits in memory whole.
+class FileStreamer : public std::enable_shared_from_this<FileStreamer> {
+ public:
+  FileStreamer(beast::tcp_stream& stream, int fd, std::uint64_t offset, std::uint64_t length,
+               http::response<http::buffer_body> response, std::function<void(bool)> done)
+      : stream_(stream), fd_(fd), offset_(offset), remaining_(length), response_(std::move(response)),
+        serializer_(response_), done_(std::move(done)) {}
+  ~FileStreamer() { ::close(fd_); }
+
+  void start() {
+    http::async_write_header(stream_, serializer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec) return self->done_(false);
+      self->next();
+    });
+  }
+
+ private:
+  void next() {
+    if (remaining_ == 0) {
+      response_.body().data = nullptr;
+      response_.body().size = 0;
+      response_.body().more = false;
+    } else {
+      std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(remaining_, sizeof chunk_));
+      ssize_t got = ::pread(fd_, chunk_, want, static_cast<off_t>(offset_));
+      if (got <= 0) return done_(false);  // the file shrank under us: end the connection
+      offset_ += static_cast<std::uint64_t>(got);
+      remaining_ -= static_cast<std::uint64_t>(got);
+      response_.body().data = chunk_;
+      response_.body().size = static_cast<std::size_t>(got);
+      response_.body().more = remaining_ > 0;
+    }
+    http::async_write(stream_, serializer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+      if (ec == http::error::need_buffer) ec = {};
+      if (ec) return self->done_(false);
+      if (self->serializer_.is_done()) return self->done_(true);
+      self->next();
+    });
+  }
+
+  beast::tcp_stream& stream_;
+  int fd_;
+  std::uint64_t offset_;
+  std::uint64_t remaining_;
+  http::response<http::buffer_body> response_;
+  http::response_serializer<http::buffer_body> serializer_;
+  std::function<void(bool)> done_;
+  char chunk_[256 * 1024];
+};
+
+}  // namespace
+
+void HttpSession::serve_file(const http::request<http::string_body>& request, std::string_view encoded_path) {
+  auto plain = [&](http::status status, std::string body) {
+    http::response<http::string_body> response{status, request.version()};
+    response.set(http::field::content_type, "text/plain; charset=utf-8");
+    response.keep_alive(request.keep_alive());
+    response.body() = std::move(body);
+    return response;
+  };
+  AssetLookup lookup = resolve_asset(encoded_path, server_.asset_scope());
+  if (lookup.status == 403) return write(plain(http::status::forbidden, "forbidden"));
+  if (lookup.status != 200) return write(plain(http::status::not_found, "not found"));
+  int fd = ::open(lookup.file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return write(plain(http::status::not_found, "not found"));
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    ::close(fd);
+    return write(plain(http::status::not_found, "not found"));
+  }
+  auto size = static_cast<std::uint64_t>(info.st_size);
+  auto range_header = request.find(http::field::range);
+  RangeRequest range = range_header == request.end() ? RangeRequest{} : parse_range(view(range_header->value()), size);
+  if (!range.satisfiable) {
+    ::close(fd);
+    auto response = plain(http::status::range_not_satisfiable, "");
+    response.set(http::field::content_range, "bytes */" + std::to_string(size));
+    response.set(http::field::accept_ranges, "bytes");
+    return write(std::move(response));
+  }
+  std::uint64_t first = range.range ? range.range->first : 0;
+  std::uint64_t length = range.range ? range.range->last - range.range->first + 1 : size;
+  http::response<http::buffer_body> response{range.range ? http::status::partial_content : http::status::ok,
+                                             request.version()};
+  response.set(http::field::content_type, asset_content_type(lookup.file));
+  response.set(http::field::accept_ranges, "bytes");
+  response.set(http::field::cache_control, "no-cache");
+  if (range.range) {
+    response.set(http::field::content_range, "bytes " + std::to_string(first) + "-" +
+                                                 std::to_string(range.range->last) + "/" + std::to_string(size));
+  }
+  response.keep_alive(request.keep_alive());
+  response.content_length(length);
+  bool keep_alive = request.keep_alive();
+  auto streamer = std::make_shared<FileStreamer>(stream_, fd, first, length, std::move(response),
+                                                 [self = shared_from_this(), keep_alive](bool ok) {
+                                                   if (!ok || !keep_alive) {
+                                                     beast::error_code ignored;
+                                                     self->stream_.socket().shutdown(tcp::socket::shutdown_send,
+                                                                                     ignored);
+                                                     return;
+                                                   }
+                                                   self->read();
+                                                 });
+  stream_.expires_never();
+  streamer->start();
 }
 
 void WsSession::run(http::request<http::string_body> request) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -33,6 +35,8 @@ struct ServerOptions {
   std::uint16_t port = 0;  // taken: fall back to an ephemeral port
   const AssetTable* assets = nullptr;
   std::string secret;
+  // The folder the asset protocol serves from, resolved at each request.
+  std::function<std::optional<std::filesystem::path>()> asset_scope;
   ServerHandlers handlers;
 };
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "config/app_config.h"
+#include "config/embedded.h"
+#include "framework/app.h"
+#include "framework/shell_headless/headless_shell.h"
+#include "lib/command_table.h"
+#include "lib/startup.h"
+
+namespace pelko::test {
+
+// A configured application on the headless shell, with its windows created, whose commands a
+// test calls directly on its own thread (standing in for the event loop).
+inline std::unique_ptr<App> make_app(std::unique_ptr<HeadlessShell> shell = std::make_unique<HeadlessShell>()) {
+  Builder builder;
+  configure(builder);
+  auto app = builder.build(build_app_context(embedded::page_assets), std::move(shell));
+  if (!app) throw std::runtime_error(app.error());
+  for (const auto& options : (*app)->context().config.windows) (void)(*app)->shell().create_window(options);
+  return std::move(*app);
+}
+
+// Calls one program command as the dispatcher would; unknown names answer the dispatcher's text.
+inline Result<json> call(App& app, const std::string& command, json args = json::object(),
+                         const std::string& label = "main") {
+  Result<json> answer = fail("no answer");
+  Invocation invocation;
+  invocation.command = command;
+  invocation.body = std::move(args);
+  invocation.window_label = label;
+  invocation.answer = [&](Result<json> result) { answer = std::move(result); };
+  if (!invoke_handler(app, invocation)) return fail(unknown_command_text(command));
+  return answer;
+}
+
+// The same with a raw byte body.
+inline Result<json> call_raw(App& app, const std::string& command, std::string bytes, const std::string& label = "main") {
+  Result<json> answer = fail("no answer");
+  Invocation invocation;
+  invocation.command = command;
+  invocation.body = std::move(bytes);
+  invocation.window_label = label;
+  invocation.answer = [&](Result<json> result) { answer = std::move(result); };
+  if (!invoke_handler(app, invocation)) return fail(unknown_command_text(command));
+  return answer;
+}
+
+}  // namespace pelko::test
