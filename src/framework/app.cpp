@@ -23,9 +23,8 @@ Status App::start_server() {
   options.assets = context_.assets;
   options.secret = secret_;
   options.asset_scope = context_.config.asset_scope;
-  options.handlers.on_message = [this](const std::shared_ptr<Connection>& connection, std::string frame, bool binary) {
-    on_message(connection, std::move(frame), binary);
-  };
+  options.handlers.on_message = [this](const std::shared_ptr<Connection>& connection, std::string_view frame,
+                                       bool binary) { on_message(connection, frame, binary); };
   auto server = LoopbackServer::start(std::move(options));
   if (!server) return fail(server.error());
   server_ = std::move(*server);
@@ -47,7 +46,7 @@ std::string answer_text(const json& id, const Result<json>& result) {
 
 }  // namespace
 
-void App::on_message(const std::shared_ptr<Connection>& connection, std::string frame, bool binary) {
+void App::on_message(const std::shared_ptr<Connection>& connection, std::string_view frame, bool binary) {
   Invocation call;
   json id;
   if (binary) {
@@ -61,8 +60,7 @@ void App::on_message(const std::shared_ptr<Connection>& connection, std::string 
     if (!header.is_object() || !header.contains("id") || !header["cmd"].is_string()) return;
     id = header["id"];
     call.command = header["cmd"].get<std::string>();
-    frame.erase(0, 4 + header_bytes);
-    call.body = std::move(frame);
+    call.body = std::string(frame.substr(4 + header_bytes));
   } else {
     json message = json::parse(frame, nullptr, false);
     if (!message.is_object() || !message.contains("id") || !message["cmd"].is_string()) return;

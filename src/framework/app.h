@@ -56,7 +56,7 @@ class App {
  private:
   friend class Builder;
   Status start_server();
-  void on_message(const std::shared_ptr<Connection>& connection, std::string frame, bool binary);
+  void on_message(const std::shared_ptr<Connection>& connection, std::string_view frame, bool binary);
   void dispatch(Invocation call);
   void first_turn();
 

@@ -24,11 +24,13 @@ namespace {
 constexpr std::size_t kContextStackBytes = 8u * 1024 * 1024;
 constexpr int kStartupFailure = 101;
 
+}  // namespace
+
 // The headless shell hands the secret to a test harness through a file only the user can read.
-Result<std::filesystem::path> write_secret_file(const std::string& secret) {
+Result<std::filesystem::path> write_secret_file(const std::string& secret, const std::string& name) {
   auto folder = runtime_folder();
   if (!folder) return fail(folder.error());
-  std::filesystem::path path = *folder / ("pelko-" + std::to_string(getpid()) + ".secret");
+  std::filesystem::path path = *folder / (name + "-" + std::to_string(getpid()) + ".secret");
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return fail(os_error_text(errno));
   bool written = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
@@ -36,8 +38,6 @@ Result<std::filesystem::path> write_secret_file(const std::string& secret) {
   if (!written) return fail("the secret file could not be written");
   return path;
 }
-
-}  // namespace
 
 void configure(Builder& builder) {
   builder.manage(std::make_shared<ExportState>());
@@ -82,7 +82,7 @@ int run(const RunOptions& options) {
 
   std::optional<std::filesystem::path> secret_file;
   if (options.headless) {
-    auto written = write_secret_file((*app)->secret());
+    auto written = write_secret_file((*app)->secret(), "pelko");
     if (!written) {
       std::cerr << "error while running Pelko: " << written.error() << std::endl;
       return kStartupFailure;

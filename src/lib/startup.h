@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 #include "framework/app.h"
@@ -16,6 +17,10 @@ struct RunOptions {
   bool fail_app_build = false;
   StartupFaults faults;
 };
+
+// Writes the per-run secret to a new file in the user's runtime folder, readable by the user
+// only, and answers its path; the headless shell hands this path to a test harness.
+Result<std::filesystem::path> write_secret_file(const std::string& secret, const std::string& name);
 
 // Plugins, shared states and handlers, in start-up order.
 void configure(Builder& builder);

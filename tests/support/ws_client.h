@@ -53,12 +53,16 @@ class WsClient {
            const std::string& host = "", const std::string& origin = "")
       : ws_(io_) {
     ws_.next_layer().connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    ws_.next_layer().socket().set_option(asio::socket_base::send_buffer_size(4 << 20));
+    ws_.next_layer().socket().set_option(tcp::no_delay(true));
     std::string own_host = "127.0.0.1:" + std::to_string(port);
     ws_.set_option(websocket::stream_base::decorator([&](websocket::request_type& request) {
       if (secret) request.set("X-Pelko-Token", *secret);
       if (!origin.empty()) request.set(http::field::origin, origin);
     }));
     ws_.read_message_max(64u << 20);
+    ws_.auto_fragment(false);  // a browser sends each message as one frame
+    ws_.write_buffer_bytes(1u << 20);  // masking happens in this buffer: small ones mean many sends
     ws_.handshake(host.empty() ? own_host : host, "/ipc?label=" + label);
   }
 

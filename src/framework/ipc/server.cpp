@@ -143,6 +143,8 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
   websocket::stream<beast::tcp_stream> ws_;
   std::string label_;
   ServerImpl& server_;
+  // Frames are read straight into a string that is then handed on without a copy.
+  // Kept across reads: it grows once to the largest frame and is never zero-filled.
   beast::flat_buffer buffer_;
   std::deque<Outgoing> queue_;
   bool open_ = false;
@@ -258,6 +260,10 @@ class ServerImpl final : public LoopbackServer {
       if (ec) {
         if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
       } else {
+        // Export chunks arrive 4 MiB at a time: large socket buffers mean fewer wake-ups.
+        beast::error_code ignored;
+        socket.set_option(asio::socket_base::receive_buffer_size(4 << 20), ignored);
+        socket.set_option(asio::ip::tcp::no_delay(true), ignored);
         std::make_shared<HttpSession>(std::move(socket), *this)->run();
       }
       accept();
@@ -459,6 +465,7 @@ void HttpSession::serve_file(const http::request<http::string_body>& request, st
 
 void WsSession::run(http::request<http::string_body> request) {
   ws_.read_message_max(kMaxFrameBytes);
+  ws_.auto_fragment(false);
   ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
   auto owned = std::make_shared<http::request<http::string_body>>(std::move(request));
   ws_.async_accept(*owned, [self = shared_from_this(), owned](beast::error_code ec) {
@@ -470,12 +477,13 @@ void WsSession::run(http::request<http::string_body> request) {
 }
 
 void WsSession::read_next() {
+  buffer_.clear();
   ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     if (ec) return self->closed();
-    std::string frame = beast::buffers_to_string(self->buffer_.data());
-    self->buffer_.consume(self->buffer_.size());
+    auto data = self->buffer_.cdata();
+    std::string_view frame(static_cast<const char*>(data.data()), data.size());
     bool binary = self->ws_.got_binary();
-    if (self->server_.handlers().on_message) self->server_.handlers().on_message(self, std::move(frame), binary);
+    if (self->server_.handlers().on_message) self->server_.handlers().on_message(self, frame, binary);
     self->read_next();
   });
 }

@@ -26,7 +26,8 @@ class Connection {
 
 struct ServerHandlers {
   // A frame from a page: text (JSON) or binary (header length, JSON header, raw bytes).
-  std::function<void(const std::shared_ptr<Connection>&, std::string frame, bool binary)> on_message;
+  // The frame's bytes are only valid during the call.
+  std::function<void(const std::shared_ptr<Connection>&, std::string_view frame, bool binary)> on_message;
   std::function<void(const std::shared_ptr<Connection>&)> on_open;
   std::function<void(const std::shared_ptr<Connection>&)> on_close;
 };

@@ -1,0 +1,57 @@
+import { spawn, type ChildProcess } from "node:child_process";
+import { readFile } from "node:fs/promises";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { createInterface } from "node:readline";
+import type { BrowserContext, Page } from "@playwright/test";
+
+const here = dirname(fileURLToPath(import.meta.url));
+export const buildDir = process.env.PELKO_BUILD_DIR ?? join(here, "..", "..", "..", "build");
+
+export interface Host {
+  origin: string;
+  secret: string;
+  process: ChildProcess;
+  stop: () => Promise<void>;
+}
+
+// Starts a headless host (`pelko --headless`, or the test host with extra commands) and reads the
+// two lines it prints: the server's address and the path of the file that holds the secret.
+export async function startHost(binary: string, args: string[] = []): Promise<Host> {
+  const child = spawn(binary, args, { stdio: ["ignore", "pipe", "inherit"] });
+  const lines = createInterface({ input: child.stdout! });
+  const first: string[] = [];
+  await new Promise<void>((resolve, reject) => {
+    child.once("exit", (code) => reject(new Error(`${binary} exited with ${code} before it was ready`)));
+    lines.on("line", (line) => {
+      first.push(line);
+      if (first.length === 2) resolve();
+    });
+  });
+  const secret = (await readFile(first[1], "utf8")).trim();
+  const stop = async () => {
+    if (child.exitCode !== null) return;
+    const exited = new Promise((resolve) => child.once("exit", resolve));
+    child.kill("SIGTERM");
+    await exited;
+  };
+  return { origin: first[0], secret, process: child, stop };
+}
+
+// Opens the program's page as the window with `label` sees it: the secret as the shell's cookie,
+// and the runtime the shell injects before any script runs.
+export async function openWindow(context: BrowserContext, host: Host, label: string, extraScript = ""): Promise<Page> {
+  await context.addCookies([
+    { name: "pelko_token", value: host.secret, url: host.origin, httpOnly: true, sameSite: "Strict" },
+  ]);
+  const page = await context.newPage();
+  await page.addInitScript(
+    ({ label, origin, extraScript }) => {
+      (window as unknown as { __PELKO_RUNTIME__: unknown }).__PELKO_RUNTIME__ = Object.freeze({ label, origin });
+      if (extraScript) (0, eval)(extraScript);
+    },
+    { label, origin: host.origin, extraScript },
+  );
+  await page.goto(`${host.origin}/index.html`);
+  return page;
+}
