@@ -176,7 +176,8 @@ describe("reading random documents", () => {
     }
     // Most generated documents carry a marker; make sure the checks above really ran.
     expect(read).toBeGreaterThan(runs / 2);
-  });
+    // A thousand documents take seconds on a loaded machine: bounded work, not a speed check.
+  }, 120_000);
 
   it("reads random style presets the same way", () => {
     const gen = generator(7);
