@@ -23,15 +23,16 @@ Status App::start_server() {
   options.assets = context_.assets;
   options.secret = secret_;
   options.asset_scope = context_.config.asset_scope;
+  options.handlers.on_open = [this](const std::shared_ptr<Connection>& connection) { opened(connection); };
+  options.handlers.on_close = [this](const std::shared_ptr<Connection>& connection) { closed(connection); };
   options.handlers.on_message = [this](const std::shared_ptr<Connection>& connection, std::string_view frame,
                                        bool binary) { on_message(connection, frame, binary); };
   auto server = LoopbackServer::start(std::move(options));
   if (!server) return fail(server.error());
   server_ = std::move(*server);
   shell_->set_web_view_setup({server_->origin(), secret_, kSecretCookie});
-  shell_->set_window_event_handler([this](const std::string& label, WindowEvent& event) {
-    if (window_event_) window_event_(*this, label, event);
-  });
+  shell_->set_window_event_handler(
+      [this](const std::string& label, WindowEvent& event) { on_window_event(label, event); });
   return {};
 }
 
@@ -74,7 +75,71 @@ void App::on_message(const std::shared_ptr<Connection>& connection, std::string_
   call.answer = [weak, id](Result<json> result) {
     if (auto target = weak.lock()) target->send_text(answer_text(id, result));
   };
+  // Framework commands carry their area in the name ("window:show"); program commands never do.
+  if (call.command.find(':') != std::string::npos) {
+    if (!context_.permissions.allows(call.command)) return call.answer(fail(not_allowed_text(call.command)));
+    const json* args = std::get_if<json>(&call.body);
+    if (call.command == "event:listen" || call.command == "event:unlisten") {
+      if (args == nullptr || !args->contains("event") || !(*args)["event"].is_string()) {
+        return call.answer(fail(missing_key_text(call.command, "event")));
+      }
+      subscribe(connection, (*args)["event"], call.command == "event:listen");
+      return call.answer(json(nullptr));
+    }
+    if (call.command == "event:emit") {
+      if (args == nullptr || !args->contains("event") || !(*args)["event"].is_string()) {
+        return call.answer(fail(missing_key_text(call.command, "event")));
+      }
+      emit_event((*args)["event"], args->value("payload", json()));
+      return call.answer(json(nullptr));
+    }
+    // Window operations touch the shell, which lives on the loop's thread.
+    shell_->post([this, call = std::move(call)]() mutable { run_framework_command(std::move(call)); });
+    return;
+  }
   shell_->post([this, call = std::move(call)]() mutable { dispatch(std::move(call)); });
+}
+
+void App::opened(const std::shared_ptr<Connection>& connection) {
+  std::lock_guard lock(subscribers_mutex_);
+  subscribers_[connection.get()] = Subscriber{connection, {}};
+}
+
+void App::closed(const std::shared_ptr<Connection>& connection) {
+  std::lock_guard lock(subscribers_mutex_);
+  subscribers_.erase(connection.get());
+}
+
+void App::subscribe(const std::shared_ptr<Connection>& connection, const std::string& event, bool on) {
+  std::lock_guard lock(subscribers_mutex_);
+  auto it = subscribers_.find(connection.get());
+  if (it == subscribers_.end()) return;
+  if (on) it->second.events.insert(event);
+  else it->second.events.erase(event);
+}
+
+void App::emit_event(const std::string& event, const json& payload, const std::string* label) {
+  std::string text = json{{"event", event}, {"payload", payload}}.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::vector<std::shared_ptr<Connection>> targets;
+  {
+    std::lock_guard lock(subscribers_mutex_);
+    for (auto& [key, subscriber] : subscribers_) {
+      auto connection = subscriber.connection.lock();
+      if (!connection || subscriber.events.count(event) == 0) continue;
+      if (label != nullptr && connection->label() != *label) continue;
+      targets.push_back(std::move(connection));
+    }
+  }
+  for (auto& connection : targets) connection->send_text(text);
+}
+
+void App::on_window_event(const std::string& label, WindowEvent& event) {
+  if (window_event_) window_event_(*this, label, event);
+  if (event.kind == WindowEvent::Kind::Destroyed) {
+    excluded_.remove(label);
+    emit_event("window://destroyed", {{"label", label}});
+  }
+  if (event.kind == WindowEvent::Kind::Resized) emit_event("window://resized", {{"label", label}}, &label);
 }
 
 void App::dispatch(Invocation call) {
@@ -107,6 +172,7 @@ void App::first_turn() {
 }
 
 int App::run() {
+  if (early_exit_) return *early_exit_;
   return shell_->run_loop([this] { first_turn(); });
 }
 
@@ -147,6 +213,7 @@ Result<std::unique_ptr<App>> Builder::build(AppContext context, std::unique_ptr<
   if (auto ok = app->start_server(); !ok) return fail(ok.error());
   for (auto& plugin : app->plugins_) {
     if (auto ok = plugin->start(*app); !ok) return fail(std::string(plugin->name()) + ": " + ok.error());
+    if (app->early_exit_) break;
   }
   return app;
 }

@@ -1,11 +1,16 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/config.h"
+#include "framework/exclusion.h"
 #include "framework/ipc/invocation.h"
 #include "framework/ipc/server.h"
 #include "framework/result.h"
@@ -52,13 +57,26 @@ class App {
   int run();
   // Asks the loop to end; false when the request cannot be delivered.
   bool request_exit(int exit_code);
+  // A plugin ends the process before any window opens (a second copy handing over).
+  void exit_before_windows(int exit_code) { early_exit_ = exit_code; }
+  std::optional<int> early_exit() const { return early_exit_; }
+
+  ExclusionSet& excluded_windows() { return excluded_; }
+
+  // Sends a window event to every page that listens for it; `label` limits it to one window's pages.
+  void emit_event(const std::string& event, const json& payload, const std::string* label = nullptr);
 
  private:
   friend class Builder;
   Status start_server();
   void on_message(const std::shared_ptr<Connection>& connection, std::string_view frame, bool binary);
   void dispatch(Invocation call);
+  void run_framework_command(Invocation call);
   void first_turn();
+  void on_window_event(const std::string& label, WindowEvent& event);
+  void opened(const std::shared_ptr<Connection>& connection);
+  void closed(const std::shared_ptr<Connection>& connection);
+  void subscribe(const std::shared_ptr<Connection>& connection, const std::string& event, bool on);
 
   AppContext context_;
   std::unique_ptr<Shell> shell_;
@@ -69,6 +87,16 @@ class App {
   InvokeHandler invoke_;
   StartupFaults faults_;
   std::string secret_;
+  std::optional<int> early_exit_;
+  ExclusionSet excluded_;
+
+  struct Subscriber {
+    std::weak_ptr<Connection> connection;
+    std::set<std::string> events;
+  };
+  std::mutex subscribers_mutex_;
+  std::map<const Connection*, Subscriber> subscribers_;
+
   std::unique_ptr<LoopbackServer> server_;
 };
 

@@ -1,10 +1,17 @@
 #include "lib/command_table.h"
+#include "lib/window_commands.h"
+#include "lib/recordings.h"
+#include "recorder/sources.h"
 
 namespace pelko {
 
 const CommandTable& program_commands() {
+  // Each area adds its own commands here as it is built.
   static const CommandTable table = [] {
     CommandTable t;
+    add_window_commands(t);
+    add_source_commands(t);
+    add_recording_commands(t);
     return t;
   }();
   return table;

@@ -13,7 +13,9 @@
 #include "framework/shell_headless/headless_shell.h"
 #include "framework/shell_qt/qt_shell.h"
 #include "lib/command_table.h"
+#include "framework/plugins/single_instance.h"
 #include "lib/export_state.h"
+#include "lib/window_commands.h"
 #include "platform/desktop/folders.h"
 #include "recorder/recorder_state.h"
 
@@ -39,16 +41,24 @@ Result<std::filesystem::path> write_secret_file(const std::string& secret, const
   return path;
 }
 
-void configure(Builder& builder) {
+void configure(Builder& builder, std::vector<std::string> arguments) {
+  auto folder = runtime_folder();
+  // Without a private folder there is no safe place for the hand-over socket: run without it.
+  if (folder) {
+    builder.plugin(std::make_unique<SingleInstancePlugin>(*folder, std::move(arguments), on_second_instance));
+  }
   builder.manage(std::make_shared<ExportState>());
-  builder.setup([](App&) -> Status { return {}; });
+  builder.setup(setup);
+  builder.on_window_event(on_window_event);
   builder.manage(std::make_shared<RecorderState>());
   builder.invoke_handler(invoke_handler);
 }
 
 int run(const RunOptions& options) {
+  std::vector<std::string> arguments;
+  for (int i = 0; options.argc != nullptr && i < *options.argc; ++i) arguments.emplace_back(options.argv[i]);
   Builder builder;
-  configure(builder);
+  configure(builder, std::move(arguments));
   builder.faults(options.faults);
 
   std::optional<AppContext> context;
@@ -61,6 +71,7 @@ int run(const RunOptions& options) {
                             return;
                           }
                           context = build_app_context(embedded::page_assets);
+                          if (options.identifier) context->config.identifier = *options.identifier;
                         });
   if (!thread) {
     std::cerr << "unable to create thread with 8MiB stack: " << thread.error() << std::endl;
@@ -80,6 +91,7 @@ int run(const RunOptions& options) {
     return kStartupFailure;
   }
 
+  if (auto code = (*app)->early_exit()) return *code;
   std::optional<std::filesystem::path> secret_file;
   if (options.headless) {
     auto written = write_secret_file((*app)->secret(), "pelko");

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "framework/app.h"
 
@@ -15,6 +18,8 @@ struct RunOptions {
   bool fail_context_thread = false;
   bool fail_context_build = false;
   bool fail_app_build = false;
+  // Another identifier (a test's own), so its single-instance socket meets no running Pelko.
+  std::optional<std::string> identifier;
   StartupFaults faults;
 };
 
@@ -23,7 +28,7 @@ struct RunOptions {
 Result<std::filesystem::path> write_secret_file(const std::string& secret, const std::string& name);
 
 // Plugins, shared states and handlers, in start-up order.
-void configure(Builder& builder);
+void configure(Builder& builder, std::vector<std::string> arguments = {});
 
 // Builds the application and runs its event loop; answers the process's exit code.
 int run(const RunOptions& options);

@@ -8,6 +8,7 @@
 #include "config/app_config.h"
 #include "config/embedded.h"
 #include "recorder/recorder_state.h"
+#include "support/commands.h"
 #include "support/ws_client.h"
 
 namespace pelko {
@@ -25,6 +26,7 @@ TEST_P(StartupFailure, EndsWith101AndItsMessage) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   RunOptions options = GetParam().options;
   options.headless = true;
+  options.identifier = test::test_context().config.identifier;
   EXPECT_EXIT(std::exit(run(options)), ::testing::ExitedWithCode(101), GetParam().message);
 }
 
@@ -60,7 +62,7 @@ TEST(Startup, StatesAreRegisteredInOrderAndFoundFromTheFirstCommand) {
     app.request_exit(0);
     return true;
   });
-  auto app = builder.build(build_app_context(embedded::page_assets), std::make_unique<HeadlessShell>());
+  auto app = builder.build(test::test_context(), std::make_unique<HeadlessShell>());
   ASSERT_TRUE(app.has_value()) << app.error();
   std::uint16_t port = (*app)->server().port();
   std::string secret = (*app)->secret();
@@ -89,7 +91,7 @@ TEST(Startup, ConfiguredWindowsExistWhenSetupRuns) {
     app.request_exit(0);
     return {};
   });
-  auto app = builder.build(build_app_context(embedded::page_assets), std::make_unique<HeadlessShell>(1920, 1080));
+  auto app = builder.build(test::test_context(), std::make_unique<HeadlessShell>(1920, 1080));
   ASSERT_TRUE(app.has_value());
   EXPECT_EQ((*app)->run(), 0);
   ASSERT_TRUE(seen);

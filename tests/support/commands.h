@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 
@@ -12,12 +14,22 @@
 
 namespace pelko::test {
 
+// The program's context under an identifier of its own, so that its single-instance socket
+// meets neither a running Pelko nor another test.
+inline AppContext test_context() {
+  static int counter = 0;
+  AppContext context = build_app_context(embedded::page_assets);
+  context.config.identifier = "app.pelko.test-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+  context.config.server_port = 0;
+  return context;
+}
+
 // A configured application on the headless shell, with its windows created, whose commands a
 // test calls directly on its own thread (standing in for the event loop).
 inline std::unique_ptr<App> make_app(std::unique_ptr<HeadlessShell> shell = std::make_unique<HeadlessShell>()) {
   Builder builder;
   configure(builder);
-  auto app = builder.build(build_app_context(embedded::page_assets), std::move(shell));
+  auto app = builder.build(test_context(), std::move(shell));
   if (!app) throw std::runtime_error(app.error());
   for (const auto& options : (*app)->context().config.windows) (void)(*app)->shell().create_window(options);
   return std::move(*app);

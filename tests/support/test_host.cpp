@@ -1,5 +1,7 @@
 // A headless Pelko with a few extra commands for page tests of the transport: it starts like
 // `pelko --headless` and prints the same two lines (address, secret file).
+#include <unistd.h>
+
 #include <iostream>
 
 #include "config/app_config.h"
@@ -36,6 +38,7 @@ int main() {
   builder.invoke_handler([extra](App& app, Invocation& call) { return extra.invoke(app, call) || invoke_handler(app, call); });
   AppContext context = build_app_context(embedded::page_assets);
   context.config.server_port = 0;
+  context.config.identifier = "app.pelko.test-host-" + std::to_string(::getpid());
   auto app = builder.build(std::move(context), std::make_unique<HeadlessShell>());
   if (!app) {
     std::cerr << app.error() << std::endl;

@@ -7,6 +7,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <string>
@@ -82,23 +83,35 @@ class WsClient {
     ws_.write(asio::buffer(frame));
   }
 
+  // The next message, including those a call() passed over while it waited for its answer.
   json receive() {
+    if (!held_.empty()) {
+      json message = std::move(held_.front());
+      held_.pop_front();
+      return message;
+    }
+    return read();
+  }
+
+  // Sends one command and waits for its answer; messages in between are kept for receive().
+  json call(const std::string& command, const json& args = json::object()) {
+    int id = next_id_++;
+    send({{"id", id}, {"cmd", command}, {"args", args}});
+    for (;;) {
+      json message = read();
+      if (message.contains("id") && message["id"] == id) return message;
+      held_.push_back(std::move(message));
+    }
+  }
+
+ private:
+  json read() {
     beast::flat_buffer buffer;
     ws_.read(buffer);
     return json::parse(beast::buffers_to_string(buffer.data()));
   }
 
-  // Sends one command and waits for its answer (other messages in between are skipped).
-  json call(const std::string& command, const json& args = json::object()) {
-    int id = next_id_++;
-    send({{"id", id}, {"cmd", command}, {"args", args}});
-    for (;;) {
-      json answer = receive();
-      if (answer.contains("id") && answer["id"] == id) return answer;
-    }
-  }
-
- private:
+  std::deque<json> held_;
   asio::io_context io_;
   websocket::stream<beast::tcp_stream> ws_;
   int next_id_ = 1;

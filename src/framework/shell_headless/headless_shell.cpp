@@ -161,11 +161,19 @@ Status HeadlessShell::unminimize(std::string_view label) {
 }
 
 Status HeadlessShell::maximize(std::string_view label) {
-  return change(label, [](Record& r) { r.info.maximized = true; });
+  return resized(label, change(label, [](Record& r) { r.info.maximized = true; }));
 }
 
 Status HeadlessShell::unmaximize(std::string_view label) {
-  return change(label, [](Record& r) { r.info.maximized = false; });
+  return resized(label, change(label, [](Record& r) { r.info.maximized = false; }));
+}
+
+Status HeadlessShell::resized(std::string_view label, Status status) {
+  if (status && event_handler_) {
+    WindowEvent event{WindowEvent::Kind::Resized};
+    event_handler_(std::string(label), event);
+  }
+  return status;
 }
 
 Status HeadlessShell::focus(std::string_view label) {
@@ -197,10 +205,10 @@ Status HeadlessShell::set_position(std::string_view label, double x, double y, b
 }
 
 Status HeadlessShell::set_size(std::string_view label, double width, double height, bool /*physical*/) {
-  return change(label, [&](Record& r) {
+  return resized(label, change(label, [&](Record& r) {
     r.info.width = static_cast<int>(std::lround(std::max(width, r.min_width.value_or(0))));
     r.info.height = static_cast<int>(std::lround(std::max(height, r.min_height.value_or(0))));
-  });
+  }));
 }
 
 Status HeadlessShell::start_dragging(std::string_view label) {

@@ -59,6 +59,7 @@ class HeadlessShell final : public Shell {
   const Record* find(std::string_view label) const;
   template <class F>
   Status change(std::string_view label, F&& apply);
+  Status resized(std::string_view label, Status status);
 
   int screen_width_, screen_height_;
   WebViewSetup setup_;

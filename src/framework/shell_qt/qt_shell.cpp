@@ -57,6 +57,8 @@ class WebWindow final : public QWebEngineView {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QtShell& shell_;
@@ -348,6 +350,21 @@ class QtShell final : public Shell {
   std::atomic<bool> running_{false};
   std::atomic<bool> ended_{false};
 };
+
+void WebWindow::resizeEvent(QResizeEvent* event) {
+  QWebEngineView::resizeEvent(event);
+  WindowEvent resized{WindowEvent::Kind::Resized};
+  shell_.emit_event(label_, resized);
+}
+
+// Maximising and restoring are reported as resizes too: the page's maximise button follows them.
+void WebWindow::changeEvent(QEvent* event) {
+  QWebEngineView::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) {
+    WindowEvent resized{WindowEvent::Kind::Resized};
+    shell_.emit_event(label_, resized);
+  }
+}
 
 void WebWindow::closeEvent(QCloseEvent* event) {
   WindowEvent request{WindowEvent::Kind::CloseRequested};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+#include "framework/result.h"
+
+namespace pelko {
+
+inline constexpr std::size_t kWavHeaderBytes = 68;
+
+// The most sample bytes a WAV file can describe with `channels` channels: its RIFF size field
+// (data + 60) must fit 32 bits, and the data must end on a whole frame.
+std::uint64_t max_wav_data_bytes(std::uint16_t channels);
+
+// Writes interleaved 32-bit float samples into a WAV file with the extensible format chunk,
+// through an 8 KiB buffer. The size fields read 0 until finish() writes them.
+// Samples past the file's limit are dropped, so the sizes always describe what the file holds.
+class WavWriter {
+ public:
+  static Result<WavWriter> create(const std::filesystem::path& path, std::uint16_t channels, std::uint32_t sample_rate);
+  // A lower limit than the format's own (tests).
+  static Result<WavWriter> create(const std::filesystem::path& path, std::uint16_t channels, std::uint32_t sample_rate,
+                                  std::uint64_t max_data_bytes);
+
+  WavWriter(WavWriter&& other) noexcept;
+  WavWriter& operator=(WavWriter&& other) noexcept;
+  WavWriter(const WavWriter&) = delete;
+  WavWriter& operator=(const WavWriter&) = delete;
+  ~WavWriter();
+
+  // Appends each sample; an I/O failure loses the buffered samples, is reported, and the
+  // following samples are still tried.
+  Status write_samples(std::span<const float> samples);
+
+  // Flushes the buffer and writes both size fields. Fails on an I/O error, or when the data
+  // does not end on a whole frame (the sizes are written all the same).
+  Status finish();
+
+  // Sample bytes written or buffered so far.
+  std::uint64_t data_bytes() const { return flushed_bytes_ + used_; }
+
+ private:
+  WavWriter(int fd, std::uint16_t channels, std::uint64_t max_data_bytes);
+  Status flush();
+  void close_file();
+
+  static constexpr std::size_t kBufferBytes = 8 * 1024;
+
+  int fd_ = -1;
+  std::uint16_t channels_ = 0;
+  std::uint64_t max_data_bytes_ = 0;
+  std::unique_ptr<std::byte[]> buffer_;
+  std::size_t used_ = 0;
+  std::uint64_t flushed_bytes_ = 0;
+};
+
+}  // namespace pelko

@@ -1,0 +1,163 @@
+#include "framework/plugins/single_instance.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "framework/json.h"
+
+namespace pelko {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxMessageBytes = 1 << 20;
+
+Result<sockaddr_un> address_of(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.native().size() >= sizeof address.sun_path) return fail("socket path too long: " + path.string());
+  std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+  return address;
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Reads up to a newline; false on end of stream, error or an oversized message.
+bool read_line(int fd, std::string& line) {
+  char c;
+  while (line.size() < kMaxMessageBytes) {
+    ssize_t n = ::recv(fd, &c, 1, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    if (c == '\n') return true;
+    line += c;
+  }
+  return false;
+}
+
+std::string current_directory() {
+  std::error_code error;
+  fs::path cwd = fs::current_path(error);
+  return error ? std::string() : cwd.string();
+}
+
+}  // namespace
+
+fs::path SingleInstancePlugin::socket_path(const fs::path& folder, const std::string& identifier) {
+  return folder / (identifier + "-" + std::to_string(getuid()) + ".sock");
+}
+
+SingleInstancePlugin::SingleInstancePlugin(fs::path socket_folder, std::vector<std::string> arguments,
+                                           SecondInstanceHandler handler)
+    : folder_(std::move(socket_folder)), arguments_(std::move(arguments)), handler_(std::move(handler)) {}
+
+SingleInstancePlugin::~SingleInstancePlugin() {
+  if (thread_.joinable()) {
+    char byte = 1;
+    (void)!::write(wake_[1], &byte, 1);
+    thread_.join();
+  }
+  if (listener_ >= 0) {
+    ::close(listener_);
+    ::unlink(path_.c_str());
+  }
+  for (int fd : wake_) {
+    if (fd >= 0) ::close(fd);
+  }
+}
+
+Status SingleInstancePlugin::start(App& app) {
+  path_ = socket_path(folder_, app.context().config.identifier);
+  auto address = address_of(path_);
+  if (!address) return fail(address.error());
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // A running copy answers: hand the command line over and end this one.
+    int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client < 0) return fail(os_error_text(errno));
+    if (::connect(client, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
+      json message = {{"args", arguments_}, {"cwd", current_directory()}};
+      std::string reply;
+      bool handed_over = write_all(client, message.dump() + "\n") && read_line(client, reply) && reply == "ok";
+      ::close(client);
+      if (handed_over) {
+        app.exit_before_windows(0);
+        return {};
+      }
+      return fail("the running copy did not take the hand-over");
+    }
+    int connect_error = errno;
+    ::close(client);
+    // Nobody listens: a socket left by a crashed copy, or none at all.
+    if (connect_error == ECONNREFUSED) ::unlink(path_.c_str());
+    else if (connect_error != ENOENT) return fail(os_error_text(connect_error));
+
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener_ < 0) return fail(os_error_text(errno));
+    mode_t old_mask = ::umask(077);
+    int bound = ::bind(listener_, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+    int bind_error = errno;
+    ::umask(old_mask);
+    if (bound == 0 && ::listen(listener_, 8) == 0) break;
+    ::close(listener_);
+    listener_ = -1;
+    // Another copy bound it between our connect and bind: try to hand over to it.
+    if (bind_error != EADDRINUSE) return fail(os_error_text(bind_error));
+  }
+  if (listener_ < 0) return fail("the single-instance socket is busy");
+  if (::pipe2(wake_, O_CLOEXEC) != 0) return fail(os_error_text(errno));
+  thread_ = std::thread([this, &app] { serve(app); });
+  return {};
+}
+
+void SingleInstancePlugin::serve(App& app) {
+  for (;;) {
+    pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    if (::poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    int peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (peer < 0) continue;
+    // Only this user's own copies may hand over.
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    timeval timeout{2, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    std::string line;
+    if (::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == getuid() &&
+        read_line(peer, line)) {
+      json message = json::parse(line, nullptr, false);
+      if (message.is_object()) {
+        std::vector<std::string> arguments;
+        for (const auto& a : message.value("args", json::array())) {
+          if (a.is_string()) arguments.push_back(a.get<std::string>());
+        }
+        std::string cwd = message.value("cwd", std::string());
+        write_all(peer, "ok\n");
+        app.shell().post([this, &app, arguments, cwd] {
+          if (handler_) handler_(app, arguments, cwd);
+        });
+      }
+    }
+    ::close(peer);
+  }
+}
+
+}  // namespace pelko

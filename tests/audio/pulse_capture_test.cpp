@@ -1,0 +1,147 @@
+// Capture from a real sound server: the null sink and null source of scripts/desktop-session.
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <regex>
+#include <thread>
+
+#include "audio/audio_capture.h"
+#include "audio/wav_file.h"
+#include "platform/run_program.h"
+
+namespace pelko {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::run_program;
+using testing::ScratchFolder;
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// sox's view of the file: its duration, or the RMS amplitude of [from, from + length) seconds.
+// -V1: sox warns about every extensible header ("missing extended part of fmt chunk").
+std::optional<double> sox_duration(const std::filesystem::path& file) {
+  auto result = run_program({"sox", "--i", "-V1", "-D", file.string()});
+  if (result.exit_code != 0) {
+    ADD_FAILURE() << result.output;
+    return std::nullopt;
+  }
+  return std::stod(result.output);
+}
+
+std::optional<double> sox_rms(const std::filesystem::path& file, double from, double length) {
+  auto result =
+      run_program({"sox", "-V1", file.string(), "-n", "trim", std::to_string(from), std::to_string(length), "stat"});
+  std::smatch match;
+  if (result.exit_code != 0 ||
+      !std::regex_search(result.output, match, std::regex(R"(RMS\s+amplitude:\s+([0-9.eE+-]+))"))) {
+    ADD_FAILURE() << result.output;
+    return std::nullopt;
+  }
+  return std::stod(match[1]);
+}
+
+class PulseCapture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = open_audio_host();
+    if (!host_->default_output_device()) {
+      GTEST_SKIP() << "no sound server with a default output (run inside scripts/desktop-session)";
+    }
+  }
+
+  std::unique_ptr<AudioHost> host_;
+  ScratchFolder folder_;
+};
+
+TEST_F(PulseCapture, InputsAreSourcesThatAreNotMonitors) {
+  auto inputs = host_->input_devices();
+  ASSERT_TRUE(inputs) << inputs.error();
+  ASSERT_FALSE(inputs->empty());
+  auto output_name = host_->default_output_device()->name();
+  ASSERT_TRUE(output_name);
+  for (auto& device : *inputs) {
+    auto name = device->name();
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->find("Monitor of"), std::string::npos) << *name;
+    EXPECT_TRUE(device->default_input_config());
+    EXPECT_FALSE(device->default_output_config());
+  }
+  auto output = host_->default_output_device();
+  EXPECT_TRUE(output->default_output_config());
+}
+
+TEST_F(PulseCapture, ToneIntoTheDefaultOutputIsRecordedAsSystemSound) {
+  auto tone = folder_.path() / "tone.wav";
+  auto made = run_program(
+      {"sox", "-n", "-r", "44100", "-c", "2", "-b", "16", tone.string(), "synth", "0.6", "sine", "440", "vol", "0.5"});
+  ASSERT_EQ(made.exit_code, 0) << made.output;
+
+  auto recorded = folder_.path() / "rec-1.sys.wav";
+  auto start = std::chrono::steady_clock::now();
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto capture = std::async(std::launch::async, audio_thread_main,
+                            AudioCaptureRequest{recorded, "ignored for system sound", start, stop, true});
+  // An idle null sink may take a while to hand its monitor the first samples: play only once
+  // the file is growing.
+  auto deadline = start + 5s;
+  while (std::chrono::steady_clock::now() < deadline &&
+         (!std::filesystem::exists(recorded) || std::filesystem::file_size(recorded) < 68 + 16 * 1024)) {
+    std::this_thread::sleep_for(10ms);
+  }
+  std::this_thread::sleep_for(200ms);
+  double tone_from = seconds_since(start);
+  auto played = run_program({"paplay", tone.string()});
+  double tone_until = seconds_since(start);
+  ASSERT_EQ(played.exit_code, 0) << played.output;
+  std::this_thread::sleep_for(400ms);
+  double stopped_at = seconds_since(start);
+  *stop = true;
+  auto result = capture.get();
+  ASSERT_TRUE(result) << result.error();
+
+  double offset_s = *result / 1000;
+  EXPECT_GT(offset_s, 0.0);
+  EXPECT_LT(offset_s, tone_from);
+  auto duration = sox_duration(recorded);
+  ASSERT_TRUE(duration) << "sox cannot read the recording";
+  EXPECT_NEAR(*duration, stopped_at - offset_s, 0.1);
+
+  // The tone lies between the start of paplay and its end; before it the null sink is silent.
+  ASSERT_GT(tone_until - tone_from, 0.6);
+  double middle = (tone_from + tone_until) / 2 - offset_s;
+  auto loud = sox_rms(recorded, middle - 0.1, 0.2);
+  auto before = sox_rms(recorded, 0, tone_from - offset_s - 0.05);
+  auto after = sox_rms(recorded, tone_until - offset_s + 0.15, stopped_at - tone_until - 0.2);
+  ASSERT_TRUE(loud && before && after);
+  EXPECT_GT(*loud, 0.25);  // a sine of amplitude 0.5 has an RMS of 0.35
+  EXPECT_LT(*before, 0.001);
+  EXPECT_LT(*after, 0.001);
+}
+
+TEST_F(PulseCapture, DefaultMicrophoneRecordsForAsLongAsAsked) {
+  if (!host_->default_input_device()) GTEST_SKIP() << "no default input on this sound server";
+  auto recorded = folder_.path() / "rec-1.mic.wav";
+  auto start = std::chrono::steady_clock::now();
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  auto capture = std::async(std::launch::async, audio_thread_main,
+                            AudioCaptureRequest{recorded, "No Such Microphone", start, stop, false});
+  std::this_thread::sleep_for(600ms);
+  double stopped_at = seconds_since(start);
+  *stop = true;
+  auto result = capture.get();
+  ASSERT_TRUE(result) << result.error();
+  auto duration = sox_duration(recorded);
+  ASSERT_TRUE(duration);
+  // The offset is stamped when the first buffer reaches us; on a busy machine that is late, and
+  // the file then holds more than stop - offset. It never holds less.
+  double expected = stopped_at - *result / 1000;
+  EXPECT_GT(*duration, expected - 0.1);
+  EXPECT_LT(*duration, expected + 0.3);
+}
+
+}  // namespace
+}  // namespace pelko

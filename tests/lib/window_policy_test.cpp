@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "support/running_app.h"
+#include "support/ws_client.h"
+
+namespace pelko {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool visible(test::RunningApp& app, const char* label) {
+  return app.on_loop([label](App& a) { return a.shell().info(label)->visible; });
+}
+
+TEST(ClosePolicy, ClosingMainWhileTheLauncherIsVisibleOnlyHidesIt) {
+  auto app = test::RunningApp::program();
+  app->on_loop([](App& a) { (void)a.shell().show("main"); });
+  ASSERT_TRUE(app->on_loop([](App& a) { return a.shell().close("main").has_value(); }));
+  EXPECT_TRUE(app->on_loop([](App& a) { return a.shell().has_window("main"); }));
+  EXPECT_FALSE(visible(*app, "main"));
+  EXPECT_FALSE(app->wait_for_exit(100ms).has_value()) << "the program ended";
+
+  // With the launcher hidden, closing main again ends the program with 0.
+  test::WsClient page(app->port(), "launcher", app->secret());
+  ASSERT_EQ(page.call("hide_launcher")["ok"], true);
+  app->app().shell().post([&] { (void)app->app().shell().close("main"); });
+  EXPECT_EQ(app->wait_for_exit(5s), 0);
+}
+
+TEST(ClosePolicy, ClosingTheLauncherIsNotIntercepted) {
+  auto app = test::RunningApp::program();
+  ASSERT_TRUE(app->on_loop([](App& a) { return a.shell().close("launcher").has_value(); }));
+  EXPECT_FALSE(app->on_loop([](App& a) { return a.shell().has_window("launcher"); }));
+  EXPECT_TRUE(app->on_loop([](App& a) { return a.shell().has_window("main"); }));
+  EXPECT_FALSE(visible(*app, "main"));
+  EXPECT_FALSE(app->wait_for_exit(100ms).has_value());
+  // With no launcher at all, closing main ends the program.
+  app->app().shell().post([&] { (void)app->app().shell().close("main"); });
+  EXPECT_EQ(app->wait_for_exit(5s), 0);
+}
+
+TEST(ClosePolicy, QuitAppEndsTheLoopWithZero) {
+  auto app = test::RunningApp::program();
+  test::WsClient page(app->port(), "main", app->secret());
+  EXPECT_EQ(page.call("quit_app")["value"], nullptr);
+  EXPECT_EQ(app->wait_for_exit(5s), 0);
+}
+
+TEST(FrameworkCommands, OverlayWindowsCreatedAtRunTimeMayOperateOnWindows) {
+  auto app = test::RunningApp::program();
+  test::WsClient launcher(app->port(), "launcher", app->secret());
+  launcher.send({{"id", 0}, {"cmd", "event:listen"}, {"args", {{"event", "window://created"}}}});
+  EXPECT_EQ(launcher.receive()["ok"], true);
+  json created = launcher.call("webview:create",
+                               {{"label", "prompter"},
+                                {"options",
+                                 {{"url", "index.html"}, {"title", "Pelko Prompter"}, {"width", 560}, {"height", 380},
+                                  {"visible", false}, {"decorations", false}, {"transparent", true},
+                                  {"skipTaskbar", true}, {"alwaysOnTop", true}}}});
+  ASSERT_EQ(created["ok"], true) << created.dump();
+  json notice = launcher.receive();
+  EXPECT_EQ(notice["event"], "window://created");
+  EXPECT_EQ(notice["payload"]["label"], "prompter");
+
+  test::WsClient prompter(app->port(), "prompter", app->secret());
+  for (auto [command, args] : std::vector<std::pair<std::string, json>>{
+           {"window:show", json::object()},
+           {"window:set_focus", json::object()},
+           {"window:set_position", {{"x", 100}, {"y", 50}, {"unit", "physical"}}},
+           {"window:set_size", {{"width", 600}, {"height", 400}, {"unit", "physical"}}},
+           {"window:set_ignore_cursor_events", {{"value", true}}},
+           {"window:hide", {{"label", "launcher"}}},
+       }) {
+    json answer = prompter.call(command, args);
+    EXPECT_EQ(answer["ok"], true) << command << ": " << answer.dump();
+  }
+  json info = prompter.call("window:info")["value"];
+  EXPECT_EQ(info["visible"], true);
+  EXPECT_EQ(info["x"], 100);
+  EXPECT_EQ(info["width"], 600);
+  EXPECT_FALSE(visible(*app, "launcher"));
+
+  for (const char* refused : {"window:set_title", "window:set_fullscreen", "window:set_decorations", "fs:read_file"}) {
+    json answer = prompter.call(refused, {{"title", "x"}, {"value", true}});
+    EXPECT_EQ(answer["ok"], false);
+    EXPECT_EQ(answer["error"], std::string(refused) + " not allowed");
+  }
+  // A second window with the same label fails, with the notice its creator listens for.
+  launcher.send({{"id", 0}, {"cmd", "event:listen"}, {"args", {{"event", "window://creation-failed"}}}});
+  launcher.receive();
+  json again = launcher.call("webview:create", {{"label", "prompter"}});
+  EXPECT_EQ(again["ok"], false);
+  json failed = launcher.receive();
+  EXPECT_EQ(failed["event"], "window://creation-failed");
+  EXPECT_EQ(failed["payload"]["label"], "prompter");
+}
+
+TEST(FrameworkCommands, EventsReachEveryListeningWindowAndNoOther) {
+  auto app = test::RunningApp::program();
+  test::WsClient border(app->port(), "recborder", app->secret());
+  test::WsClient main(app->port(), "main", app->secret());
+  test::WsClient quiet(app->port(), "prompter", app->secret());
+  test::WsClient launcher(app->port(), "launcher", app->secret());
+  for (auto* page : {&border, &main}) {
+    ASSERT_EQ(page->call("event:listen", {{"event", "pelko://paused"}})["ok"], true);
+  }
+  ASSERT_EQ(launcher.call("event:emit", {{"event", "pelko://paused"}, {"payload", true}})["ok"], true);
+  for (auto* page : {&border, &main}) {
+    json message = page->receive();
+    EXPECT_EQ(message["event"], "pelko://paused");
+    EXPECT_EQ(message["payload"], true);
+  }
+  // The quiet window hears nothing: its next message is the answer to its own call.
+  EXPECT_EQ(quiet.call("window:label")["value"], "prompter");
+  // After unlisten, the border no longer hears it; main still does.
+  ASSERT_EQ(border.call("event:unlisten", {{"event", "pelko://paused"}})["ok"], true);
+  ASSERT_EQ(launcher.call("event:emit", {{"event", "pelko://paused"}, {"payload", false}})["ok"], true);
+  EXPECT_EQ(main.receive()["payload"], false);
+  EXPECT_EQ(border.call("window:label")["value"], "recborder");
+}
+
+}  // namespace
+}  // namespace pelko
