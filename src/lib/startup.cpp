@@ -1,12 +1,14 @@
 #include "lib/startup.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <thread>
 
 #include "config/app_config.h"
 #include "config/embedded.h"
@@ -25,6 +27,45 @@ namespace {
 
 constexpr std::size_t kContextStackBytes = 8u * 1024 * 1024;
 constexpr int kStartupFailure = 101;
+
+// SIGTERM and SIGINT end the program as quit_app does, so it cleans up after itself.
+class EndOnSignal {
+ public:
+  explicit EndOnSignal(App& app) {
+    if (::pipe2(pipe_, O_CLOEXEC) != 0) return;
+    write_end = pipe_[1];
+    struct sigaction action {};
+    action.sa_handler = [](int) {
+      char byte = 1;
+      (void)!::write(write_end, &byte, 1);
+    };
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, &old_term_);
+    ::sigaction(SIGINT, &action, &old_int_);
+    watcher_ = std::thread([this, &app] {
+      char byte = 0;
+      while (::read(pipe_[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      if (byte == 1) app.request_exit(0);
+    });
+  }
+  ~EndOnSignal() {
+    if (!watcher_.joinable()) return;
+    ::sigaction(SIGTERM, &old_term_, nullptr);
+    ::sigaction(SIGINT, &old_int_, nullptr);
+    char byte = 2;  // not a signal: just let the watcher go
+    (void)!::write(pipe_[1], &byte, 1);
+    watcher_.join();
+    ::close(pipe_[0]);
+    ::close(pipe_[1]);
+  }
+
+ private:
+  static inline int write_end = -1;
+  int pipe_[2] = {-1, -1};
+  struct sigaction old_term_ {}, old_int_ {};
+  std::thread watcher_;
+};
 
 }  // namespace
 
@@ -102,6 +143,7 @@ int run(const RunOptions& options) {
     secret_file = *written;
     std::cout << (*app)->server().origin() << "\n" << secret_file->string() << std::endl;
   }
+  EndOnSignal end_on_signal(**app);
   int exit_code = (*app)->run();
   if (secret_file) std::filesystem::remove(*secret_file);
   return exit_code;

@@ -1,5 +1,6 @@
 import { spawn, type ChildProcess } from "node:child_process";
-import { readFile } from "node:fs/promises";
+import { chmod, mkdtemp, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { createInterface } from "node:readline";
@@ -18,7 +19,13 @@ export interface Host {
 // Starts a headless host (`pelko --headless`, or the test host with extra commands) and reads the
 // two lines it prints: the server's address and the path of the file that holds the secret.
 export async function startHost(binary: string, args: string[] = []): Promise<Host> {
-  const child = spawn(binary, args, { stdio: ["ignore", "pipe", "inherit"] });
+  // A runtime folder of its own: its single-instance socket meets no other copy.
+  const runtimeDir = await mkdtemp(join(tmpdir(), "pelko-e2e-runtime-"));
+  await chmod(runtimeDir, 0o700);
+  const child = spawn(binary, args, {
+    stdio: ["ignore", "pipe", "inherit"],
+    env: { ...process.env, XDG_RUNTIME_DIR: runtimeDir },
+  });
   const lines = createInterface({ input: child.stdout! });
   const first: string[] = [];
   await new Promise<void>((resolve, reject) => {
@@ -30,10 +37,12 @@ export async function startHost(binary: string, args: string[] = []): Promise<Ho
   });
   const secret = (await readFile(first[1], "utf8")).trim();
   const stop = async () => {
-    if (child.exitCode !== null) return;
-    const exited = new Promise((resolve) => child.once("exit", resolve));
-    child.kill("SIGTERM");
-    await exited;
+    if (child.exitCode === null) {
+      const exited = new Promise((resolve) => child.once("exit", resolve));
+      child.kill("SIGTERM");
+      await exited;
+    }
+    await rm(runtimeDir, { recursive: true, force: true });
   };
   return { origin: first[0], secret, process: child, stop };
 }

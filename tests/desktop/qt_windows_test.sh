@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Window commands on the desktop shell, seen through the X server: the launcher stays on top,
+# hide and show unmap and map it, and brand_window sets the program icon.
+set -euo pipefail
+pelko=$1
+ui=$2
+here=$(dirname "$0")
+[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run inside scripts/desktop-session)"; exit 77; }
+
+port=$((20000 + RANDOM % 20000))
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+log="$runtime/log"
+XDG_RUNTIME_DIR=$runtime PELKO_DEVTOOLS_PORT=$port "$pelko" >"$log" 2>&1 &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null || true; rm -rf "$runtime"' EXIT
+
+call() { NODE_PATH="$ui/node_modules" node "$here/devtools.cjs" "$port" "$@"; }
+map_state() { xwininfo -id "$1" | awk '/Map State/ {print $NF}'; }
+fail() { echo "FAIL: $*"; cat "$log"; exit 1; }
+
+launcher=""
+for _ in $(seq 150); do
+  for id in $(xwininfo -root -tree | awk '/"Pelko"/ {print $1}'); do
+    if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" && [ "$(map_state "$id")" = IsViewable ]; then
+      launcher=$id
+    fi
+  done
+  [ -n "$launcher" ] && call launcher window:label >/dev/null 2>&1 && call main window:label >/dev/null 2>&1 && break
+  sleep 0.2
+done
+[ -n "$launcher" ] || fail "no mapped launcher window"
+
+xprop -id "$launcher" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the launcher is not kept above"
+
+answer=$(call main hide_launcher)
+[ "$answer" = '{"id":1,"ok":true,"value":null}' ] || fail "hide_launcher answered $answer"
+for _ in $(seq 50); do [ "$(map_state "$launcher")" = IsUnMapped ] && break; sleep 0.1; done
+[ "$(map_state "$launcher")" = IsUnMapped ] || fail "hide_launcher left the window mapped"
+
+call main show_launcher >/dev/null
+for _ in $(seq 50); do [ "$(map_state "$launcher")" = IsViewable ] && break; sleep 0.1; done
+[ "$(map_state "$launcher")" = IsViewable ] || fail "show_launcher did not map the window"
+
+call launcher brand_window >/dev/null
+icon=$(xprop -id "$launcher" _NET_WM_ICON | head -c 200)
+grep -q 'Icon (128 x 128)' <<<"$icon" || fail "no 128 x 128 program icon: $icon"
+
+answer=$(call launcher exclude_window_from_capture '{"label":"Launcher"}')
+grep -q "no window 'Launcher'" <<<"$answer" || fail "a label in other letter case answered $answer"
+echo "PASS"
