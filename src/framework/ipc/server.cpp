@@ -109,6 +109,15 @@ std::optional<std::string> query_value(std::string_view target, std::string_view
 
 class ServerImpl;
 
+http::response<http::string_body> plain_response(const http::request<http::string_body>& request,
+                                                 http::status status, std::string body) {
+  http::response<http::string_body> response{status, request.version()};
+  response.set(http::field::content_type, "text/plain; charset=utf-8");
+  response.keep_alive(request.keep_alive());
+  response.body() = std::move(body);
+  return response;
+}
+
 class WsSession final : public Connection, public std::enable_shared_from_this<WsSession> {
  public:
   WsSession(tcp::socket socket, std::string label, ServerImpl& server)
@@ -310,13 +319,7 @@ void HttpSession::write(Response&& response) {
 
 void HttpSession::handle() {
   auto request = parser_->release();
-  auto plain = [&](http::status status, std::string body) {
-    http::response<http::string_body> response{status, request.version()};
-    response.set(http::field::content_type, "text/plain; charset=utf-8");
-    response.keep_alive(request.keep_alive());
-    response.body() = std::move(body);
-    return response;
-  };
+  auto plain = [&](http::status status, std::string body) { return plain_response(request, status, std::move(body)); };
   if (!server_.same_site(request)) return write(plain(http::status::forbidden, "forbidden"));
   std::string_view target = view(request.target());
   std::string_view path = target.substr(0, target.find('?'));
@@ -408,13 +411,7 @@ class FileStreamer : public std::enable_shared_from_this<FileStreamer> {
 }  // namespace
 
 void HttpSession::serve_file(const http::request<http::string_body>& request, std::string_view encoded_path) {
-  auto plain = [&](http::status status, std::string body) {
-    http::response<http::string_body> response{status, request.version()};
-    response.set(http::field::content_type, "text/plain; charset=utf-8");
-    response.keep_alive(request.keep_alive());
-    response.body() = std::move(body);
-    return response;
-  };
+  auto plain = [&](http::status status, std::string body) { return plain_response(request, status, std::move(body)); };
   AssetLookup lookup = resolve_asset(encoded_path, server_.asset_scope());
   if (lookup.status == 403) return write(plain(http::status::forbidden, "forbidden"));
   if (lookup.status != 200) return write(plain(http::status::not_found, "not found"));
