@@ -1,7 +1,10 @@
 #include "lib/command_table.h"
+#include "lib/export_sink.h"
 #include "lib/window_commands.h"
+#include "lib/files.h"
 #include "lib/recordings.h"
 #include "recorder/sources.h"
+#include "thumbs/thumbnails.h"
 
 namespace pelko {
 
@@ -12,6 +15,9 @@ const CommandTable& program_commands() {
     add_window_commands(t);
     add_source_commands(t);
     add_recording_commands(t);
+    add_thumbnail_commands(t);
+    add_export_commands(t);
+    add_file_commands(t);
     return t;
   }();
   return table;

@@ -12,8 +12,7 @@ namespace pelko {
 
 Status open_with_default_handler(const std::string& address) {
   std::string program = "xdg-open";
-  // "--" would be taken as the address by xdg-open; an address beginning with "-" cannot reach
-  // here anyway (callers pass http and https addresses only).
+  // xdg-open takes no "--": callers pass web addresses and absolute paths, never an option.
   char* argv[] = {program.data(), const_cast<char*>(address.c_str()), nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

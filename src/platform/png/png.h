@@ -17,4 +17,8 @@ struct RgbaImage {
 // Decodes any PNG into 8-bit RGBA.
 Result<RgbaImage> decode_png(std::span<const unsigned char> bytes);
 
+// Encodes 8-bit RGBA, not interlaced, for speed over size: zlib's fastest level and the Sub
+// filter on every row (no per-row search). Failures carry the encoder's words.
+Result<std::vector<std::uint8_t>> encode_png(const RgbaImage& image);
+
 }  // namespace pelko

@@ -1,0 +1,72 @@
+#include "lib/export_sink.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "lib/command_table.h"
+#include "lib/file_io.h"
+
+namespace pelko {
+
+ExportFile::~ExportFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status ExportFile::write_all(std::string_view bytes) { return pelko::write_all(fd_, bytes); }
+
+Result<json> export_begin(ExportState& state, const std::string& path) {
+  if (auto ok = usable_path(path); !ok) return fail(ok.error());
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(os_error_text(errno));
+  ExportFile file(fd);
+  auto guard = state.file.lock();
+  if (!guard) return fail(guard.error());
+  std::optional<ExportFile>& open = **guard;
+  open.reset();
+  open.emplace(std::move(file));
+  return nullptr;
+}
+
+Result<json> export_chunk(ExportState& state, const Invocation& call) {
+  if (!call.has_raw_body()) return fail("expected raw body");
+  auto guard = state.file.lock();
+  if (!guard) return fail(guard.error());
+  std::optional<ExportFile>& open = **guard;
+  if (!open) return fail("export not started");
+  if (auto written = open->write_all(std::get<std::string>(call.body)); !written) return fail(written.error());
+  return nullptr;
+}
+
+Result<json> export_end(ExportState& state) {
+  auto guard = state.file.lock();
+  if (!guard) return fail(guard.error());
+  (**guard).reset();
+  return nullptr;
+}
+
+namespace {
+
+template <class Command>
+CommandFn on_export_state(Command command) {
+  return [command](App& app, const Invocation& call) -> Result<json> {
+    ExportState* state = app.states().try_get<ExportState>();
+    if (state == nullptr) return fail("the export sink is not registered");
+    return command(*state, call);
+  };
+}
+
+}  // namespace
+
+void add_export_commands(CommandTable& table) {
+  table.add("export_begin", on_export_state([](ExportState& state, const Invocation& call) -> Result<json> {
+              auto path = arg<std::string>(call, "path");
+              if (!path) return fail(path.error());
+              return export_begin(state, *path);
+            }));
+  table.add("export_chunk", on_export_state(export_chunk));
+  table.add("export_end", on_export_state([](ExportState& state, const Invocation&) { return export_end(state); }));
+}
+
+}  // namespace pelko

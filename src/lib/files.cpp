@@ -1,0 +1,242 @@
+#include "lib/files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "framework/base64.h"
+#include "lib/command_table.h"
+#include "lib/file_io.h"
+#include "lib/recordings.h"
+#include "lib/unicode_text.h"
+#include "platform/desktop/file_manager.h"
+#include "platform/desktop/opener.h"
+
+namespace pelko {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// In the order `delete_recording` removes them.
+constexpr std::array<std::string_view, 8> kRecordingSuffixes = {
+    ".mp4", ".meta.json", ".mouse.json", ".mic.wav", ".sys.wav", ".webcam.webm", ".webcam.json", ".project.json",
+};
+constexpr std::string_view kMediaInfix = ".media-";
+constexpr std::size_t kNameScalars = 120;
+constexpr std::size_t kMaxExtensionChars = 5;
+
+// The text after the last dot of the path's file name, ASCII letters lower-cased; nullopt when
+// the name has no dot past its first character or the extension is not UTF-8.
+std::optional<std::string> lower_extension(std::string_view path) {
+  while (path.size() > 1 && path.ends_with('/')) path.remove_suffix(1);
+  std::size_t slash = path.rfind('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  if (name == "." || name == "..") return std::nullopt;
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
+  std::string extension(name.substr(dot + 1));
+  if (!is_valid_utf8(extension)) return std::nullopt;
+  for (char& c : extension) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return extension;
+}
+
+std::string image_mime_type(std::string_view path) {
+  std::string extension = lower_extension(path).value_or("");
+  if (extension == "jpg" || extension == "jpeg") return "image/jpeg";
+  if (extension == "webp") return "image/webp";
+  if (extension == "gif") return "image/gif";
+  if (extension == "bmp") return "image/bmp";
+  if (extension == "svg") return "image/svg+xml";
+  return "image/png";
+}
+
+Result<std::string> media_extension(std::string_view path) {
+  std::string extension = lower_extension(path).value_or("bin");
+  bool plain = std::ranges::all_of(extension, [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+  if (extension.size() > kMaxExtensionChars || !plain) return fail("unsupported file type");
+  return extension;
+}
+
+std::uint64_t unix_time_ms() {
+  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
+  return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
+}
+
+// The recordings folder joined with a name that passed its check.
+Result<fs::path> recording_file(std::string_view name) {
+  auto folder = resolve_recordings_dir();
+  if (!folder) return fail(folder.error());
+  return *folder / name;
+}
+
+Result<json> null_or(const Status& status) {
+  if (!status) return fail(status.error());
+  return json(nullptr);
+}
+
+Result<json> text_or(Result<std::string> text) {
+  if (!text) return fail(text.error());
+  return json(std::move(*text));
+}
+
+// Arguments are read before any check of the command; the first that fails decides.
+template <class Run>
+CommandFn with_text(std::string key, Run run) {
+  return [key = std::move(key), run](App&, const Invocation& call) -> Result<json> {
+    auto value = arg<std::string>(call, key);
+    if (!value) return fail(value.error());
+    return run(*value);
+  };
+}
+
+template <class Run>
+CommandFn with_texts(std::string first_key, std::string second_key, Run run) {
+  return [first_key = std::move(first_key), second_key = std::move(second_key), run](App&, const Invocation& call) -> Result<json> {
+    auto first = arg<std::string>(call, first_key);
+    if (!first) return fail(first.error());
+    auto second = arg<std::string>(call, second_key);
+    if (!second) return fail(second.error());
+    return run(*first, *second);
+  };
+}
+
+}  // namespace
+
+Status check_file_name(std::string_view name) {
+  bool valid = name.starts_with("rec-") && name.find('/') == std::string_view::npos &&
+               name.find('\\') == std::string_view::npos && name.find("..") == std::string_view::npos;
+  if (!valid) return fail("invalid file name");
+  return {};
+}
+
+Status check_recording_id(std::string_view id) {
+  if (id.find_first_of("./\\") != std::string_view::npos) return fail("invalid id");
+  return {};
+}
+
+Result<json> write_recording_text(const std::string& name, const std::string& content) {
+  if (auto checked = check_file_name(name); !checked) return fail(checked.error());
+  auto folder = resolve_recordings_dir();
+  if (!folder) return fail(folder.error());
+  if (auto created = create_folder(*folder); !created) return fail(created.error());
+  return null_or(replace_file(*folder / name, content));
+}
+
+Result<json> read_recording_text(const std::string& name) {
+  if (auto checked = check_file_name(name); !checked) return fail(checked.error());
+  auto file = recording_file(name);
+  if (!file) return fail(file.error());
+  return text_or(read_text_file(*file));
+}
+
+Result<json> read_mouse_data(const std::string& id) {
+  if (auto checked = check_recording_id(id); !checked) return fail(checked.error());
+  auto file = recording_file(id + ".mouse.json");
+  if (!file) return fail(file.error());
+  return text_or(read_text_file(*file));
+}
+
+Result<json> read_text_abs(const std::string& path) { return text_or(read_text_file(path)); }
+
+Result<json> rename_recording(const std::string& id, const std::string& name) {
+  if (auto checked = check_recording_id(id); !checked) return fail(checked.error());
+  auto file = recording_file(id + ".meta.json");
+  if (!file) return fail(file.error());
+  auto text = read_text_file(*file);
+  if (!text) return fail(text.error());
+  json meta;
+  try {
+    meta = json::parse(*text);
+  } catch (const json::exception& error) {
+    return fail(error.what());
+  }
+  std::string_view trimmed = trim_white_space(name);
+  if (meta.is_object()) {
+    if (trimmed.empty()) meta.erase("name");
+    else meta["name"] = std::string(first_scalars(trimmed, kNameScalars));
+  }
+  // `json` keeps object keys sorted at every depth, and integers and floats apart.
+  return null_or(replace_file(*file, meta.dump(2, ' ', false, json::error_handler_t::replace)));
+}
+
+Result<json> delete_recording(const std::string& id) {
+  if (auto checked = check_recording_id(id); !checked) return fail(checked.error());
+  auto folder = resolve_recordings_dir();
+  if (!folder) return fail(folder.error());
+  for (std::string_view suffix : kRecordingSuffixes) {
+    fs::path file = *folder / (id + std::string(suffix));
+    // A NUL would cut the name short and reach another file; such a name names nothing.
+    struct stat info;
+    if (file.native().find('\0') != std::string::npos || lstat(file.c_str(), &info) != 0) continue;
+    if (unlink(file.c_str()) != 0) return fail(os_error_text(errno));
+  }
+  std::string media_prefix = id + std::string(kMediaInfix);
+  std::vector<fs::path> media;
+  std::error_code error;
+  for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().filename().string().starts_with(media_prefix)) media.push_back(it->path());
+  }
+  // Media are extras: one that will not go does not fail the deletion.
+  for (const auto& file : media) (void)unlink(file.c_str());
+  return json(nullptr);
+}
+
+Result<json> import_media(const std::string& id, const std::string& path) {
+  if (auto checked = check_recording_id(id); !checked) return fail(checked.error());
+  auto size_bytes = file_size(path);
+  if (!size_bytes) return fail(size_bytes.error());
+  if (*size_bytes > kMaxImportBytes) return fail("File is larger than 1 GB");
+  auto extension = media_extension(path);
+  if (!extension) return fail(extension.error());
+  auto folder = resolve_recordings_dir();
+  if (!folder) return fail(folder.error());
+  if (auto created = create_folder(*folder); !created) return fail(created.error());
+  std::string name = id + std::string(kMediaInfix) + std::to_string(unix_time_ms()) + "." + *extension;
+  if (auto copied = copy_file_over(path, *folder / name); !copied) return fail(copied.error());
+  return json(name);
+}
+
+Result<json> read_image_data_url(const std::string& path) {
+  auto size_bytes = file_size(path);
+  if (!size_bytes) return fail(size_bytes.error());
+  if (*size_bytes > kMaxImageBytes) return fail("Image is larger than 24 MB");
+  auto bytes = read_file(path);
+  if (!bytes) return fail(bytes.error());
+  return json("data:" + image_mime_type(path) + ";base64," + base64_encode(*bytes));
+}
+
+Result<json> reveal_in_explorer(const std::string& path) {
+  if (auto ok = usable_path(path); !ok) return fail(ok.error());
+  std::error_code error;
+  fs::path file = fs::absolute(path, error);
+  if (error) file = path;
+  if (show_in_file_manager(file)) return json(nullptr);
+  // No file manager to ask: its folder is the next best thing.
+  fs::path folder = file.has_parent_path() ? file.parent_path() : file;
+  return null_or(open_with_default_handler(folder.string()));
+}
+
+void add_file_commands(CommandTable& table) {
+  table.add("write_recording_text", with_texts("name", "content", write_recording_text));
+  table.add("read_recording_text", with_text("name", read_recording_text));
+  table.add("read_mouse_data", with_text("id", read_mouse_data));
+  table.add("read_text_abs", with_text("path", read_text_abs));
+  table.add("rename_recording", with_texts("id", "name", rename_recording));
+  table.add("delete_recording", with_text("id", delete_recording));
+  table.add("import_media", with_texts("id", "path", import_media));
+  table.add("read_image_data_url", with_text("path", read_image_data_url));
+  table.add("reveal_in_explorer", with_text("path", reveal_in_explorer));
+}
+
+}  // namespace pelko

@@ -1,0 +1,224 @@
+// The export sink: a file the page streams into, begun, fed in raw chunks and ended.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+#include "lib/export_state.h"
+#include "support/commands.h"
+#include "support/running_app.h"
+#include "support/ws_client.h"
+
+namespace pelko {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kChunkBytes = 4u << 20;
+
+std::string random_bytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (auto& byte : bytes) byte = static_cast<char>(random());
+  return bytes;
+}
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Whether this process still holds the file open.
+bool held_open(const fs::path& path) {
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(fd.path(), error) == path) return true;
+  }
+  return false;
+}
+
+class ExportSink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char folder[] = "/tmp/pelko-export.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    dir_ = folder;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result<json> begin(const fs::path& path) { return test::call(*app_, "export_begin", {{"path", path.string()}}); }
+  Result<json> chunk(std::string bytes) { return test::call_raw(*app_, "export_chunk", std::move(bytes)); }
+  Result<json> end() { return test::call(*app_, "export_end"); }
+
+  static void expect_null(const Result<json>& answer) {
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_TRUE(answer->is_null()) << answer->dump();
+  }
+
+  std::unique_ptr<App> app_ = test::make_app();
+  fs::path dir_;
+};
+
+TEST_F(ExportSink, WritesTheChunksInOrderAndClosesAtTheEnd) {
+  fs::path file = dir_ / "take.mp4";
+  std::string whole;
+  expect_null(begin(file));
+  for (unsigned i = 0; i < 3; ++i) {
+    std::string bytes = random_bytes(kChunkBytes, i);
+    whole += bytes;
+    expect_null(chunk(std::move(bytes)));
+  }
+  EXPECT_TRUE(held_open(file));
+  expect_null(end());
+  EXPECT_FALSE(held_open(file));
+  EXPECT_EQ(fs::file_size(file), 3 * kChunkBytes);
+  EXPECT_TRUE(contents(file) == whole) << "the file's bytes differ from the chunks";
+}
+
+TEST_F(ExportSink, BeginTruncatesAndAnEmptyChunkAddsNothing) {
+  fs::path file = dir_ / "preset.json";
+  std::ofstream(file) << "an older and much longer content";
+  expect_null(begin(file));
+  EXPECT_EQ(fs::file_size(file), 0u);
+  expect_null(chunk(""));
+  expect_null(chunk("{}"));
+  expect_null(chunk(""));
+  expect_null(end());
+  EXPECT_EQ(contents(file), "{}");
+}
+
+TEST_F(ExportSink, AnswersWhatIsOutOfOrder) {
+  EXPECT_EQ(chunk("abc").error(), "export not started");
+  expect_null(end());
+  // JSON where bytes belong is refused before the state is looked at, open file or not.
+  EXPECT_EQ(test::call(*app_, "export_chunk", {{"bytes", "abc"}}).error(), "expected raw body");
+  fs::path file = dir_ / "a.bin";
+  expect_null(begin(file));
+  EXPECT_EQ(test::call(*app_, "export_chunk", json::object()).error(), "expected raw body");
+  expect_null(end());
+  expect_null(end());
+  EXPECT_EQ(chunk("abc").error(), "export not started");
+  EXPECT_EQ(fs::file_size(file), 0u);
+  auto no_path = test::call(*app_, "export_begin", json::object());
+  ASSERT_FALSE(no_path);
+  EXPECT_NE(no_path.error().find("path"), std::string::npos) << no_path.error();
+}
+
+TEST_F(ExportSink, ANewBeginClosesTheFileBefore) {
+  fs::path a = dir_ / "a.bin";
+  fs::path b = dir_ / "b.bin";
+  expect_null(begin(a));
+  expect_null(chunk("first"));
+  expect_null(begin(b));
+  EXPECT_FALSE(held_open(a));
+  expect_null(chunk("second"));
+  expect_null(end());
+  EXPECT_EQ(contents(a), "first");
+  EXPECT_EQ(contents(b), "second");
+}
+
+TEST_F(ExportSink, ABeginThatCannotCreateLeavesTheOpenFileCurrent) {
+  fs::path file = dir_ / "kept.bin";
+  expect_null(begin(file));
+  expect_null(chunk("one "));
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {(dir_ / "missing" / "x.mp4").string(), "No such file or directory (os error 2)"},
+      {dir_.string(), "Is a directory (os error 21)"},
+      {"", "No such file or directory (os error 2)"},
+      {(dir_ / "kept.bin").string() + std::string(1, '\0') + "x", "path contains a NUL character"},
+  };
+  for (const auto& c : cases) {
+    auto answer = test::call(*app_, "export_begin", {{"path", c.path}});
+    ASSERT_FALSE(answer) << c.path;
+    EXPECT_EQ(answer.error(), c.error);
+  }
+  expect_null(chunk("two"));
+  expect_null(end());
+  EXPECT_EQ(contents(file), "one two");
+}
+
+TEST_F(ExportSink, AFailedWriteKeepsWhatWasWrittenAndTheFileOpen) {
+  fs::path file = dir_ / "limited.bin";
+  expect_null(begin(file));
+  expect_null(chunk("12345"));
+  // A file-size limit makes the system take part of a chunk, then refuse the rest.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limited = saved;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  std::string bytes = random_bytes(10000, 7);
+  auto answer = chunk(bytes);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  ASSERT_FALSE(answer);
+  EXPECT_EQ(answer.error(), "File too large (os error 27)");
+  EXPECT_TRUE(held_open(file));
+  expect_null(chunk("tail"));
+  expect_null(end());
+  EXPECT_EQ(contents(file), "12345" + bytes.substr(0, 4096 - 5) + "tail");
+
+  expect_null(begin("/dev/full"));
+  EXPECT_EQ(chunk("x").error(), "No space left on device (os error 28)");
+  expect_null(end());
+}
+
+TEST_F(ExportSink, APoisonedStateIsReportedByEveryCommand) {
+  fs::path before = dir_ / "before.bin";
+  expect_null(begin(before));
+  ExportState* state = app_->states().try_get<ExportState>();
+  ASSERT_NE(state, nullptr);
+  try {
+    auto guard = state->file.lock();
+    throw std::runtime_error("a holder fails");
+  } catch (const std::runtime_error&) {
+  }
+  fs::path file = dir_ / "new.bin";
+  EXPECT_EQ(begin(file).error(), "state poisoned");
+  EXPECT_TRUE(fs::exists(file));
+  EXPECT_FALSE(held_open(file)) << "the file just created is closed again";
+  EXPECT_EQ(chunk("abc").error(), "state poisoned");
+  EXPECT_EQ(test::call(*app_, "export_chunk", json::object()).error(), "expected raw body");
+  EXPECT_EQ(end().error(), "state poisoned");
+}
+
+// The page's route: 4 MiB binary frames over its socket, on the program's loop.
+TEST(ExportSinkOverTheSocket, BytesArriveExactly) {
+  char folder[] = "/tmp/pelko-export.XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  fs::path file = fs::path(folder) / "export.mp4";
+  std::string whole;
+  {
+    auto app = test::RunningApp::program();
+    test::WsClient page(app->port(), "main", app->secret());
+    json answer = page.call("export_begin", {{"path", file.string()}});
+    ASSERT_EQ(answer["ok"], true) << answer.dump();
+    int id = 100;
+    for (std::size_t size : {kChunkBytes, kChunkBytes, kChunkBytes, std::size_t{12345}}) {
+      std::string bytes = random_bytes(size, static_cast<unsigned>(id));
+      whole += bytes;
+      page.send_raw({{"id", id}, {"cmd", "export_chunk"}}, bytes);
+      answer = page.receive();
+      ASSERT_EQ(answer["id"], id);
+      ASSERT_EQ(answer["ok"], true) << answer.dump();
+      ++id;
+    }
+    answer = page.call("export_end");
+    ASSERT_EQ(answer["ok"], true) << answer.dump();
+  }
+  EXPECT_EQ(fs::file_size(file), whole.size());
+  EXPECT_TRUE(contents(file) == whole) << "the file's bytes differ from the chunks";
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace pelko
