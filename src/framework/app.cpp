@@ -77,7 +77,9 @@ void App::on_message(const std::shared_ptr<Connection>& connection, std::string_
   };
   // Framework commands carry their area in the name ("window:show"); program commands never do.
   if (call.command.find(':') != std::string::npos) {
-    if (!context_.permissions.allows(call.command)) return call.answer(fail(not_allowed_text(call.command)));
+    // A shell's own commands exist only on that shell and are granted by it.
+    bool allowed = shell_->has_own_command(call.command) || context_.permissions.allows(call.command);
+    if (!allowed) return call.answer(fail(not_allowed_text(call.command)));
     const json* args = std::get_if<json>(&call.body);
     if (call.command == "event:listen" || call.command == "event:unlisten") {
       if (args == nullptr || !args->contains("event") || !(*args)["event"].is_string()) {

@@ -1,5 +1,5 @@
-// The framework's own commands, sent by pages over their socket: window and web-view operations
-// and events. Each is checked against the permission set before it runs.
+// The framework's own commands, sent by pages over their socket: window and web-view operations,
+// events and file dialogs. Each is checked against the permission set before it runs.
 #include <cmath>
 
 #include "framework/app.h"
@@ -69,6 +69,41 @@ Result<WindowOptions> window_options(const std::string& label, const json& optio
   return w;
 }
 
+// The page's dialog options: title, filters [{name, extensions}], defaultPath and multiple.
+Result<FileDialogRequest> dialog_request(const json& options, bool save) {
+  FileDialogRequest request;
+  request.save = save;
+  if (!options.is_object()) return request;
+  for (Status s : {read_option(options, "title", request.title), read_option(options, "defaultPath", request.default_path),
+                   read_option(options, "multiple", request.multiple)}) {
+    if (!s) return fail(s.error());
+  }
+  if (save) request.multiple = false;
+  auto filters = options.find("filters");
+  if (filters == options.end() || filters->is_null()) return request;
+  const char* wrong = "option filters must be a list of {name, extensions}";
+  if (!filters->is_array()) return fail(wrong);
+  for (const json& entry : *filters) {
+    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()) return fail(wrong);
+    FileFilter filter{entry["name"].get<std::string>(), {}};
+    auto extensions = entry.find("extensions");
+    if (extensions == entry.end() || !extensions->is_array()) return fail(wrong);
+    for (const json& extension : *extensions) {
+      if (!extension.is_string()) return fail(wrong);
+      filter.extensions.push_back(extension.get<std::string>());
+    }
+    request.filters.push_back(std::move(filter));
+  }
+  return request;
+}
+
+// One path for a single dialog, a list for a multiple one, null when cancelled.
+json dialog_answer(const FileDialogPaths& paths, bool single) {
+  if (!paths || paths->empty()) return nullptr;
+  if (single) return paths->front();
+  return *paths;
+}
+
 bool valid_label(const std::string& label) {
   if (label.empty()) return false;
   for (char c : label) {
@@ -103,6 +138,19 @@ void App::run_framework_command(Invocation call) {
   };
   Shell& shell = *shell_;
 
+  if (shell.has_own_command(cmd)) return call.answer(shell.run_own_command(cmd, args));
+  if (cmd == "dialog:open" || cmd == "dialog:save") {
+    auto request = dialog_request(args, cmd == "dialog:save");
+    if (!request) return call.answer(fail(request.error()));
+    request->parent = call.window_label;
+    bool single = !request->multiple;
+    // The dialog answers later, on this thread; the loop keeps running meanwhile.
+    shell.file_dialog(std::move(*request), [answer = call.answer, single](Result<FileDialogPaths> paths) {
+      if (!paths) return answer(fail(paths.error()));
+      answer(dialog_answer(*paths, single));
+    });
+    return;
+  }
   if (cmd == "window:label") return call.answer(json(call.window_label));
   if (cmd == "window:info" || cmd == "window:is_maximized" || cmd == "window:is_visible" ||
       cmd == "window:scale_factor" || cmd == "window:position" || cmd == "window:size") {

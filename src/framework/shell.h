@@ -2,12 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "framework/config.h"
+#include "framework/ipc/invocation.h"
+#include "framework/json.h"
 #include "framework/result.h"
 
 namespace pelko {
@@ -42,6 +45,25 @@ struct WebViewSetup {
   std::string secret;          // set as an HttpOnly cookie, never put into a URL
   std::string cookie_name;
 };
+
+// A file dialog the page asks for, on behalf of the window with the label `parent`.
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot
+};
+
+struct FileDialogRequest {
+  bool save = false;
+  std::string title;
+  std::vector<FileFilter> filters;
+  std::string default_path;  // a folder, a file path or a bare file name
+  bool multiple = false;     // open only: several files may be chosen
+  std::string parent;
+};
+
+// The chosen paths; none when the user cancelled.
+using FileDialogPaths = std::optional<std::vector<std::string>>;
+using FileDialogDone = std::function<void(Result<FileDialogPaths>)>;
 
 // The desktop (Qt) or nothing at all (headless). Window operations run on the main thread only;
 // `post` and `request_exit` may be called from any thread.
@@ -82,6 +104,17 @@ class Shell {
   virtual Status set_size(std::string_view label, double width, double height, bool physical) = 0;
   virtual Status start_dragging(std::string_view label) = 0;
   virtual Status set_icon(std::string_view label, std::span<const std::uint8_t> rgba, int width, int height) = 0;
+
+  // Shows a file dialog and returns at once; `done` runs on the main thread when it is answered.
+  virtual void file_dialog(FileDialogRequest request, FileDialogDone done) = 0;
+
+  // Framework commands that only this shell has (the headless shell's test hooks). The shell
+  // grants them itself, so they never appear in the program's permission set. `has_own_command`
+  // may be called from any thread; `run_own_command` runs on the main thread.
+  virtual bool has_own_command(std::string_view /*command*/) const { return false; }
+  virtual Result<json> run_own_command(std::string_view command, const json& /*args*/) {
+    return fail(not_allowed_text(command));
+  }
 };
 
 }  // namespace pelko

@@ -1,8 +1,4 @@
-import { createRoot } from "react-dom/client";
 import "./styles/index.css";
-import { App } from "./app/App";
+import { boot } from "./app/boot";
 
-const rootElement = document.getElementById("root");
-if (rootElement) {
-  createRoot(rootElement).render(<App />);
-}
+boot();

@@ -222,4 +222,68 @@ Status HeadlessShell::set_icon(std::string_view label, std::span<const std::uint
   return change(label, [](Record& r) { r.info.icon_set = true; });
 }
 
+void HeadlessShell::file_dialog(FileDialogRequest request, FileDialogDone done) {
+  bool single = request.save || !request.multiple;
+  dialog_requests_.push_back(std::move(request));
+  FileDialogPaths answer;
+  if (!dialog_answers_.empty()) {
+    answer = std::move(dialog_answers_.front());
+    dialog_answers_.pop_front();
+  }
+  if (single && answer && answer->size() > 1) {
+    return done(fail("the queued answer holds " + std::to_string(answer->size()) + " paths; this dialog takes one"));
+  }
+  done(std::move(answer));
+}
+
+namespace {
+
+constexpr std::string_view kQueueDialogAnswer = "headless:queue_dialog_answer";
+constexpr std::string_view kDialogRequests = "headless:dialog_requests";
+
+Result<FileDialogPaths> queued_answer(const json& args) {
+  const char* wrong = "answer must be null, a path or a list of paths";
+  auto it = args.find("answer");
+  if (it == args.end()) return fail(missing_key_text(kQueueDialogAnswer, "answer"));
+  if (it->is_null()) return FileDialogPaths{};
+  if (it->is_string()) return FileDialogPaths{{it->get<std::string>()}};
+  if (!it->is_array()) return fail(wrong);
+  std::vector<std::string> paths;
+  for (const json& path : *it) {
+    if (!path.is_string()) return fail(wrong);
+    paths.push_back(path.get<std::string>());
+  }
+  return FileDialogPaths{std::move(paths)};
+}
+
+json request_json(const FileDialogRequest& request) {
+  json filters = json::array();
+  for (const FileFilter& filter : request.filters) {
+    filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
+  }
+  return {{"kind", request.save ? "save" : "open"}, {"title", request.title},       {"filters", filters},
+          {"defaultPath", request.default_path},     {"multiple", request.multiple}, {"window", request.parent}};
+}
+
+}  // namespace
+
+bool HeadlessShell::has_own_command(std::string_view command) const {
+  return command == kQueueDialogAnswer || command == kDialogRequests;
+}
+
+Result<json> HeadlessShell::run_own_command(std::string_view command, const json& args) {
+  if (command == kQueueDialogAnswer) {
+    auto answer = queued_answer(args);
+    if (!answer) return fail(answer.error());
+    queue_dialog_answer(std::move(*answer));
+    return json(nullptr);
+  }
+  if (command == kDialogRequests) {
+    json requests = json::array();
+    for (const FileDialogRequest& request : dialog_requests_) requests.push_back(request_json(request));
+    return requests;
+  }
+  return fail(not_allowed_text(command));
+}
+
 }  // namespace pelko

@@ -49,6 +49,17 @@ class HeadlessShell final : public Shell {
   Status start_dragging(std::string_view label) override;
   Status set_icon(std::string_view label, std::span<const std::uint8_t> rgba, int width, int height) override;
 
+  // Dialogs answer from a queue the test fills, first in first out; with nothing queued the
+  // dialog counts as cancelled. Every request is kept, so a test can see what the page asked.
+  void file_dialog(FileDialogRequest request, FileDialogDone done) override;
+  void queue_dialog_answer(FileDialogPaths answer) { dialog_answers_.push_back(std::move(answer)); }
+  const std::vector<FileDialogRequest>& dialog_requests() const { return dialog_requests_; }
+
+  // The same for a test that drives the program from a page: "headless:queue_dialog_answer"
+  // {answer: null, a path or a list of paths} and "headless:dialog_requests".
+  bool has_own_command(std::string_view command) const override;
+  Result<json> run_own_command(std::string_view command, const json& args) override;
+
  private:
   struct Record {
     WindowInfo info;
@@ -66,6 +77,8 @@ class HeadlessShell final : public Shell {
   std::function<void(const std::string&, WindowEvent&)> event_handler_;
   std::map<std::string, Record, std::less<>> windows_;
   std::uint64_t next_handle_ = 1;
+  std::deque<FileDialogPaths> dialog_answers_;
+  std::vector<FileDialogRequest> dialog_requests_;
 
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QNetworkCookie>
 #include <QPixmap>
@@ -311,6 +313,54 @@ class QtShell final : public Shell {
       w->setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
       w->icon_set = true;
     });
+  }
+
+  // Window-modal on the asking window; open() returns at once and the answer comes with
+  // `finished`, so the loop keeps serving other calls while the user chooses.
+  void file_dialog(FileDialogRequest request, FileDialogDone done) override {
+    WebWindow* parent = find(request.parent);
+    auto* dialog = new QFileDialog(parent, QString::fromStdString(request.title));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    dialog->setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(request.save       ? QFileDialog::AnyFile
+                        : request.multiple ? QFileDialog::ExistingFiles
+                                           : QFileDialog::ExistingFile);
+    QStringList filters;
+    for (const FileFilter& filter : request.filters) {
+      QStringList patterns;
+      for (const std::string& extension : filter.extensions) patterns << "*." + QString::fromStdString(extension);
+      filters << QString::fromStdString(filter.name) + " (" + patterns.join(' ') + ")";
+    }
+    if (!filters.isEmpty()) dialog->setNameFilters(filters);
+    // A name typed without an extension gets the first filter's, as the user expects.
+    if (request.save && !request.filters.empty() && !request.filters.front().extensions.empty()) {
+      dialog->setDefaultSuffix(QString::fromStdString(request.filters.front().extensions.front()));
+    }
+    if (!request.default_path.empty()) {
+      QFileInfo target(QString::fromStdString(request.default_path));
+      if (target.isDir()) {
+        dialog->setDirectory(target.absoluteFilePath());
+      } else if (target.isAbsolute()) {
+        dialog->setDirectory(target.absolutePath());
+        dialog->selectFile(target.fileName());
+      } else {
+        dialog->selectFile(target.filePath());
+      }
+    }
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done, answered](int result) {
+      *answered = true;
+      if (result != QDialog::Accepted) return done(FileDialogPaths{});
+      std::vector<std::string> paths;
+      for (const QString& file : dialog->selectedFiles()) paths.push_back(file.toStdString());
+      done(FileDialogPaths{std::move(paths)});
+    });
+    // Closing the asking window takes its dialog along: that counts as cancelling.
+    QObject::connect(dialog, &QObject::destroyed, [this, done, answered] {
+      if (!*answered && alive_) done(FileDialogPaths{});
+    });
+    dialog->open();
   }
 
  private:

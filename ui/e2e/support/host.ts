@@ -16,15 +16,20 @@ export interface Host {
   stop: () => Promise<void>;
 }
 
+export interface HostOptions {
+  // Added to the host's environment, e.g. a HOME of the test's own.
+  env?: Record<string, string>;
+}
+
 // Starts a headless host (`pelko --headless`, or the test host with extra commands) and reads the
 // two lines it prints: the server's address and the path of the file that holds the secret.
-export async function startHost(binary: string, args: string[] = []): Promise<Host> {
+export async function startHost(binary: string, args: string[] = [], options: HostOptions = {}): Promise<Host> {
   // A runtime folder of its own: its single-instance socket meets no other copy.
   const runtimeDir = await mkdtemp(join(tmpdir(), "pelko-e2e-runtime-"));
   await chmod(runtimeDir, 0o700);
   const child = spawn(binary, args, {
     stdio: ["ignore", "pipe", "inherit"],
-    env: { ...process.env, XDG_RUNTIME_DIR: runtimeDir },
+    env: { ...process.env, ...options.env, XDG_RUNTIME_DIR: runtimeDir },
   });
   const lines = createInterface({ input: child.stdout! });
   const first: string[] = [];
@@ -63,4 +68,23 @@ export async function openWindow(context: BrowserContext, host: Host, label: str
   );
   await page.goto(`${host.origin}/index.html`);
   return page;
+}
+
+export interface PrivateHome {
+  dir: string;
+  // The recordings folder the program sees with this home.
+  recordings: string;
+  env: Record<string, string>;
+  remove: () => Promise<void>;
+}
+
+// A home folder of the test's own, so the program's recordings folder is a fresh temporary one.
+export async function privateHome(): Promise<PrivateHome> {
+  const dir = await mkdtemp(join(tmpdir(), "pelko-e2e-home-"));
+  return {
+    dir,
+    recordings: join(dir, "Videos", "Pelko"),
+    env: { HOME: dir, XDG_CONFIG_HOME: join(dir, ".config") },
+    remove: () => rm(dir, { recursive: true, force: true }),
+  };
 }

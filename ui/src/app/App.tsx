@@ -1,4 +1,28 @@
-// Every window loads this page; the window's label decides its view. Views are added per area.
-export function App() {
-  return null;
+import type { ComponentType } from "react";
+
+// Every window loads this page; the window's label picks its root view. The five overlay-like
+// windows draw on a transparent page; every other label is the main window (library and studio).
+
+export type RootKind = "launcher" | "picker" | "recborder" | "prompter" | "countdown" | "main";
+
+export const TRANSPARENT_LABELS: readonly RootKind[] = ["launcher", "picker", "recborder", "prompter", "countdown"];
+
+export function rootKind(label: string): RootKind {
+  return (TRANSPARENT_LABELS as readonly string[]).includes(label) ? (label as RootKind) : "main";
+}
+
+// Each view plugs in here as its area is built (LauncherView, RegionPicker, RecordingBorder,
+// TeleprompterView, CountdownView, MainWindow); until then its window stays empty.
+export const ROOT_VIEWS: Record<RootKind, ComponentType | null> = {
+  launcher: null,
+  picker: null,
+  recborder: null,
+  prompter: null,
+  countdown: null,
+  main: null,
+};
+
+export function App({ label, views = ROOT_VIEWS }: { label: string; views?: Record<RootKind, ComponentType | null> }) {
+  const View = views[rootKind(label)];
+  return View ? <View /> : null;
 }

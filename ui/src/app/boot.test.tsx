@@ -1,0 +1,79 @@
+// @vitest-environment jsdom
+import { act } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { renderToStaticMarkup } from "react-dom/server";
+import { App, rootKind, type RootKind } from "./App";
+
+const brandWindow = vi.hoisted(() => vi.fn());
+vi.mock("../bridge/commands", () => ({ brandWindow }));
+
+// Marks each view, so the test sees which one a label gets.
+const marked = Object.fromEntries(
+  (["launcher", "picker", "recborder", "prompter", "countdown", "main"] as RootKind[]).map((kind) => [
+    kind,
+    () => <i>{kind}</i>,
+  ]),
+) as Record<RootKind, () => JSX.Element>;
+
+describe("the root view by window label", () => {
+  it.each([
+    ["launcher", "launcher"],
+    ["picker", "picker"],
+    ["recborder", "recborder"],
+    ["prompter", "prompter"],
+    ["countdown", "countdown"],
+    ["main", "main"],
+    ["studio", "main"],
+    ["Launcher", "main"],
+    ["picker ", "main"],
+    ["", "main"],
+  ])("%j renders the %s view", (label, kind) => {
+    expect(rootKind(label)).toBe(kind);
+    expect(renderToStaticMarkup(<App label={label} views={marked} />)).toBe(`<i>${kind}</i>`);
+  });
+});
+
+describe("boot", () => {
+  (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+  beforeEach(() => {
+    vi.resetModules();
+    brandWindow.mockReset().mockReturnValue(new Promise(() => undefined));
+    document.body.className = "";
+    document.body.innerHTML = '<div id="root"></div>';
+    document.documentElement.removeAttribute("data-theme");
+    vi.stubGlobal("matchMedia", () => ({ matches: true, addEventListener() {}, removeEventListener() {} }));
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    delete window.__PELKO_RUNTIME__;
+  });
+
+  async function bootAs(label: string) {
+    window.__PELKO_RUNTIME__ = { label, origin: "http://127.0.0.1:4100" };
+    const { boot } = await import("./boot");
+    let root: ReturnType<typeof boot> = null;
+    act(() => {
+      root = boot(document);
+    });
+    return root;
+  }
+
+  it.each(["launcher", "picker", "recborder", "prompter", "countdown"])(
+    "%s gets a transparent page, the theme and its icon",
+    async (label) => {
+      const root = await bootAs(label);
+      expect(root).not.toBeNull();
+      expect(document.body.classList.contains("transparent-bg")).toBe(true);
+      expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
+      // Never awaited: the icon's answer does not hold up the page.
+      expect(brandWindow).toHaveBeenCalledTimes(1);
+    },
+  );
+
+  it.each(["main", "anything else"])("%s keeps the normal background", async (label) => {
+    await bootAs(label);
+    expect(document.body.classList.contains("transparent-bg")).toBe(false);
+    expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
+  });
+});

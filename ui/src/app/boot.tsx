@@ -1,0 +1,28 @@
+import { StrictMode } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { brandWindow } from "../bridge/commands";
+import { installDragRegions } from "../framework/drag";
+import { currentWindow } from "../framework/window";
+import { App, TRANSPARENT_LABELS, rootKind } from "./App";
+import { initTheme } from "./theme";
+import { initTooltips } from "./tooltips";
+
+// What every window does when its page loads: theme, tooltips and icon first, then one React
+// root chosen by the window's label.
+export function boot(doc: Document = document): Root | null {
+  initTheme();
+  initTooltips(doc);
+  void brandWindow();
+  installDragRegions(doc);
+  const label = currentWindow().label;
+  if (TRANSPARENT_LABELS.includes(rootKind(label))) doc.body.classList.add("transparent-bg");
+  const element = doc.getElementById("root");
+  if (!element) return null;
+  const root = createRoot(element);
+  root.render(
+    <StrictMode>
+      <App label={label} />
+    </StrictMode>,
+  );
+  return root;
+}

@@ -1,0 +1,233 @@
+import { describe, expect, it } from "vitest";
+import type { WindowCreationOptions } from "../framework/window";
+import {
+  COUNTDOWN_OPTIONS,
+  PICKER_OPTIONS,
+  PROMPTER_OPTIONS,
+  borderOptions,
+  countdownSquare,
+  openCountdown,
+  openRecordingBorder,
+  openRegionPicker,
+  openTeleprompter,
+  type OverlayWindow,
+  type WindowLayer,
+} from "./overlays";
+
+// A window layer that writes down every step, in order, and fails the steps it is told to.
+class FakeLayer implements WindowLayer {
+  steps: string[] = [];
+  open = new Set<string>();
+  failing = new Set<string>();
+  creationError: unknown = null;
+
+  private async step(name: string): Promise<null> {
+    this.steps.push(name);
+    if (this.failing.has(name)) throw `${name} refused`;
+    return null;
+  }
+
+  private window(label: string): OverlayWindow {
+    return {
+      label,
+      once: (name, handler) => {
+        // The program reports the outcome after the creation call has returned.
+        const failed = this.creationError !== null;
+        if ((name === "created") !== failed) {
+          queueMicrotask(() => {
+            if (!failed) this.open.add(label);
+            handler(failed ? this.creationError : null);
+          });
+        }
+      },
+      close: async () => {
+        this.open.delete(label);
+        return this.step(`close ${label}`);
+      },
+      show: () => this.step(`show ${label}`),
+      setFocus: () => this.step(`focus ${label}`),
+      setPosition: (p, unit) => this.step(`position ${label} ${p.x},${p.y} ${unit}`),
+      setSize: (s, unit) => this.step(`size ${label} ${s.width}x${s.height} ${unit}`),
+      setIgnoreCursorEvents: (value) => this.step(`ignore cursor ${label} ${value}`),
+    };
+  }
+
+  async find(label: string) {
+    return this.open.has(label) ? this.window(label) : null;
+  }
+  create(label: string, options: WindowCreationOptions) {
+    this.steps.push(`create ${label} ${JSON.stringify(options)}`);
+    return this.window(label);
+  }
+  async exclude(label: string) {
+    await this.step(`exclude ${label}`);
+  }
+}
+
+const overlay = {
+  url: "index.html",
+  visible: false,
+  decorations: false,
+  transparent: true,
+  shadow: false,
+  skipTaskbar: true,
+  alwaysOnTop: true,
+};
+
+describe("creation options", () => {
+  it.each([
+    ["picker", PICKER_OPTIONS, { ...overlay, resizable: false }],
+    [
+      "prompter",
+      PROMPTER_OPTIONS,
+      { ...overlay, title: "Pelko Prompter", width: 560, height: 380, minWidth: 320, minHeight: 180, resizable: true },
+    ],
+    ["border in window mode", borderOptions(917), { ...overlay, url: "index.html?hwnd=917", resizable: false, focus: false }],
+    ["border otherwise", borderOptions(null), { ...overlay, resizable: false, focus: false }],
+    ["countdown", COUNTDOWN_OPTIONS, { ...overlay, resizable: false, focus: false }],
+  ])("%s", (_, options, expected) => {
+    expect(options).toEqual(expected);
+  });
+});
+
+describe("the countdown square", () => {
+  it.each([
+    [{ x: 0, y: 0, width: 1920, height: 1080 }, { x: 690, y: 270, side: 540 }],
+    [{ x: 1920, y: 0, width: 1280, height: 1024 }, { x: 2304, y: 256, side: 512 }],
+    // Never smaller than 96, even over a tiny region, and still centred on it.
+    [{ x: 100, y: 100, width: 60, height: 150 }, { x: 82, y: 127, side: 96 }],
+    // Odd sizes round the side and the position.
+    [{ x: 0, y: 0, width: 301, height: 400 }, { x: 75, y: 125, side: 151 }],
+  ])("over %o", (rect, square) => {
+    expect(countdownSquare(rect)).toEqual(square);
+  });
+});
+
+const monitor = { x: 1920, y: -200, width: 2560, height: 1440 };
+const rect = { x: 100, y: 50, width: 1, height: 720 };
+
+describe("opening the overlays", () => {
+  it("the picker covers the monitor, then shows and takes the focus", async () => {
+    const layer = new FakeLayer();
+    const window = await openRegionPicker(monitor, { windows: layer });
+    expect(window?.label).toBe("picker");
+    expect(layer.steps).toEqual([
+      `create picker ${JSON.stringify(PICKER_OPTIONS)}`,
+      "position picker 1920,-200 physical",
+      "size picker 2560x1440 physical",
+      "show picker",
+      "focus picker",
+    ]);
+  });
+
+  it.each([
+    ["picker", (windows: WindowLayer) => openRegionPicker(monitor, { windows })],
+    ["recborder", (windows: WindowLayer) => openRecordingBorder(rect, null, { windows })],
+    ["countdown", (windows: WindowLayer) => openCountdown(rect, { windows })],
+  ])("an open %s is closed before the new one is created", async (label, open) => {
+    const layer = new FakeLayer();
+    layer.open.add(label);
+    await open(layer);
+    expect(layer.steps[0]).toBe(`close ${label}`);
+    expect(layer.steps[1]).toMatch(new RegExp(`^create ${label} `));
+  });
+
+  it("the prompter is excluded, shown, excluded again and focused", async () => {
+    const layer = new FakeLayer();
+    await openTeleprompter({ windows: layer });
+    expect(layer.steps).toEqual([
+      `create prompter ${JSON.stringify(PROMPTER_OPTIONS)}`,
+      "exclude prompter",
+      "show prompter",
+      "exclude prompter",
+      "focus prompter",
+    ]);
+  });
+
+  it("an open prompter is shown and focused instead of created", async () => {
+    const layer = new FakeLayer();
+    layer.open.add("prompter");
+    const window = await openTeleprompter({ windows: layer });
+    expect(window?.label).toBe("prompter");
+    expect(layer.steps).toEqual(["show prompter", "focus prompter"]);
+  });
+
+  it("the border lets clicks through and sits on the recorded rectangle, at least 2 pixels each way", async () => {
+    const layer = new FakeLayer();
+    await openRecordingBorder(rect, 917, { windows: layer });
+    expect(layer.steps).toEqual([
+      `create recborder ${JSON.stringify(borderOptions(917))}`,
+      "exclude recborder",
+      "ignore cursor recborder true",
+      "position recborder 100,50 physical",
+      "size recborder 2x720 physical",
+      "show recborder",
+      "exclude recborder",
+    ]);
+  });
+
+  it("the countdown is excluded, sized, centred and shown", async () => {
+    const layer = new FakeLayer();
+    await openCountdown({ x: 0, y: 0, width: 1920, height: 1080 }, { windows: layer });
+    expect(layer.steps).toEqual([
+      `create countdown ${JSON.stringify(COUNTDOWN_OPTIONS)}`,
+      "exclude countdown",
+      "size countdown 540x540 physical",
+      "position countdown 690,270 physical",
+      "show countdown",
+    ]);
+  });
+});
+
+describe("failures", () => {
+  it.each([
+    ["picker", (o: object) => openRegionPicker(monitor, o), 'Picker failed: "a window with the label \'picker\' already exists"'],
+    ["prompter", (o: object) => openTeleprompter(o), 'Prompter failed: "a window with the label \'picker\' already exists"'],
+  ])("a %s that cannot be created reports the payload as JSON", async (_, open, text) => {
+    const layer = new FakeLayer();
+    layer.creationError = "a window with the label 'picker' already exists";
+    const errors: string[] = [];
+    expect(await open({ windows: layer, onError: (e: string) => errors.push(e) })).toBeNull();
+    expect(errors).toEqual([text]);
+    expect(layer.steps.filter((s) => !s.startsWith("create"))).toEqual([]);
+  });
+
+  it.each([
+    ["recborder", (o: object) => openRecordingBorder(rect, null, o)],
+    ["countdown", (o: object) => openCountdown(rect, o)],
+  ])("a %s that cannot be created reports nothing", async (_, open) => {
+    const layer = new FakeLayer();
+    layer.creationError = "no";
+    const errors: string[] = [];
+    expect(await open({ windows: layer, onError: (e: string) => errors.push(e) })).toBeNull();
+    expect(errors).toEqual([]);
+  });
+
+  it("a failed first exclusion of the border is reported, and the border still goes up", async () => {
+    const layer = new FakeLayer();
+    layer.failing.add("exclude recborder");
+    const errors: string[] = [];
+    await openRecordingBorder(rect, null, { windows: layer, onError: (e) => errors.push(e) });
+    expect(errors).toEqual(["Border overlay could not be hidden from capture: exclude recborder refused"]);
+    expect(layer.steps.slice(1)).toEqual([
+      "exclude recborder",
+      "ignore cursor recborder true",
+      "position recborder 100,50 physical",
+      "size recborder 2x720 physical",
+      "show recborder",
+      "exclude recborder",
+    ]);
+  });
+
+  it("every other failed step is passed over in silence", async () => {
+    const layer = new FakeLayer();
+    for (const step of ["exclude prompter", "show prompter", "position picker 1920,-200 physical", "show picker"]) {
+      layer.failing.add(step);
+    }
+    const errors: string[] = [];
+    await openTeleprompter({ windows: layer, onError: (e) => errors.push(e) });
+    await openRegionPicker(monitor, { windows: layer, onError: (e) => errors.push(e) });
+    expect(errors).toEqual([]);
+    expect(layer.steps.filter((s) => s.startsWith("focus"))).toEqual(["focus prompter", "focus picker"]);
+  });
+});

@@ -1,0 +1,180 @@
+import { WebviewWindow, type Position, type Size, type WindowCreationOptions } from "../framework/window";
+import { excludeFromCapture } from "./commands";
+import type { MonRect } from "./types";
+
+// The four windows the launcher opens while it records: the region picker, the teleprompter, the
+// recording border and the countdown. Each is created hidden and placed and shown once the
+// program reports it created. Sizes and positions are physical pixels.
+
+/** The part of a web-view window the overlays use. */
+export interface OverlayWindow {
+  readonly label: string;
+  once(name: "created" | "error", handler: (payload: unknown) => void): void;
+  close(): Promise<unknown>;
+  show(): Promise<unknown>;
+  setFocus(): Promise<unknown>;
+  setPosition(position: Position, unit: "physical"): Promise<unknown>;
+  setSize(size: Size, unit: "physical"): Promise<unknown>;
+  setIgnoreCursorEvents(value: boolean): Promise<unknown>;
+}
+
+/** Where overlay windows come from: the program's, or a test's stand-in. */
+export interface WindowLayer {
+  find(label: string): Promise<OverlayWindow | null>;
+  create(label: string, options: WindowCreationOptions): OverlayWindow;
+  exclude(label: string): Promise<void>;
+}
+
+export const programWindows: WindowLayer = {
+  find: (label) => WebviewWindow.getByLabel(label),
+  create: (label, options) => new WebviewWindow(label, options),
+  exclude: excludeFromCapture,
+};
+
+export interface OverlayOptions {
+  /** Receives the texts the launcher shows in its error line. */
+  onError?: (text: string) => void;
+  windows?: WindowLayer;
+}
+
+export const PICKER_LABEL = "picker";
+export const PROMPTER_LABEL = "prompter";
+export const BORDER_LABEL = "recborder";
+export const COUNTDOWN_LABEL = "countdown";
+
+const OVERLAY: WindowCreationOptions = {
+  url: "index.html",
+  visible: false,
+  decorations: false,
+  transparent: true,
+  shadow: false,
+  skipTaskbar: true,
+  alwaysOnTop: true,
+};
+
+export const PICKER_OPTIONS: WindowCreationOptions = { ...OVERLAY, resizable: false };
+export const PROMPTER_OPTIONS: WindowCreationOptions = {
+  ...OVERLAY,
+  title: "Pelko Prompter",
+  width: 560,
+  height: 380,
+  minWidth: 320,
+  minHeight: 180,
+  resizable: true,
+};
+export const COUNTDOWN_OPTIONS: WindowCreationOptions = { ...OVERLAY, resizable: false, focus: false };
+
+// In window mode the border follows the recorded window, whose handle it reads from its URL.
+export function borderOptions(hwnd: number | null): WindowCreationOptions {
+  const url = hwnd === null ? "index.html" : `index.html?hwnd=${hwnd}`;
+  return { ...OVERLAY, url, resizable: false, focus: false };
+}
+
+// The countdown's square, centred on the recorded rectangle.
+export function countdownSquare(rect: MonRect): { x: number; y: number; side: number } {
+  const side = Math.max(96, Math.round(0.5 * Math.min(rect.width, rect.height)));
+  return {
+    x: Math.round(rect.x + (rect.width - side) / 2),
+    y: Math.round(rect.y + (rect.height - side) / 2),
+    side,
+  };
+}
+
+const nothing = (): void => undefined;
+
+// The steps after creation carry on past a failed one.
+const quietly = (step: Promise<unknown>): Promise<void> => step.then(nothing, nothing);
+
+type Creation = { ok: true } | { ok: false; payload: unknown };
+
+function created(window: OverlayWindow): Promise<Creation> {
+  return new Promise((resolve) => {
+    window.once("created", () => resolve({ ok: true }));
+    window.once("error", (payload) => resolve({ ok: false, payload }));
+  });
+}
+
+async function existing(layer: WindowLayer, label: string): Promise<OverlayWindow | null> {
+  return layer.find(label).catch(() => null);
+}
+
+// A window of that label left from before goes first, so the new one can take its label.
+async function createFresh(layer: WindowLayer, label: string, options: WindowCreationOptions) {
+  const old = await existing(layer, label);
+  if (old) await quietly(old.close());
+  const window = layer.create(label, options);
+  return { window, creation: await created(window) };
+}
+
+/** Covers the chosen monitor with the picker, which then has the focus. */
+export async function openRegionPicker(monitor: MonRect, options: OverlayOptions = {}): Promise<OverlayWindow | null> {
+  const layer = options.windows ?? programWindows;
+  const { window, creation } = await createFresh(layer, PICKER_LABEL, PICKER_OPTIONS);
+  if (!creation.ok) {
+    options.onError?.(`Picker failed: ${JSON.stringify(creation.payload)}`);
+    return null;
+  }
+  await quietly(window.setPosition({ x: monitor.x, y: monitor.y }, "physical"));
+  await quietly(window.setSize({ width: monitor.width, height: monitor.height }, "physical"));
+  await quietly(window.show());
+  await quietly(window.setFocus());
+  return window;
+}
+
+/** Opens the teleprompter, or brings back the one already open. */
+export async function openTeleprompter(options: OverlayOptions = {}): Promise<OverlayWindow | null> {
+  const layer = options.windows ?? programWindows;
+  const open = await existing(layer, PROMPTER_LABEL);
+  if (open) {
+    await quietly(open.show());
+    await quietly(open.setFocus());
+    return open;
+  }
+  const window = layer.create(PROMPTER_LABEL, PROMPTER_OPTIONS);
+  const creation = await created(window);
+  if (!creation.ok) {
+    options.onError?.(`Prompter failed: ${JSON.stringify(creation.payload)}`);
+    return null;
+  }
+  // Excluded before it is ever shown, and again once shown, since showing may reset it.
+  await quietly(layer.exclude(PROMPTER_LABEL));
+  await quietly(window.show());
+  await quietly(layer.exclude(PROMPTER_LABEL));
+  await quietly(window.setFocus());
+  return window;
+}
+
+/** Frames the recorded rectangle; clicks pass through it. `hwnd` in window mode, else null. */
+export async function openRecordingBorder(
+  rect: MonRect,
+  hwnd: number | null,
+  options: OverlayOptions = {},
+): Promise<OverlayWindow | null> {
+  const layer = options.windows ?? programWindows;
+  const { window, creation } = await createFresh(layer, BORDER_LABEL, borderOptions(hwnd));
+  if (!creation.ok) return null;
+  try {
+    await layer.exclude(BORDER_LABEL);
+  } catch (error) {
+    options.onError?.(`Border overlay could not be hidden from capture: ${String(error)}`);
+  }
+  await quietly(window.setIgnoreCursorEvents(true));
+  await quietly(window.setPosition({ x: rect.x, y: rect.y }, "physical"));
+  await quietly(window.setSize({ width: Math.max(2, rect.width), height: Math.max(2, rect.height) }, "physical"));
+  await quietly(window.show());
+  await quietly(layer.exclude(BORDER_LABEL));
+  return window;
+}
+
+/** Shows the countdown square in the middle of the recorded rectangle. */
+export async function openCountdown(rect: MonRect, options: OverlayOptions = {}): Promise<OverlayWindow | null> {
+  const layer = options.windows ?? programWindows;
+  const { window, creation } = await createFresh(layer, COUNTDOWN_LABEL, COUNTDOWN_OPTIONS);
+  if (!creation.ok) return null;
+  const square = countdownSquare(rect);
+  await quietly(layer.exclude(COUNTDOWN_LABEL));
+  await quietly(window.setSize({ width: square.side, height: square.side }, "physical"));
+  await quietly(window.setPosition({ x: square.x, y: square.y }, "physical"));
+  await quietly(window.show());
+  return window;
+}
