@@ -1,4 +1,8 @@
 import type { ComponentType } from "react";
+import { CountdownView } from "../overlays/CountdownView";
+import { RecordingBorder } from "../overlays/RecordingBorder";
+import { RegionPicker } from "../overlays/RegionPicker";
+import { TeleprompterView } from "../teleprompter/TeleprompterView";
 
 // Every window loads this page; the window's label picks its root view. The five overlay-like
 // windows draw on a transparent page; every other label is the main window (library and studio).
@@ -15,10 +19,10 @@ export function rootKind(label: string): RootKind {
 // TeleprompterView, CountdownView, MainWindow); until then its window stays empty.
 export const ROOT_VIEWS: Record<RootKind, ComponentType | null> = {
   launcher: null,
-  picker: null,
-  recborder: null,
-  prompter: null,
-  countdown: null,
+  picker: RegionPicker,
+  recborder: RecordingBorder,
+  prompter: TeleprompterView,
+  countdown: CountdownView,
   main: null,
 };
 

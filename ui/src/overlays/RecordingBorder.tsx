@@ -1,0 +1,117 @@
+import { useEffect, useState } from "react";
+import { excludeFromCapture, windowRect } from "../bridge/commands";
+import type { MonRect } from "../bridge/types";
+import { onPaused } from "../bridge/windowEvents";
+import { currentWindow } from "../framework/window";
+import type { UnlistenFn } from "../framework/events";
+
+export const BORDER_EXCLUDE_AT_MS = [0, 120, 500] as const;
+export const BORDER_POLL_MS = 250;
+
+/** The followed window's handle from the page's query; null when absent or 0. */
+export function handleFromQuery(search: string): number | null {
+  const value = Number(new URLSearchParams(search).get("hwnd"));
+  return Number.isInteger(value) && value > 0 ? value : null;
+}
+
+export interface BorderDeps {
+  exclude: () => Promise<unknown>;
+  readRect: (hwnd: number) => Promise<MonRect>;
+  /** Moves and sizes the border's own window, physical pixels. */
+  place: (rect: MonRect) => Promise<unknown>;
+  listenPaused: (handler: (paused: boolean) => void) => Promise<UnlistenFn>;
+}
+
+const programDeps: BorderDeps = {
+  exclude: () => excludeFromCapture("recborder"),
+  readRect: (hwnd) => windowRect(hwnd),
+  place: async (rect) => {
+    const own = currentWindow();
+    await own.setPosition({ x: rect.x, y: rect.y }, "physical").catch(() => undefined);
+    await own.setSize({ width: Math.max(2, rect.width), height: Math.max(2, rect.height) }, "physical");
+  },
+  listenPaused: (handler) => onPaused(handler),
+};
+
+// A failure of the call, thrown or rejected, is dropped: the border carries on without it.
+function ignoreFailure(call: () => Promise<unknown>): void {
+  try {
+    call().catch(() => undefined);
+  } catch {
+    // the bridge was not there to take the call
+  }
+}
+
+const sameRect = (a: MonRect | null, b: MonRect) =>
+  !!a && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
+
+export interface RecordingBorderProps {
+  hwnd?: number | null;
+  deps?: BorderDeps;
+}
+
+export function RecordingBorder({
+  hwnd = handleFromQuery(window.location.search),
+  deps = programDeps,
+}: RecordingBorderProps) {
+  const [lost, setLost] = useState(false);
+  const [paused, setPaused] = useState(false);
+
+  // Excluded again later in case the window was not ready to take it the first time.
+  useEffect(() => {
+    const timers = BORDER_EXCLUDE_AT_MS.map((delayMs) =>
+      setTimeout(() => ignoreFailure(deps.exclude), delayMs),
+    );
+    return () => timers.forEach(clearTimeout);
+  }, [deps]);
+
+  useEffect(() => {
+    let stop: UnlistenFn | null = null;
+    let gone = false;
+    ignoreFailure(() =>
+      deps.listenPaused((value) => setPaused(Boolean(value))).then((unlisten) => (gone ? unlisten() : (stop = unlisten))),
+    );
+    return () => {
+      gone = true;
+      stop?.();
+    };
+  }, [deps]);
+
+  useEffect(() => {
+    if (hwnd === null) return;
+    let applied: MonRect | null = null;
+    let gone = false;
+    const poll = async () => {
+      try {
+        const rect = await deps.readRect(hwnd);
+        if (gone) return;
+        setLost(false);
+        if (sameRect(applied, rect)) return;
+        applied = { x: rect.x, y: rect.y, width: rect.width, height: rect.height };
+        await deps.place(applied).catch(() => undefined);
+      } catch {
+        if (!gone) setLost(true);
+      }
+    };
+    void poll();
+    const timer = setInterval(() => void poll(), BORDER_POLL_MS);
+    return () => {
+      gone = true;
+      clearInterval(timer);
+    };
+  }, [hwnd, deps]);
+
+  const classes = ["recborder", lost ? "rb-lost" : "", paused ? "rb-paused" : ""].filter(Boolean).join(" ");
+  return (
+    <div className={classes} data-testid="recborder">
+      <span className="rb-edge rb-top" />
+      <span className="rb-edge rb-right" />
+      <span className="rb-edge rb-bottom" />
+      <span className="rb-edge rb-left" />
+      <span className="rb-corner rb-tl" />
+      <span className="rb-corner rb-tr" />
+      <span className="rb-corner rb-bl" />
+      <span className="rb-corner rb-br" />
+    </div>
+  );
+}

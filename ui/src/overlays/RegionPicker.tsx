@@ -1,0 +1,97 @@
+import { useEffect, useRef, useState, type PointerEvent } from "react";
+import type { Region } from "../bridge/types";
+import { emitRegion } from "../bridge/windowEvents";
+import { currentWindow } from "../framework/window";
+import { dragRect, physicalRegion, pixelRatio, type Drag } from "./region";
+
+export interface RegionPickerProps {
+  ratio?: number;
+  sendRegion?: (region: Region | null) => Promise<unknown>;
+  closeWindow?: () => Promise<unknown>;
+}
+
+// The call's outcome, a thrown failure included, as a promise that never rejects.
+async function settled(call: () => Promise<unknown>): Promise<void> {
+  try {
+    await call();
+  } catch {
+    // nothing to report to: the window goes anyway
+  }
+}
+
+export function RegionPicker({
+  ratio = pixelRatio(window.devicePixelRatio),
+  sendRegion = emitRegion,
+  closeWindow = () => currentWindow().close(),
+}: RegionPickerProps) {
+  const [drag, setDrag] = useState<Drag | null>(null);
+  const dragging = useRef(false);
+  const done = useRef(false);
+
+  // One answer only: the launcher hears the first region and the window goes.
+  const finish = async (region: Region | null) => {
+    if (done.current) return;
+    done.current = true;
+    // Thrown or rejected, a failed call still lets the window close.
+    await settled(() => sendRegion(region));
+    await settled(closeWindow);
+  };
+  const finishRef = useRef(finish);
+  finishRef.current = finish;
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") void finishRef.current(null);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, []);
+
+  const onPointerDown = (event: PointerEvent) => {
+    dragging.current = true;
+    setDrag({ x0: event.clientX, y0: event.clientY, x1: event.clientX, y1: event.clientY });
+  };
+  const onPointerMove = (event: PointerEvent) => {
+    if (!dragging.current) return;
+    setDrag((last) => (last ? { ...last, x1: event.clientX, y1: event.clientY } : last));
+  };
+  const onPointerUp = (event: PointerEvent) => {
+    if (!dragging.current) return;
+    dragging.current = false;
+    if (!drag) return;
+    void finish(physicalRegion({ ...drag, x1: event.clientX, y1: event.clientY }, ratio));
+  };
+
+  const rect = drag ? dragRect(drag) : null;
+  return (
+    <div
+      className="picker"
+      data-testid="picker"
+      onPointerDown={onPointerDown}
+      onPointerMove={onPointerMove}
+      onPointerUp={onPointerUp}
+    >
+      {rect ? (
+        <>
+          <div className="picker-shade" style={{ left: 0, top: 0, right: 0, height: rect.y }} />
+          <div className="picker-shade" style={{ left: 0, top: rect.y + rect.height, right: 0, bottom: 0 }} />
+          <div className="picker-shade" style={{ left: 0, top: rect.y, width: rect.x, height: rect.height }} />
+          <div
+            className="picker-shade"
+            style={{ left: rect.x + rect.width, top: rect.y, right: 0, height: rect.height }}
+          />
+          <div
+            className="picker-rect"
+            style={{ left: rect.x, top: rect.y, width: rect.width, height: rect.height }}
+          >
+            <span className="picker-size">
+              {Math.round(rect.width * ratio)} × {Math.round(rect.height * ratio)}
+            </span>
+          </div>
+        </>
+      ) : (
+        <div className="picker-hint">Drag to select an area — Esc to cancel</div>
+      )}
+    </div>
+  );
+}
