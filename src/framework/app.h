@@ -80,6 +80,8 @@ class App {
 
   AppContext context_;
   std::unique_ptr<Shell> shell_;
+  // Before the states: a recording's capture thread, owned by a state, reads it until it ends.
+  ExclusionSet excluded_;
   StateRegistry states_;
   std::vector<std::unique_ptr<Plugin>> plugins_;
   SetupHandler setup_;
@@ -88,7 +90,6 @@ class App {
   StartupFaults faults_;
   std::string secret_;
   std::optional<int> early_exit_;
-  ExclusionSet excluded_;
 
   struct Subscriber {
     std::weak_ptr<Connection> connection;

@@ -1,8 +1,9 @@
 #include "lib/command_table.h"
 #include "lib/export_sink.h"
 #include "lib/window_commands.h"
-#include "lib/files.h"
 #include "lib/recordings.h"
+#include "lib/files.h"
+#include "recorder/recorder.h"
 #include "recorder/sources.h"
 #include "thumbs/thumbnails.h"
 
@@ -14,6 +15,7 @@ const CommandTable& program_commands() {
     CommandTable t;
     add_window_commands(t);
     add_source_commands(t);
+    add_recorder_commands(t);
     add_recording_commands(t);
     add_thumbnail_commands(t);
     add_export_commands(t);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -14,7 +13,6 @@
 #include <vector>
 
 #include "lib/command_table.h"
-#include "platform/desktop/folders.h"
 
 namespace pelko {
 
@@ -22,8 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view kFolderName = "Pelko";
-constexpr std::string_view kFormerFolderName = "Quillmar";
 constexpr std::string_view kMetaSuffix = ".meta.json";
 
 // Bytes of a path that are not UTF-8 become U+FFFD: the page takes Unicode text only.
@@ -69,19 +65,6 @@ std::uint64_t sort_key(const json& entry) {
 }
 
 }  // namespace
-
-Result<fs::path> resolve_recordings_dir() {
-  auto videos = videos_folder();
-  if (!videos) return fail(videos.error());
-  fs::path folder = *videos / kFolderName;
-  struct stat info;
-  if (stat(folder.c_str(), &info) != 0) {
-    fs::path former = *videos / kFormerFolderName;
-    // Tried again on every resolve until it succeeds; a failure is not the caller's concern.
-    if (stat(former.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) (void)std::rename(former.c_str(), folder.c_str());
-  }
-  return folder;
-}
 
 Result<json> recordings_dir() {
   auto folder = resolve_recordings_dir();

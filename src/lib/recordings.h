@@ -4,14 +4,11 @@
 
 #include "framework/json.h"
 #include "framework/result.h"
+#include "lib/recordings_folder.h"
 
 namespace pelko {
 
 class CommandTable;
-
-// The recordings folder: Videos/Pelko. A folder left under the former name, Videos/Quillmar, is
-// moved there while Pelko does not exist yet. The folder is not created here.
-Result<std::filesystem::path> resolve_recordings_dir();
 
 // The folder's path, creating it first.
 Result<json> recordings_dir();

@@ -1,0 +1,250 @@
+// Screen capture and H.264 encoding of a whole 1920 × 1080 monitor whose content changes in every
+// frame, beside ffmpeg's own X11 grabber with libx264 at the same size, rate and bitrate.
+// Prints frames encoded against frames offered and CPU seconds per recorded second.
+//   pelko_capture_bench [seconds] [fps]    (inside scripts/desktop-session; one rate, without ffmpeg)
+//   pelko_capture_bench animate            (the moving picture; started by the bench itself)
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "recorder/recorder.h"
+
+// Xlib's macros clash with the program's names: it comes last.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef Status
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+// A page-like picture twice the screen's width, scrolled a little at 120 Hz, so that every pixel
+// changes in every captured frame: soft colour bands under rows of small dark marks like text.
+int animate() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return 1;
+  Window root = DefaultRootWindow(display);
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  Window window = XCreateWindow(display, root, 0, 0, kWidth, kHeight, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                CWOverrideRedirect, &attributes);
+  XMapRaised(display, window);
+  Pixmap picture = XCreatePixmap(display, window, kWidth * 2, kHeight, DefaultDepth(display, 0));
+  XImage* image = XCreateImage(display, DefaultVisual(display, 0), DefaultDepth(display, 0), ZPixmap, 0, nullptr,
+                               kWidth * 2, kHeight, 32, 0);
+  image->data = static_cast<char*>(std::malloc(static_cast<std::size_t>(image->bytes_per_line) * kHeight));
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth * 2; ++x) {
+      double v = std::sin(x * 0.004) + std::sin(y * 0.006) + std::sin((x + y) * 0.003);
+      auto channel = [&](double phase) { return static_cast<unsigned long>(170 + 60 * std::sin(v + phase)); };
+      XPutPixel(image, x, y, channel(0) << 16 | channel(2) << 8 | channel(4));
+    }
+  }
+  GC gc = XCreateGC(display, picture, 0, nullptr);
+  XPutImage(display, picture, gc, image, 0, 0, 0, 0, kWidth * 2, kHeight);
+  XDestroyImage(image);
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t range) {
+    seed = seed * 1664525 + 1013904223;
+    return static_cast<int>((seed >> 8) % range);
+  };
+  XSetForeground(display, gc, 0x202020);
+  for (int line = 24; line < kHeight - 24; line += 22) {
+    for (int x = 16; x < kWidth * 2 - 32;) {
+      int word = 3 + next(8);
+      for (int letter = 0; letter < word; ++letter, x += 9) {
+        XFillRectangle(display, picture, gc, x, line + next(4), 2 + next(6), 8 + next(6));
+      }
+      x += 9;
+    }
+  }
+  for (unsigned step = 0;; ++step) {
+    XCopyArea(display, picture, window, gc, static_cast<int>(step * 7 % kWidth), 0, kWidth, kHeight, 0, 0);
+    XSync(display, False);
+    std::this_thread::sleep_for(8ms);
+  }
+}
+
+double cpu_seconds(const rusage& usage) {
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double self_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return cpu_seconds(usage);
+}
+
+pid_t spawn(const std::vector<std::string>& args, const char* log = "/dev/null") {
+  std::vector<char*> argv;
+  for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+int frames_in(const fs::path& file) {
+  std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
+                        "-of default=nw=1:nk=1 '" + file.string() + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  int frames = -1;
+  if (std::fscanf(pipe, "%d", &frames) != 1) frames = -1;
+  pclose(pipe);
+  return frames;
+}
+
+struct Figures {
+  int captured = -1;  // frames handed to the encoder, where known
+  int encoded = 0;    // frames in the file
+  double cpu_per_second = 0;
+};
+
+// Counts the frames the capture hands to the encoder.
+class CountingEncoder : public pelko::VideoEncoder {
+ public:
+  CountingEncoder(std::unique_ptr<pelko::VideoEncoder> inner, std::atomic<int>& sent) : inner_(std::move(inner)), sent_(sent) {}
+  pelko::Status send(const pelko::BgraFrame& frame, std::chrono::nanoseconds time) override {
+    ++sent_;
+    return inner_->send(frame, time);
+  }
+  pelko::Status finish() override { return inner_->finish(); }
+
+ private:
+  std::unique_ptr<pelko::VideoEncoder> inner_;
+  std::atomic<int>& sent_;
+};
+
+Figures record_with_pelko(const fs::path& folder, std::uint32_t fps, int seconds) {
+  std::atomic<int> sent{0};
+  pelko::RecorderState state;
+  state.platform.recordings_folder = [&]() -> pelko::Result<fs::path> { return folder; };
+  state.platform.open_encoder = [&](const pelko::VideoEncoderSettings& settings)
+      -> pelko::Result<std::unique_ptr<pelko::VideoEncoder>> {
+    auto inner = pelko::open_video_encoder(settings);
+    if (!inner) return pelko::fail(inner.error());
+    return std::make_unique<CountingEncoder>(std::move(*inner), sent);
+  };
+  pelko::RecordOptions options;
+  options.mode = "monitor";
+  options.monitor_index = 1;
+  options.fps = fps;
+  pelko::ExclusionSet excluded;
+  double cpu_before = self_cpu_seconds();
+  auto started = Clock::now();
+  auto id = pelko::start_recording(options, state, &excluded);
+  if (!id) {
+    std::fprintf(stderr, "start failed: %s\n", id.error().c_str());
+    return {};
+  }
+  std::this_thread::sleep_until(started + std::chrono::seconds(seconds));
+  std::unique_ptr<pelko::ActiveRecording> recording = std::move(**state.active.lock());
+  recording.reset();  // stops the capture and finishes the file
+  double wall = std::chrono::duration<double>(Clock::now() - started).count();
+  Figures figures;
+  figures.cpu_per_second = (self_cpu_seconds() - cpu_before) / wall;
+  figures.captured = sent;
+  figures.encoded = frames_in(folder / (id->get<std::string>() + ".mp4"));
+  return figures;
+}
+
+Figures record_with_ffmpeg(const fs::path& folder, std::uint32_t fps, int seconds, bool same_settings) {
+  fs::path output = folder / (std::string("ffmpeg-") + (same_settings ? "fast-" : "") + std::to_string(fps) + ".mp4");
+  fs::path log = folder / "ffmpeg.log";
+  std::string bitrate = std::to_string(pelko::encoder_bitrate(kWidth, kHeight, fps));
+  std::vector<std::string> args = {"ffmpeg", "-y", "-nostdin", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
+                                   std::to_string(fps), "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                   "-i", std::string(std::getenv("DISPLAY")) + "+0,0", "-t", std::to_string(seconds),
+                                   "-c:v", "libx264", "-b:v", bitrate, "-pix_fmt", "yuv420p"};
+  if (same_settings) args.insert(args.end(), {"-preset", "superfast", "-tune", "zerolatency"});
+  args.push_back(output.string());
+  pid_t pid = spawn(args, log.c_str());
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return {};
+  Figures figures;
+  figures.cpu_per_second = cpu_seconds(usage) / seconds;
+  figures.encoded = frames_in(output);
+  // The file has a constant rate: frames the grabber missed are filled with copies ("dup=").
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (auto at = text.rfind("dup="); at != std::string::npos) {
+    figures.captured = figures.encoded - std::atoi(text.c_str() + at + 4);
+  }
+  return figures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "animate") return animate();
+  if (std::getenv("DISPLAY") == nullptr) {
+    std::fprintf(stderr, "no X display: run inside scripts/desktop-session\n");
+    return 1;
+  }
+  int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+  std::vector<std::uint32_t> rates = {30, 60};
+  bool alone = argc > 2;
+  if (alone) rates = {static_cast<std::uint32_t>(std::atoi(argv[2]))};
+  char folder_name[] = "/tmp/pelko-capture-bench.XXXXXX";
+  if (mkdtemp(folder_name) == nullptr) return 1;
+  fs::path folder = folder_name;
+  pid_t animator = spawn({argv[0], "animate"});
+  std::this_thread::sleep_for(2s);
+
+  std::printf("1920x1080, a page-like picture scrolling under the capture (every pixel changes in every frame), %d s per run, %u cores\n", seconds,
+              std::thread::hardware_concurrency());
+  // Offered: the frames the changing screen offers at the rate; captured: distinct frames handed to
+  // the encoder; dropped: offered but never captured.
+  std::printf("%-36s %4s %8s %9s %8s %8s %12s\n", "", "fps", "offered", "captured", "encoded", "dropped",
+              "CPU s per s");
+  for (std::uint32_t fps : rates) {
+    Figures ours = record_with_pelko(folder, fps, seconds);
+    Figures theirs = alone ? Figures{} : record_with_ffmpeg(folder, fps, seconds, false);
+    Figures same = alone ? Figures{} : record_with_ffmpeg(folder, fps, seconds, true);
+    int offered = static_cast<int>(fps) * seconds;
+    auto row = [&](const char* name, const Figures& f) {
+      std::string captured = f.captured < 0 ? "-" : std::to_string(f.captured);
+      int distinct = f.captured < 0 ? f.encoded : f.captured;
+      std::printf("%-36s %4u %8d %9s %8d %8d %12.2f\n", name, fps, offered, captured.c_str(), f.encoded,
+                  std::max(offered - distinct, 0), f.cpu_per_second);
+    };
+    row("pelko (capture + encoder)", ours);
+    row("ffmpeg x11grab libx264 (defaults)", theirs);
+    row("ffmpeg x11grab libx264 (our preset)", same);
+    std::printf("  CPU ratio pelko / ffmpeg: %.2f (defaults), %.2f (same preset)\n",
+                ours.cpu_per_second / theirs.cpu_per_second, ours.cpu_per_second / same.cpu_per_second);
+  }
+  kill(animator, SIGTERM);
+  waitpid(animator, nullptr, 0);
+  fs::remove_all(folder);
+  return 0;
+}

@@ -1,0 +1,355 @@
+// H.264 in MP4 with FFmpeg: h264_vaapi when a render device opens, else libx264. Frames are
+// converted to YUV on the sending thread and encoded and written on the encoder's own thread.
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/video_encoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/hwcontext.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+namespace pelko {
+
+namespace {
+
+// The usual video clock; frames arrive with nanosecond times.
+constexpr AVRational kTimeBase{1, 90000};
+constexpr AVRational kNanoseconds{1, 1000000000};
+// Frames waiting for the encoder thread; a sender waits while the queue is full.
+constexpr std::size_t kQueueLimit = 8;
+
+std::string av_error_text(int code) {
+  // FFmpeg's codes for system errors are the negated errno.
+  if (code < 0 && code > -4096) return os_error_text(-code);
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+struct FrameFree {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
+struct CodecFree {
+  void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecFree>;
+
+struct BufferFree {
+  void operator()(AVBufferRef* buffer) const { av_buffer_unref(&buffer); }
+};
+using BufferPtr = std::unique_ptr<AVBufferRef, BufferFree>;
+
+void configure_common(AVCodecContext& codec, const VideoEncoderSettings& settings, bool global_header) {
+  codec.width = static_cast<int>(settings.width);
+  codec.height = static_cast<int>(settings.height);
+  codec.time_base = kTimeBase;
+  codec.framerate = {static_cast<int>(settings.fps), 1};
+  codec.sample_aspect_ratio = {1, 1};
+  codec.bit_rate = static_cast<std::int64_t>(settings.bitrate);
+  // A key frame at least every two seconds of frames keeps seeking in the studio quick.
+  codec.gop_size = static_cast<int>(std::max<std::uint32_t>(settings.fps, 1) * 2);
+  codec.max_b_frames = 0;
+  codec.colorspace = AVCOL_SPC_BT709;
+  codec.color_primaries = AVCOL_PRI_BT709;
+  codec.color_trc = AVCOL_TRC_BT709;
+  codec.color_range = AVCOL_RANGE_MPEG;
+  if (global_header) codec.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+}
+
+// The GPU's encoder on the first render node that takes it; nullptr when none does.
+struct HardwareCodec {
+  CodecPtr codec;
+  BufferPtr frames;
+};
+
+std::optional<HardwareCodec> open_vaapi(const VideoEncoderSettings& settings, bool global_header) {
+  const AVCodec* encoder = avcodec_find_encoder_by_name("h264_vaapi");
+  if (encoder == nullptr) return std::nullopt;
+  for (int node = 128; node < 136; ++node) {
+    std::string path = "/dev/dri/renderD" + std::to_string(node);
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) continue;
+    AVBufferRef* raw_device = nullptr;
+    if (av_hwdevice_ctx_create(&raw_device, AV_HWDEVICE_TYPE_VAAPI, path.c_str(), nullptr, 0) < 0) continue;
+    BufferPtr device(raw_device);
+    BufferPtr frames(av_hwframe_ctx_alloc(device.get()));
+    if (!frames) continue;
+    auto* context = reinterpret_cast<AVHWFramesContext*>(frames->data);
+    context->format = AV_PIX_FMT_VAAPI;
+    context->sw_format = AV_PIX_FMT_NV12;
+    context->width = static_cast<int>(settings.width);
+    context->height = static_cast<int>(settings.height);
+    context->initial_pool_size = static_cast<int>(kQueueLimit) + 8;
+    if (av_hwframe_ctx_init(frames.get()) < 0) continue;
+    CodecPtr codec(avcodec_alloc_context3(encoder));
+    if (!codec) continue;
+    configure_common(*codec, settings, global_header);
+    codec->pix_fmt = AV_PIX_FMT_VAAPI;
+    codec->hw_frames_ctx = av_buffer_ref(frames.get());
+    if (avcodec_open2(codec.get(), encoder, nullptr) < 0) continue;
+    return HardwareCodec{std::move(codec), std::move(frames)};
+  }
+  return std::nullopt;
+}
+
+Result<CodecPtr> open_x264(const VideoEncoderSettings& settings, bool global_header) {
+  const AVCodec* encoder = avcodec_find_encoder_by_name("libx264");
+  if (encoder == nullptr) return fail("no H.264 encoder is available");
+  CodecPtr codec(avcodec_alloc_context3(encoder));
+  if (!codec) return fail("cannot allocate the H.264 encoder");
+  configure_common(*codec, settings, global_header);
+  codec->pix_fmt = AV_PIX_FMT_YUV420P;
+  AVDictionary* options = nullptr;
+  // Live capture: fast enough to keep up, and no look-ahead to flush at the stop.
+  av_dict_set(&options, "preset", "superfast", 0);
+  av_dict_set(&options, "tune", "zerolatency", 0);
+  int opened = avcodec_open2(codec.get(), encoder, &options);
+  av_dict_free(&options);
+  if (opened < 0) return fail("cannot open the H.264 encoder: " + av_error_text(opened));
+  return codec;
+}
+
+class FfmpegVideoEncoder final : public VideoEncoder {
+ public:
+  static Result<std::unique_ptr<VideoEncoder>> open(const VideoEncoderSettings& settings) {
+    if (settings.width < 2 || settings.height < 2 || settings.width % 2 != 0 || settings.height % 2 != 0) {
+      return fail("the frame size must be even and at least 2 × 2");
+    }
+    // The libraries' progress notes would fill the program's standard error.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::unique_ptr<FfmpegVideoEncoder> encoder(new FfmpegVideoEncoder(settings));
+    if (auto opened = encoder->open_file(); !opened) return fail(opened.error());
+    try {
+      encoder->thread_ = std::thread([raw = encoder.get()] { raw->run(); });
+    } catch (const std::system_error& error) {
+      return fail("cannot start the encoder thread: " + os_error_text(error.code().value()));
+    }
+    return std::unique_ptr<VideoEncoder>(std::move(encoder));
+  }
+
+  ~FfmpegVideoEncoder() override {
+    if (thread_.joinable()) (void)finish();
+    sws_freeContext(scaler_);
+    av_packet_free(&packet_);
+    codec_.reset();
+    if (format_ != nullptr) {
+      if (format_->pb != nullptr) avio_closep(&format_->pb);
+      avformat_free_context(format_);
+    }
+  }
+
+  Status send(const BgraFrame& image, std::chrono::nanoseconds time) override {
+    if (image.width != settings_.width || image.height != settings_.height) {
+      return fail("a frame of " + std::to_string(image.width) + " × " + std::to_string(image.height) +
+                  " does not fit the encoder's " + std::to_string(settings_.width) + " × " +
+                  std::to_string(settings_.height));
+    }
+    FramePtr frame;
+    {
+      std::unique_lock lock(mutex_);
+      room_.wait(lock, [&] { return queue_.size() < kQueueLimit || error_ || thread_done_; });
+      if (error_ || thread_done_) {
+        lock.unlock();
+        if (thread_.joinable()) thread_.join();
+        return fail(error_.value_or("the encoder has finished"));
+      }
+      if (!spare_.empty()) {
+        frame = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    if (!frame) {
+      frame.reset(av_frame_alloc());
+      if (!frame) return fail("cannot allocate a frame");
+      frame->format = software_format_;
+      frame->width = static_cast<int>(settings_.width);
+      frame->height = static_cast<int>(settings_.height);
+      if (int got = av_frame_get_buffer(frame.get(), 0); got < 0) return fail(av_error_text(got));
+    }
+    // The encoder may still hold the frame's buffers from its last use.
+    if (int writable = av_frame_make_writable(frame.get()); writable < 0) return fail(av_error_text(writable));
+    const std::uint8_t* source[1] = {image.pixels};
+    const int source_stride[1] = {static_cast<int>(image.stride)};
+    sws_scale(scaler_, source, source_stride, 0, static_cast<int>(image.height), frame->data, frame->linesize);
+    std::int64_t pts = av_rescale_q(time.count(), kNanoseconds, kTimeBase);
+    pts = std::max(pts, last_pts_ + 1);
+    last_pts_ = pts;
+    frame->pts = pts;
+    frame->color_range = AVCOL_RANGE_MPEG;
+    frame->colorspace = AVCOL_SPC_BT709;
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(frame));
+    }
+    work_.notify_one();
+    return {};
+  }
+
+  Status finish() override {
+    {
+      std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    work_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(mutex_);
+    if (error_) return fail(*error_);
+    return {};
+  }
+
+ private:
+  explicit FfmpegVideoEncoder(const VideoEncoderSettings& settings) : settings_(settings) {}
+
+  Status open_file() {
+    std::string path = settings_.output.string();
+    if (int made = avformat_alloc_output_context2(&format_, nullptr, "mp4", path.c_str()); made < 0) {
+      return fail(av_error_text(made));
+    }
+    bool global_header = (format_->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+    if (auto hardware = open_vaapi(settings_, global_header)) {
+      codec_ = std::move(hardware->codec);
+      hardware_frames_ = std::move(hardware->frames);
+      software_format_ = AV_PIX_FMT_NV12;
+    } else {
+      auto software = open_x264(settings_, global_header);
+      if (!software) return fail(software.error());
+      codec_ = std::move(*software);
+      software_format_ = AV_PIX_FMT_YUV420P;
+    }
+
+    stream_ = avformat_new_stream(format_, nullptr);
+    if (stream_ == nullptr) return fail("cannot add the video stream");
+    if (int copied = avcodec_parameters_from_context(stream_->codecpar, codec_.get()); copied < 0) {
+      return fail(av_error_text(copied));
+    }
+    stream_->time_base = kTimeBase;
+    stream_->avg_frame_rate = codec_->framerate;
+    stream_->sample_aspect_ratio = {1, 1};
+
+    if (int opened = avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE); opened < 0) {
+      return fail(av_error_text(opened));
+    }
+    AVDictionary* options = nullptr;
+    // The index goes to the front once the file is complete, so that players can start at once.
+    av_dict_set(&options, "movflags", "+faststart", 0);
+    int written = avformat_write_header(format_, &options);
+    av_dict_free(&options);
+    if (written < 0) return fail(av_error_text(written));
+
+    scaler_ = sws_getContext(static_cast<int>(settings_.width), static_cast<int>(settings_.height), AV_PIX_FMT_BGR0,
+                             static_cast<int>(settings_.width), static_cast<int>(settings_.height), software_format_,
+                             SWS_POINT, nullptr, nullptr, nullptr);
+    if (scaler_ == nullptr) return fail("cannot convert BGRA frames");
+    // Full-range RGB in, limited-range BT.709 out, as the stream says.
+    sws_setColorspaceDetails(scaler_, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0,
+                             0, 1 << 16, 1 << 16);
+    packet_ = av_packet_alloc();
+    if (packet_ == nullptr) return fail("cannot allocate a packet");
+    return {};
+  }
+
+  // The encoder thread: frames in queue order, then the flush, the index and the file's close.
+  void run() {
+    Status result;
+    while (true) {
+      FramePtr frame;
+      {
+        std::unique_lock lock(mutex_);
+        work_.wait(lock, [&] { return !queue_.empty() || ending_; });
+        if (queue_.empty()) break;
+        frame = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      room_.notify_one();
+      result = encode(frame.get());
+      {
+        std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(frame));
+      }
+      if (!result) break;
+    }
+    if (result) result = encode(nullptr);
+    // Even after a failure the file gets its index, so that what was written can be played.
+    int trailer = av_write_trailer(format_);
+    if (result && trailer < 0) result = fail(av_error_text(trailer));
+    int closed = avio_closep(&format_->pb);
+    if (result && closed < 0) result = fail(av_error_text(closed));
+
+    std::lock_guard lock(mutex_);
+    if (!result) error_ = result.error();
+    thread_done_ = true;
+    room_.notify_all();
+  }
+
+  Status encode(AVFrame* frame) {
+    FramePtr uploaded;
+    if (frame != nullptr && hardware_frames_) {
+      uploaded.reset(av_frame_alloc());
+      if (!uploaded) return fail("cannot allocate a frame");
+      if (int got = av_hwframe_get_buffer(hardware_frames_.get(), uploaded.get(), 0); got < 0) {
+        return fail(av_error_text(got));
+      }
+      if (int copied = av_hwframe_transfer_data(uploaded.get(), frame, 0); copied < 0) return fail(av_error_text(copied));
+      uploaded->pts = frame->pts;
+      frame = uploaded.get();
+    }
+    if (int sent = avcodec_send_frame(codec_.get(), frame); sent < 0) return fail(av_error_text(sent));
+    while (true) {
+      int received = avcodec_receive_packet(codec_.get(), packet_);
+      if (received == AVERROR(EAGAIN) || received == AVERROR_EOF) return {};
+      if (received < 0) return fail(av_error_text(received));
+      // The last frame lasts one nominal frame time.
+      if (packet_->duration <= 0) packet_->duration = kTimeBase.den / std::max<std::uint32_t>(settings_.fps, 1);
+      av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
+      packet_->stream_index = stream_->index;
+      int written = av_interleaved_write_frame(format_, packet_);
+      av_packet_unref(packet_);
+      if (written < 0) return fail(av_error_text(written));
+    }
+  }
+
+  VideoEncoderSettings settings_;
+  AVFormatContext* format_ = nullptr;
+  CodecPtr codec_;
+  BufferPtr hardware_frames_;
+  AVPixelFormat software_format_ = AV_PIX_FMT_YUV420P;
+  AVStream* stream_ = nullptr;
+  SwsContext* scaler_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  std::int64_t last_pts_ = -1;
+
+  std::mutex mutex_;
+  std::condition_variable work_;
+  std::condition_variable room_;
+  std::deque<FramePtr> queue_;
+  std::vector<FramePtr> spare_;
+  bool ending_ = false;
+  bool thread_done_ = false;
+  std::optional<std::string> error_;
+  std::thread thread_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<VideoEncoder>> open_video_encoder(const VideoEncoderSettings& settings) {
+  return FfmpegVideoEncoder::open(settings);
+}
+
+}  // namespace pelko

@@ -1,0 +1,190 @@
+// Real recordings on the X server of scripts/desktop-session, read back with ffprobe and ffmpeg.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "recorder/recorder.h"
+// X11 test clients: Xlib's macros come after the program's headers.
+#include "recorder/media_probe.h"
+
+namespace pelko {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using test::PaintedWindow;
+using test::Rgb;
+
+class RecordingOnDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run inside scripts/desktop-session)";
+    if (testing::run_program({"ffprobe", "-version"}).exit_code != 0) GTEST_SKIP() << "ffprobe is not installed";
+    char folder[] = "/tmp/pelko-recording.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    folder_ = folder;
+    state_.platform.recordings_folder = [this]() -> Result<fs::path> { return folder_; };
+  }
+
+  void TearDown() override {
+    if (!folder_.empty()) fs::remove_all(folder_);
+  }
+
+  Result<std::string> start(json options) {
+    const json defaults = {{"fps", 30}, {"mic", false}, {"systemAudio", false}};
+    for (const auto& [key, value] : defaults.items()) {
+      if (!options.contains(key)) options[key] = value;
+    }
+    auto read = read_record_options(options);
+    if (!read) return fail(read.error());
+    auto id = start_recording(*read, state_, &excluded_);
+    if (!id) return fail(id.error());
+    return id->get<std::string>();
+  }
+
+  // Stops the recording and answers its video file.
+  fs::path finish(const std::string& id) {
+    auto meta = stop_recording(state_);
+    EXPECT_TRUE(meta) << meta.error();
+    return folder_ / (id + ".mp4");
+  }
+
+  fs::path folder_;
+  ExclusionSet excluded_;
+  RecorderState state_;
+};
+
+TEST_F(RecordingOnDesktop, RecordsAMonitorAsH264) {
+  PaintedWindow animation({.x = 100, .y = 100, .width = 400, .height = 300, .animated = true});
+  auto id = start({{"mode", "monitor"}, {"monitorIndex", 1}});
+  ASSERT_TRUE(id) << id.error();
+  std::this_thread::sleep_for(2s);
+  json probe = test::probe_video(finish(*id));
+  ASSERT_FALSE(probe.contains("error")) << probe.dump();
+  const json& stream = probe["streams"][0];
+  EXPECT_EQ(stream["codec_name"], "h264");
+  EXPECT_EQ(stream["width"], 1920);
+  EXPECT_EQ(stream["height"], 1080);
+  EXPECT_EQ(stream["sample_aspect_ratio"], "1:1");
+  // About 2 s at 30 frames a second while the window keeps changing.
+  int frames = std::stoi(stream["nb_read_frames"].get<std::string>());
+  EXPECT_GE(frames, 40);
+  EXPECT_LE(frames, 75);
+  double duration = std::stod(probe["format"]["duration"].get<std::string>());
+  EXPECT_NEAR(duration, 2.0, 0.5);
+}
+
+TEST_F(RecordingOnDesktop, RecordsTheWholeMonitorForARegion) {
+  PaintedWindow animation({.x = 300, .y = 300, .width = 200, .height = 200, .animated = true});
+  auto id = start({{"mode", "region"}, {"monitorIndex", 1}, {"region", {301, 301, 401, 301}}});
+  ASSERT_TRUE(id) << id.error();
+  {
+    auto active = state_.active.lock();
+    EXPECT_EQ((**active)->crop, (MonRect{301, 301, 400, 300}));
+  }
+  std::this_thread::sleep_for(1s);
+  json probe = test::probe_video(finish(*id));
+  ASSERT_FALSE(probe.contains("error")) << probe.dump();
+  EXPECT_EQ(probe["streams"][0]["width"], 1920);
+  EXPECT_EQ(probe["streams"][0]["height"], 1080);
+}
+
+TEST_F(RecordingOnDesktop, RecordsAWindowAtItsEvenSizeAndKeepsThatSize) {
+  PaintedWindow window({.x = 200, .y = 150, .width = 301, .height = 201, .colour = 0x0000FF, .managed = true});
+  std::this_thread::sleep_for(300ms);
+  auto id = start({{"mode", "window"}, {"windowHwnd", window.id()}});
+  ASSERT_TRUE(id) << id.error();
+  std::this_thread::sleep_for(500ms);
+  // Larger: the frames are cut to the start size.
+  window.resize(500, 400);
+  std::this_thread::sleep_for(500ms);
+  json probe = test::probe_video(finish(*id));
+  ASSERT_FALSE(probe.contains("error")) << probe.dump();
+  EXPECT_EQ(probe["streams"][0]["width"], 300);
+  EXPECT_EQ(probe["streams"][0]["height"], 200);
+  auto frames = test::decode_frames(folder_ / (*id + ".mp4"), 0, 0, 300, 200);
+  ASSERT_FALSE(frames.empty());
+  // The window's own blue, without its decorations or anything around it.
+  for (std::size_t pixel : {std::size_t{0}, std::size_t{299}, std::size_t{200 * 300 - 1}}) {
+    EXPECT_TRUE(test::close_to(frames.front()[pixel], {0, 0, 255})) << pixel;
+    EXPECT_TRUE(test::close_to(frames.back()[pixel], {0, 0, 255})) << pixel;
+  }
+}
+
+TEST_F(RecordingOnDesktop, LeavesExcludedWindowsOutOfTheFrames) {
+  PaintedWindow below({.x = 600, .y = 400, .width = 400, .height = 300, .colour = 0x00FF00});
+  PaintedWindow animation({.x = 1200, .y = 100, .width = 200, .height = 200, .animated = true});
+  PaintedWindow hidden({.x = 700, .y = 450, .width = 200, .height = 150, .colour = 0xFF0000});
+  excluded_.add("launcher", hidden.id());
+  auto id = start({{"mode", "monitor"}, {"monitorIndex", 1}});
+  ASSERT_TRUE(id) << id.error();
+  std::this_thread::sleep_for(1s);
+  auto frames = test::decode_frames(finish(*id), 700, 450, 200, 150);
+  ASSERT_GE(frames.size(), 10u);
+  for (const auto& frame : frames) {
+    // What lies beneath shows where the excluded window is.
+    EXPECT_TRUE(test::close_to(frame[0], {0, 255, 0}));
+    EXPECT_TRUE(test::close_to(frame[75 * 200 + 100], {0, 255, 0}));
+    EXPECT_TRUE(test::close_to(frame.back(), {0, 255, 0}));
+  }
+}
+
+double probed_duration(const fs::path& file) {
+  auto output = testing::run_program(
+      {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", file.string()});
+  return output.exit_code == 0 ? std::stod(output.output) : -1;
+}
+
+std::uint32_t riff_size(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char header[8] = {};
+  in.read(reinterpret_cast<char*>(header), sizeof header);
+  return header[4] | header[5] << 8 | header[6] << 16 | static_cast<std::uint32_t>(header[7]) << 24;
+}
+
+TEST_F(RecordingOnDesktop, RecordsThreeSecondsWithBothSoundsAndStops) {
+  if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "no sound server (run inside scripts/desktop-session)";
+  PaintedWindow animation({.x = 500, .y = 500, .width = 300, .height = 200, .animated = true});
+  auto id = start({{"mode", "monitor"}, {"monitorIndex", 1}, {"mic", true}, {"systemAudio", true}});
+  ASSERT_TRUE(id) << id.error();
+  std::this_thread::sleep_for(3s);
+  auto meta = stop_recording(state_);
+  ASSERT_TRUE(meta) << meta.error();
+
+  json probe = test::probe_video(folder_ / (*meta)["videoFile"].get<std::string>());
+  ASSERT_FALSE(probe.contains("error")) << probe.dump();
+  EXPECT_NEAR(std::stod(probe["format"]["duration"].get<std::string>()), 3.0, 0.5);
+  EXPECT_EQ(probe["streams"][0]["width"], (*meta)["width"]);
+  EXPECT_EQ(probe["streams"][0]["height"], (*meta)["height"]);
+  EXPECT_NEAR((*meta)["durationMs"].get<double>(), 3250.0, 400.0);
+  EXPECT_GT((*meta)["firstFrameOffsetMs"].get<double>(), 0.0);
+  EXPECT_LT((*meta)["firstFrameOffsetMs"].get<double>(), 500.0);
+
+  for (const char* source : {"mic", "systemAudio"}) {
+    ASSERT_TRUE((*meta)[source].is_object()) << source << ": " << meta->dump();
+    fs::path wav = folder_ / (*meta)[source]["file"].get<std::string>();
+    // Finished: the header counts every byte of the file.
+    EXPECT_EQ(riff_size(wav), fs::file_size(wav) - 8) << source;
+    // The first sample came within the recording (an idle null sink can be slow to start), and
+    // the file holds the sound from there until the stop, which ends the sources a little after
+    // it measured the duration.
+    double offset = (*meta)[source]["offsetMs"].get<double>();
+    double duration_ms = (*meta)["durationMs"].get<double>();
+    EXPECT_GE(offset, 0.0) << source;
+    EXPECT_LT(offset, duration_ms) << source;
+    double expected_s = (duration_ms - offset) / 1000;
+    double probed_s = probed_duration(wav);
+    EXPECT_GT(probed_s, expected_s - 0.1) << source;
+    EXPECT_LT(probed_s, expected_s + 1.0) << source;
+  }
+  std::ifstream meta_file(folder_ / (*id + ".meta.json"));
+  EXPECT_EQ(json::parse(meta_file), *meta);
+  std::ifstream track_file(folder_ / (*id + ".mouse.json"));
+  json track = json::parse(track_file);
+  EXPECT_GE(track["samples"].size(), 1u);
+}
+
+}  // namespace
+}  // namespace pelko
