@@ -21,7 +21,7 @@ Result<std::unique_ptr<InputStream>> RecordStream::open(std::shared_ptr<Connecti
                                                         const std::string& source, const pa_sample_spec& spec,
                                                         const pa_channel_map* channel_map, AudioDataCallback on_data,
                                                         AudioErrorCallback on_error) {
-  if (!pa_sample_spec_valid(&spec)) return fail("Invalid sample specification");
+  if (!pa_sample_spec_valid(&spec)) return fail("Invalid sample format for the stream");
   std::unique_ptr<RecordStream> self(
       new RecordStream(std::move(connection), spec, std::move(on_data), std::move(on_error)));
   Connection::Lock lock(*self->connection_);
