@@ -19,21 +19,27 @@ export function bridgeScript(): Promise<string> {
   return script;
 }
 
-// One `pelko --headless` per test file, with a home of its own, and pages that carry the bridge.
+export interface Program {
+  host: Host;
+  home: PrivateHome;
+}
+
+// One `pelko --headless` per worker, with a home of its own; shared by the suites that need it.
+// eslint-disable-next-line no-empty-pattern
+export async function programFixture({}: object, use: (program: Program) => Promise<void>): Promise<void> {
+  const home = await privateHome();
+  const host = await startHost(join(buildDir, "pelko"), ["--headless"], { env: home.env });
+  await use({ host, home });
+  await host.stop();
+  await home.remove();
+}
+
+// Pages that carry the bridge.
 export const test = base.extend<
   { open: (label: string) => Promise<Page> },
-  { program: { host: Host; home: PrivateHome } }
+  { program: Program }
 >({
-  program: [
-    async ({}, use) => {
-      const home = await privateHome();
-      const host = await startHost(join(buildDir, "pelko"), ["--headless"], { env: home.env });
-      await use({ host, home });
-      await host.stop();
-      await home.remove();
-    },
-    { scope: "worker" },
-  ],
+  program: [programFixture, { scope: "worker" }],
   open: async ({ context, program }, use) => {
     const code = await bridgeScript();
     await use((label) => openWindow(context, program.host, label, code));

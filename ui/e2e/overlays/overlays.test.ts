@@ -1,25 +1,15 @@
 import { expect, test as base, type Page } from "@playwright/test";
-import { join } from "node:path";
-import { bridgeScript } from "../bridge-wrappers/fixture";
-import { buildDir, openWindow, privateHome, startHost, type Host, type PrivateHome } from "../support/host";
+import { bridgeScript, programFixture, type Program } from "../bridge-wrappers/fixture";
+import { openWindow } from "../support/host";
 
 // The overlay views as the program serves them: each page is the real one for its label, and a
 // second page with the bridge plays the launcher.
 
 const test = base.extend<
   { open: (label: string, withBridge?: boolean) => Promise<Page> },
-  { program: { host: Host; home: PrivateHome } }
+  { program: Program }
 >({
-  program: [
-    async ({}, use) => {
-      const home = await privateHome();
-      const host = await startHost(join(buildDir, "pelko"), ["--headless"], { env: home.env });
-      await use({ host, home });
-      await host.stop();
-      await home.remove();
-    },
-    { scope: "worker" },
-  ],
+  program: [programFixture, { scope: "worker" }],
   open: async ({ context, program }, use) => {
     const code = await bridgeScript();
     await use((label, withBridge = false) => openWindow(context, program.host, label, withBridge ? code : ""));
