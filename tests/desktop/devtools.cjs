@@ -1,6 +1,8 @@
 // Runs a program command from inside one window's page of the desktop program, through the
 // web view's remote debugging port, and prints the answer as JSON.
 //   node devtools.cjs PORT LABEL COMMAND [JSON_ARGS]
+// Or evaluates an expression in that page and prints its awaited value as JSON:
+//   node devtools.cjs PORT LABEL --eval EXPRESSION
 // The page's own socket carries the session cookie the shell set, as the page's calls do.
 const WebSocket = require("ws");
 
@@ -31,6 +33,10 @@ async function main() {
   for (const target of await targets(port)) {
     const own = await evaluate(target.webSocketDebuggerUrl, "window.__PELKO_RUNTIME__ && window.__PELKO_RUNTIME__.label");
     if (own !== label) continue;
+    if (command === "--eval") {
+      console.log(JSON.stringify(await evaluate(target.webSocketDebuggerUrl, args)));
+      return;
+    }
     const call = `(async () => {
       const rt = window.__PELKO_RUNTIME__;
       const ws = new WebSocket(rt.origin.replace(/^http/, "ws") + "/ipc?label=" + encodeURIComponent(rt.label));

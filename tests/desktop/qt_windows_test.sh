@@ -1,23 +1,9 @@
 #!/usr/bin/env bash
 # Window commands on the desktop shell, seen through the X server: the launcher stays on top,
 # hide and show unmap and map it, and brand_window sets the program icon.
-set -euo pipefail
-pelko=$1
-ui=$2
-here=$(dirname "$0")
-[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run inside scripts/desktop-session)"; exit 77; }
-
-port=$((20000 + RANDOM % 20000))
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-log="$runtime/log"
-XDG_RUNTIME_DIR=$runtime PELKO_DEVTOOLS_PORT=$port "$pelko" >"$log" 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null || true; rm -rf "$runtime"' EXIT
-
-call() { NODE_PATH="$ui/node_modules" node "$here/devtools.cjs" "$port" "$@"; }
-map_state() { xwininfo -id "$1" | awk '/Map State/ {print $NF}'; }
-fail() { echo "FAIL: $*"; cat "$log"; exit 1; }
+source "$(dirname "$0")/desktop_common.sh"
+start_pelko
+call() { page "$@"; }
 
 launcher=""
 for _ in $(seq 150); do

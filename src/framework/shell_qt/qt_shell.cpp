@@ -45,6 +45,14 @@ void prepare_web_engine_environment() {
   QCoreApplication::setOrganizationName("pelko");
 }
 
+// The launcher records the webcam inside the page, so the program's own page may use the camera;
+// nothing else (microphone, screen, location, notifications...) is granted, and no other origin
+// gets anything: a page navigated elsewhere must not reach the user's devices.
+bool camera_for_own_page(const QUrl& requester, QWebEnginePage::Feature feature, const QUrl& own) {
+  return feature == QWebEnginePage::MediaVideoCapture && !own.host().isEmpty() &&
+         requester.scheme() == own.scheme() && requester.host() == own.host() && requester.port() == own.port();
+}
+
 class QtShell;
 
 class WebWindow final : public QWebEngineView {
@@ -132,6 +140,15 @@ class QtShell final : public Shell {
       return fail("a window with the label '" + options.label + "' already exists");
     }
     auto* window = new WebWindow(*this, options.label, profile_);
+    QWebEnginePage* page = window->page();
+    QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
+                     [this, page](const QUrl& requester, QWebEnginePage::Feature feature) {
+                       QUrl own(QString::fromStdString(setup_.origin));
+                       page->setFeaturePermission(requester, feature,
+                                                  camera_for_own_page(requester, feature, own)
+                                                      ? QWebEnginePage::PermissionGrantedByUser
+                                                      : QWebEnginePage::PermissionDeniedByUser);
+                     });
     Qt::WindowFlags flags = Qt::Window;
     if (!options.decorations) flags |= Qt::FramelessWindowHint;
     if (options.always_on_top) flags |= Qt::WindowStaysOnTopHint;

@@ -1,0 +1,28 @@
+# The shared start of the desktop tests, sourced with the program and the page folder (whose
+# node_modules has the socket library devtools.cjs needs) as $1 and $2.
+set -euo pipefail
+pelko=$1
+ui=$2
+here=$(dirname "${BASH_SOURCE[0]}")
+[ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run inside scripts/desktop-session)"; exit 77; }
+
+port=$((20000 + RANDOM % 20000))
+scratch=$(mktemp -d)
+mkdir -m 700 "$scratch/run"
+log="$scratch/log"
+pid=""
+# Processes of the test's own, ended with the program.
+helpers=""
+trap 'kill $pid $helpers 2>/dev/null; wait $pid $helpers 2>/dev/null || true; rm -rf "$scratch"' EXIT
+
+# Starts the desktop program with a runtime folder of its own (so it meets no other copy) and its
+# remote-debugging port; extra NAME=VALUE arguments go into its environment.
+start_pelko() {
+  env XDG_RUNTIME_DIR="$scratch/run" PELKO_DEVTOOLS_PORT="$port" "$@" "$pelko" >"$log" 2>&1 &
+  pid=$!
+}
+
+# A command run from inside one window's page, or with --eval an expression evaluated there.
+page() { NODE_PATH="$ui/node_modules" node "$here/devtools.cjs" "$port" "$@"; }
+map_state() { xwininfo -id "$1" | awk '/Map State/ {print $NF}'; }
+fail() { echo "FAIL: $*"; cat "$log"; exit 1; }
