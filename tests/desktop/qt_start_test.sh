@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The desktop shell at start-up, seen through the X server: the launcher is mapped at 448 x 560 and
-# centred, main exists unmapped, and both windows loaded the page.
+# The desktop shell at start-up, seen through the X server: the launcher is mapped 448 wide and
+# centred as a 448 x 560 window, main exists unmapped, and both windows loaded the page. (Once the
+# launcher's page has loaded, the window's height follows its card.)
 set -euo pipefail
 pelko=$1
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run inside scripts/desktop-session)"; exit 77; }
@@ -38,7 +39,7 @@ for id in $(ours); do
     h=$(awk '/Height:/ {print $NF}' <<<"$info")
     x=$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")
     y=$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")
-    [ "$w" = 448 ] && [ "$h" = 560 ] || { echo "FAIL: launcher is ${w}x${h}"; exit 1; }
+    [ "$w" = 448 ] && [ "$h" -gt 0 ] || { echo "FAIL: launcher is ${w}x${h}"; exit 1; }
     [ "$x" = $(((1920 - 448) / 2)) ] && [ "$y" = $(((1080 - 560) / 2)) ] || { echo "FAIL: launcher at $x,$y"; exit 1; }
   else
     unmapped=$((unmapped + 1))

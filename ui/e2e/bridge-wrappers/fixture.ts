@@ -46,4 +46,16 @@ export const test = base.extend<
   },
 });
 
+// Pages of the real views, with the bridge only where the test asks for it.
+export const viewTest = base.extend<
+  { open: (label: string, withBridge?: boolean) => Promise<Page> },
+  { program: Program }
+>({
+  program: [programFixture, { scope: "worker" }],
+  open: async ({ context, program }, use) => {
+    const code = await bridgeScript();
+    await use((label, withBridge = false) => openWindow(context, program.host, label, withBridge ? code : ""));
+  },
+});
+
 export { expect } from "@playwright/test";

@@ -1,20 +1,7 @@
-import { expect, test as base, type Page } from "@playwright/test";
-import { bridgeScript, programFixture, type Program } from "../bridge-wrappers/fixture";
-import { openWindow } from "../support/host";
+import { expect, viewTest as test } from "../bridge-wrappers/fixture";
 
 // The overlay views as the program serves them: each page is the real one for its label, and a
 // second page with the bridge plays the launcher.
-
-const test = base.extend<
-  { open: (label: string, withBridge?: boolean) => Promise<Page> },
-  { program: Program }
->({
-  program: [programFixture, { scope: "worker" }],
-  open: async ({ context, program }, use) => {
-    const code = await bridgeScript();
-    await use((label, withBridge = false) => openWindow(context, program.host, label, withBridge ? code : ""));
-  },
-});
 
 test("a drag in the picker reaches another page as a region in physical pixels", async ({ open }) => {
   const launcher = await open("launcher", true);

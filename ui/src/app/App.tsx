@@ -1,4 +1,5 @@
 import type { ComponentType } from "react";
+import { LauncherView } from "../launcher/LauncherView";
 import { CountdownView } from "../overlays/CountdownView";
 import { RecordingBorder } from "../overlays/RecordingBorder";
 import { RegionPicker } from "../overlays/RegionPicker";
@@ -15,10 +16,10 @@ export function rootKind(label: string): RootKind {
   return (TRANSPARENT_LABELS as readonly string[]).includes(label) ? (label as RootKind) : "main";
 }
 
-// Each view plugs in here as its area is built (LauncherView, RegionPicker, RecordingBorder,
-// TeleprompterView, CountdownView, MainWindow); until then its window stays empty.
+// Each view plugs in here as its area is built; the main window (library and studio) stays empty
+// until it is.
 export const ROOT_VIEWS: Record<RootKind, ComponentType | null> = {
-  launcher: null,
+  launcher: LauncherView,
   picker: RegionPicker,
   recborder: RecordingBorder,
   prompter: TeleprompterView,

@@ -5,7 +5,9 @@ import { renderToStaticMarkup } from "react-dom/server";
 import { App, rootKind, type RootKind } from "./App";
 
 const brandWindow = vi.hoisted(() => vi.fn());
-vi.mock("../bridge/commands", () => ({ brandWindow }));
+vi.mock("../bridge/commands", async (original) => ({ ...(await original<object>()), brandWindow }));
+// The launcher's own tests cover it; here it would reach for a program that is not there.
+vi.mock("../launcher/LauncherView", () => ({ LauncherView: () => null }));
 
 // Marks each view, so the test sees which one a label gets.
 const marked = Object.fromEntries(

@@ -89,15 +89,33 @@ export async function exportChunk(bytes: ArrayBufferView): Promise<void> {
   await invokeRaw("export_chunk", chunkBytes(bytes));
 }
 
-// A whole text file through the export sink, as one chunk of its UTF-8 bytes.
-export async function writeTextFile(path: string, text: string): Promise<void> {
-  await exportBegin(path);
+/** The three export-sink commands, as a caller may swap them for its own. */
+export interface ExportSink {
+  exportBegin(path: string): Promise<void>;
+  exportChunk(bytes: ArrayBufferView): Promise<void>;
+  exportEnd(): Promise<void>;
+}
+
+export const programSink: ExportSink = { exportBegin, exportChunk, exportEnd };
+
+// A whole file through the export sink, its pieces sent in order. After a failed piece the
+// half-written file is closed; the piece's failure is the one to report.
+export async function exportPieces(
+  sink: ExportSink,
+  path: string,
+  pieces: Iterable<ArrayBufferView> | AsyncIterable<ArrayBufferView>,
+): Promise<void> {
+  await sink.exportBegin(path);
   try {
-    await exportChunk(new TextEncoder().encode(text));
+    for await (const piece of pieces) await sink.exportChunk(piece);
   } catch (error) {
-    // Close the half-written file; the chunk's failure is the one to report.
-    await exportEnd().catch(nothing);
+    await sink.exportEnd().catch(nothing);
     throw error;
   }
-  await exportEnd();
+  await sink.exportEnd();
+}
+
+// A whole text file through the export sink, as one chunk of its UTF-8 bytes.
+export function writeTextFile(path: string, text: string): Promise<void> {
+  return exportPieces(programSink, path, [new TextEncoder().encode(text)]);
 }

@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import type { WindowCreationOptions } from "../framework/window";
 import {
   COUNTDOWN_OPTIONS,
   PICKER_OPTIONS,
@@ -10,59 +9,9 @@ import {
   openRecordingBorder,
   openRegionPicker,
   openTeleprompter,
-  type OverlayWindow,
   type WindowLayer,
 } from "./overlays";
-
-// A window layer that writes down every step, in order, and fails the steps it is told to.
-class FakeLayer implements WindowLayer {
-  steps: string[] = [];
-  open = new Set<string>();
-  failing = new Set<string>();
-  creationError: unknown = null;
-
-  private async step(name: string): Promise<null> {
-    this.steps.push(name);
-    if (this.failing.has(name)) throw `${name} refused`;
-    return null;
-  }
-
-  private window(label: string): OverlayWindow {
-    return {
-      label,
-      once: (name, handler) => {
-        // The program reports the outcome after the creation call has returned.
-        const failed = this.creationError !== null;
-        if ((name === "created") !== failed) {
-          queueMicrotask(() => {
-            if (!failed) this.open.add(label);
-            handler(failed ? this.creationError : null);
-          });
-        }
-      },
-      close: async () => {
-        this.open.delete(label);
-        return this.step(`close ${label}`);
-      },
-      show: () => this.step(`show ${label}`),
-      setFocus: () => this.step(`focus ${label}`),
-      setPosition: (p, unit) => this.step(`position ${label} ${p.x},${p.y} ${unit}`),
-      setSize: (s, unit) => this.step(`size ${label} ${s.width}x${s.height} ${unit}`),
-      setIgnoreCursorEvents: (value) => this.step(`ignore cursor ${label} ${value}`),
-    };
-  }
-
-  async find(label: string) {
-    return this.open.has(label) ? this.window(label) : null;
-  }
-  create(label: string, options: WindowCreationOptions) {
-    this.steps.push(`create ${label} ${JSON.stringify(options)}`);
-    return this.window(label);
-  }
-  async exclude(label: string) {
-    await this.step(`exclude ${label}`);
-  }
-}
+import { FakeLayer } from "../testing/fakeWindowLayer";
 
 const overlay = {
   url: "index.html",

@@ -9,7 +9,7 @@ import type { MonRect } from "./types";
 /** The part of a web-view window the overlays use. */
 export interface OverlayWindow {
   readonly label: string;
-  once(name: "created" | "error", handler: (payload: unknown) => void): void;
+  once(name: "created" | "error" | "destroyed", handler: (payload: unknown) => void): void;
   close(): Promise<unknown>;
   show(): Promise<unknown>;
   setFocus(): Promise<unknown>;
@@ -104,6 +104,12 @@ async function createFresh(layer: WindowLayer, label: string, options: WindowCre
   if (old) await quietly(old.close());
   const window = layer.create(label, options);
   return { window, creation: await created(window) };
+}
+
+/** Closes the overlay with that label when there is one. */
+export async function closeOverlay(label: string, options: OverlayOptions = {}): Promise<void> {
+  const open = await existing(options.windows ?? programWindows, label);
+  if (open) await quietly(open.close());
 }
 
 /** Covers the chosen monitor with the picker, which then has the focus. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatDegrees, formatFactor, formatPercent, formatSeconds } from "./format";
+import { formatClock, formatDegrees, formatFactor, formatPercent, formatSeconds } from "./format";
 
 describe("formatters", () => {
   it.each([
@@ -12,6 +12,10 @@ describe("formatters", () => {
     [formatFactor, 2, "2.0×"],
     [formatDegrees, -12.6, "-13°"],
     [formatDegrees, 44.4, "44°"],
+    [formatClock, 0, "00:00"],
+    [formatClock, 59, "00:59"],
+    [formatClock, 61, "01:01"],
+    [formatClock, 6000 + 7, "100:07"],
   ])("%o(%d) = %j", (fmt, v, text) => {
     expect(fmt(v)).toBe(text);
   });

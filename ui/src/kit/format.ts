@@ -1,4 +1,4 @@
-// Value texts of the inspector's sliders.
+// Value texts of the inspector's sliders and the recording clock.
 
 export function formatPercent(v: number): string {
   return String(Math.round(v * 100));
@@ -14,4 +14,11 @@ export function formatFactor(v: number): string {
 
 export function formatDegrees(v: number): string {
   return Math.round(v) + "°";
+}
+
+// Whole seconds as minutes and seconds, two digits each; the minutes keep counting past 99.
+export function formatClock(totalSeconds: number): string {
+  const seconds = Math.max(0, Math.floor(totalSeconds));
+  const two = (n: number) => String(n).padStart(2, "0");
+  return `${two(Math.floor(seconds / 60))}:${two(seconds % 60)}`;
 }

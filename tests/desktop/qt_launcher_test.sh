@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The launcher in the desktop shell, seen through the X server: its idle window follows its card,
+# Record turns it into a 372 x 60 pill above the bottom of the work area, and Stop hides it, shows
+# main, brings the idle card back for the next show and leaves the screen video and the webcam clip
+# (from Chromium's fake camera) in the recordings folder.
+source "$(dirname "$0")/desktop_common.sh"
+home=$scratch/home
+mkdir "$home"
+start_pelko HOME="$home" XDG_CONFIG_HOME="$home/.config" QTWEBENGINE_CHROMIUM_FLAGS="--use-fake-device-for-media-stream"
+in_launcher() { page launcher --eval "$1"; }
+# Polls an expression in the launcher's page until it answers true.
+wait_for() {
+  for _ in $(seq "${2:-100}"); do
+    [ "$(in_launcher "$1" 2>/dev/null || true)" = true ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} /Map State/ {s=$NF} END {print x, y, w, h, s}'
+}
+button() { echo "[...document.querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') || b.textContent.trim()) === '$1')"; }
+press() { in_launcher "(() => { const b = $(button "$1"); if (!b || b.disabled) return false; b.click(); return true; })()"; }
+
+launcher=""
+for _ in $(seq 150); do
+  for id in $(xwininfo -root -tree | awk '/"Pelko"/ {print $1}'); do
+    xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" || continue
+    [ "$(xwininfo -id "$id" | awk '/Map State/ {print $NF}')" = IsViewable ] && launcher=$id
+  done
+  [ -n "$launcher" ] && wait_for "!!document.querySelector('.pick-card')" 1 && break
+  sleep 0.2
+done
+[ -n "$launcher" ] || fail "no mapped launcher window"
+wait_for "!!document.querySelector('.pick-card img')" || fail "no screen thumbnail arrived"
+
+# The idle window is as tall as the card (within the 2 pixels it lets pass).
+card=$(in_launcher "Math.ceil(document.querySelector('.launcher').getBoundingClientRect().height)")
+for _ in $(seq 50); do
+  read -r _ _ w h _ <<<"$(geometry "$launcher")"
+  [ "$w" = 448 ] && [ $((h - card)) -le 1 ] && [ $((card - h)) -le 1 ] && break
+  sleep 0.1
+done
+[ "$w" = 448 ] && [ $((h - card)) -le 1 ] && [ $((card - h)) -le 1 ] || fail "idle window ${w}x${h} for a card of $card"
+
+[ "$(press "Webcam off")" = true ] || fail "no webcam switch"
+wait_for "!!$(button "Webcam on")" || fail "the webcam did not turn on"
+
+monitor=$(page launcher list_monitors | jq -c '.value[0]')
+work_x=$(jq .workX <<<"$monitor")
+work_y=$(jq .workY <<<"$monitor")
+work_w=$(jq .workWidth <<<"$monitor")
+work_h=$(jq .workHeight <<<"$monitor")
+want="$((work_x + (work_w - 372) / 2)) $((work_y + work_h - 60 - 14)) 372 60 IsViewable"
+
+[ "$(press "Record")" = true ] || fail "Record could not be pressed"
+wait_for "!!document.querySelector('.pill-bar')" || fail "no pill"
+for _ in $(seq 50); do [ "$(geometry "$launcher")" = "$want" ] && break; sleep 0.1; done
+[ "$(geometry "$launcher")" = "$want" ] || fail "pill at $(geometry "$launcher"), expected $want"
+xprop -id "$launcher" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the pill is not kept above"
+
+wait_for "document.querySelector('.pill-time').textContent === '00:01'" 100 || fail "the clock did not run"
+[ "$(press "Stop")" = true ] || fail "Stop could not be pressed"
+
+for _ in $(seq 100); do
+  [ "$(page main window:info '{"label":"main"}' | jq .value.visible)" = true ] && break
+  sleep 0.1
+done
+[ "$(page main window:info '{"label":"main"}' | jq .value.visible)" = true ] || fail "the studio window was not shown"
+[ "$(geometry "$launcher" | awk '{print $5}')" = IsUnMapped ] || fail "after the stop the launcher is $(geometry "$launcher")"
+# Shown again (the library's "New recording"), it is the idle card, centred.
+page main show_launcher >/dev/null
+for _ in $(seq 50); do
+  read -r x _ w _ state <<<"$(geometry "$launcher")"
+  [ "$state" = IsViewable ] && [ "$w" = 448 ] && break
+  sleep 0.1
+done
+[ "$state" = IsViewable ] && [ "$w" = 448 ] && [ "$x" = $(((1920 - 448) / 2)) ] ||
+  fail "shown again, the launcher is $(geometry "$launcher")"
+wait_for "!!document.querySelector('.launcher') && !document.querySelector('.pill-bar')" || fail "no idle card after the stop"
+
+folder=$home/Videos/Pelko
+video=$(find "$folder" -name 'rec-*.mp4' | head -n 1)
+[ -s "$video" ] || fail "no screen video in $folder: $(ls "$folder")"
+id=$(basename "$video" .mp4)
+[ "$(head -c 4 "$folder/$id.webcam.webm" | od -An -tx1 | tr -d ' \n')" = 1a45dfa3 ] || fail "no WebM webcam clip"
+jq -e '.startEpochMs > 0 and (keys == ["startEpochMs"])' "$folder/$id.webcam.json" >/dev/null || fail "bad webcam timing"
+echo "PASS"
