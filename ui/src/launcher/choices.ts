@@ -16,7 +16,8 @@ export const RESTART_PAUSE_MS = 250;
 export const COUNTDOWN_WAIT_MS = 3150;
 export const DEVICE_NAME_CHARS = 44;
 
-export const monitorRect = (m: MonitorEntry): MonRect => ({ x: m.x, y: m.y, width: m.width, height: m.height });
+/** Just the rectangle of a monitor, a window or a picker's region. */
+export const rectOf = (r: MonRect): MonRect => ({ x: r.x, y: r.y, width: r.width, height: r.height });
 
 /** The chosen index while a monitor with it is listed, else the primary's, else the first's. */
 export function keptMonitorIndex(monitors: readonly MonitorEntry[], chosen: number): number {
@@ -58,14 +59,14 @@ export function recordedArea(
 ): RecordedArea | null {
   if (mode === "window") {
     const w = windows.find((entry) => entry.hwnd === chosenWindow);
-    return w ? { rect: { x: w.x, y: w.y, width: w.width, height: w.height }, hwnd: w.hwnd } : null;
+    return w ? { rect: rectOf(w), hwnd: w.hwnd } : null;
   }
   if (!monitor) return null;
   if (mode === "region" && region) {
     const rect = { x: monitor.x + region.x, y: monitor.y + region.y, width: region.width, height: region.height };
     return { rect, hwnd: null };
   }
-  return { rect: monitorRect(monitor), hwnd: null };
+  return { rect: rectOf(monitor), hwnd: null };
 }
 
 // The monitor under the recorded rectangle's centre, in both axes: with screens stacked one
@@ -89,7 +90,7 @@ export function pillPlacement(monitor: MonitorEntry, scale: number): MonRect {
   const area =
     monitor.workWidth > 0
       ? { x: monitor.workX, y: monitor.workY, width: monitor.workWidth, height: monitor.workHeight }
-      : monitorRect(monitor);
+      : rectOf(monitor);
   return {
     x: area.x + Math.round((area.width - width) / 2),
     y: area.y + area.height - height - Math.round(PILL_BOTTOM_GAP * scale),

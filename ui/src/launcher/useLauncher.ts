@@ -3,7 +3,6 @@ import { exportPieces } from "../bridge/commands";
 import {
   BORDER_LABEL,
   COUNTDOWN_LABEL,
-  PICKER_LABEL,
   closeOverlay,
   openCountdown,
   openRecordingBorder,
@@ -24,7 +23,7 @@ import {
   WEBCAM_CHUNK_BYTES,
   keptMonitorIndex,
   keptWindow,
-  monitorRect,
+  rectOf,
   pieceRanges,
   pillMonitor,
   pillPlacement,
@@ -188,18 +187,20 @@ export function useLauncher(deps: LauncherDeps) {
     const loadThumbnails = async (mode: CaptureKind, windows: WindowEntry[], monitors: MonitorEntry[]) => {
       const mine = ++generation.current;
       const current = () => generation.current === mine;
-      if (mode === "window") {
-        for (const w of windows.slice(0, MAX_WINDOW_THUMBS)) {
-          if (!current()) return;
-          const url = await deps.windowThumbnail(w.hwnd, THUMB_WIDTH).catch(() => null);
-          if (url !== null && current()) set((s) => ({ windowThumbs: { ...s.windowThumbs, [w.hwnd]: url } }));
-        }
-        return;
-      }
-      for (const m of monitors) {
+      const jobs =
+        mode === "window"
+          ? windows.slice(0, MAX_WINDOW_THUMBS).map((w) => ({
+              take: () => deps.windowThumbnail(w.hwnd, THUMB_WIDTH),
+              keep: (url: string) => set((s) => ({ windowThumbs: { ...s.windowThumbs, [w.hwnd]: url } })),
+            }))
+          : monitors.map((m) => ({
+              take: () => deps.screenThumbnail(rectOf(m), THUMB_WIDTH),
+              keep: (url: string) => set((s) => ({ screenThumbs: { ...s.screenThumbs, [m.index]: url } })),
+            }));
+      for (const job of jobs) {
         if (!current()) return;
-        const url = await deps.screenThumbnail(monitorRect(m), THUMB_WIDTH).catch(() => null);
-        if (url !== null && current()) set((s) => ({ screenThumbs: { ...s.screenThumbs, [m.index]: url } }));
+        const url = await job.take().catch(() => null);
+        if (url !== null && current()) job.keep(url);
       }
     };
 
@@ -229,7 +230,7 @@ export function useLauncher(deps: LauncherDeps) {
       const s = live.current;
       const monitor = s.monitors.find((m) => m.index === s.chosenMonitor) ?? s.monitors[0];
       if (!monitor) return;
-      await closeOverlay(PICKER_LABEL, overlays);
+      // An existing picker is closed by openRegionPicker, before it makes the new one.
       await deps.hideLauncher().catch(ignore);
       let shown = false;
       const showOnce = () => {
@@ -241,12 +242,12 @@ export function useLauncher(deps: LauncherDeps) {
       const stopListening = await deps
         .onceRegion((region) => {
           if (usableRegion(region)) {
-            set({ region: { x: region.x, y: region.y, width: region.width, height: region.height } });
+            set({ region: rectOf(region) });
           }
           showOnce();
         })
         .catch(() => ignore);
-      const picker = await openRegionPicker(monitorRect(monitor), overlays);
+      const picker = await openRegionPicker(rectOf(monitor), overlays);
       if (!picker) {
         stopListening();
         showOnce();
@@ -294,7 +295,7 @@ export function useLauncher(deps: LauncherDeps) {
         fitting.current = false;
         await placePill(pill);
         set({ recording: true });
-        await runCountdown(area?.rect ?? monitorRect(pill));
+        await runCountdown(area?.rect ?? rectOf(pill));
       }
       if (s.webcam) await webcam().start(s.cameraId || null);
       await deps.startRecording(recordOptions(s));
