@@ -25,4 +25,14 @@ start_pelko() {
 # A command run from inside one window's page, or with --eval an expression evaluated there.
 page() { NODE_PATH="$ui/node_modules" node "$here/devtools.cjs" "$port" "$@"; }
 map_state() { xwininfo -id "$1" | awk '/Map State/ {print $NF}'; }
+# The program's windows titled "Pelko" (both configured windows), by X id.
+ours() {
+  for id in $(xwininfo -root -tree | awk '/"Pelko"/ {print $1}'); do
+    if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$"; then echo "$id"; fi
+  done
+}
+# The one of them that is mapped: the launcher, while main is hidden.
+mapped_window() {
+  for id in $(ours); do if [ "$(map_state "$id")" = IsViewable ]; then echo "$id"; fi; done
+}
 fail() { echo "FAIL: $*"; cat "$log"; exit 1; }

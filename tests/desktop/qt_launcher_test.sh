@@ -25,10 +25,7 @@ press() { in_launcher "(() => { const b = $(button "$1"); if (!b || b.disabled) 
 
 launcher=""
 for _ in $(seq 150); do
-  for id in $(xwininfo -root -tree | awk '/"Pelko"/ {print $1}'); do
-    xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" || continue
-    [ "$(xwininfo -id "$id" | awk '/Map State/ {print $NF}')" = IsViewable ] && launcher=$id
-  done
+  launcher=$(mapped_window | tail -n 1)
   [ -n "$launcher" ] && wait_for "!!document.querySelector('.pick-card')" 1 && break
   sleep 0.2
 done

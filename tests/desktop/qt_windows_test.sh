@@ -7,11 +7,7 @@ call() { page "$@"; }
 
 launcher=""
 for _ in $(seq 150); do
-  for id in $(xwininfo -root -tree | awk '/"Pelko"/ {print $1}'); do
-    if xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= $pid\$" && [ "$(map_state "$id")" = IsViewable ]; then
-      launcher=$id
-    fi
-  done
+  launcher=$(mapped_window | tail -n 1)
   [ -n "$launcher" ] && call launcher window:label >/dev/null 2>&1 && call main window:label >/dev/null 2>&1 && break
   sleep 0.2
 done
