@@ -17,12 +17,8 @@ export interface AccordionSectionProps {
 export function AccordionSection({ title, hint, count = 0, open, onToggle, onAdd, onRemove, glyph, children }: AccordionSectionProps) {
   // An empty, closed section that can only add: opening it alone would show nothing, so the head adds too.
   const headClick = () => {
-    if (onAdd && !onRemove && count === 0 && !open) {
-      onAdd();
-      onToggle();
-    } else {
-      onToggle();
-    }
+    if (onAdd && !onRemove && count === 0 && !open) onAdd();
+    onToggle();
   };
   const onHeadKey = (e: KeyboardEvent<HTMLDivElement>) => {
     if (e.target !== e.currentTarget) return;

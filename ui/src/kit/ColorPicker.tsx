@@ -256,7 +256,7 @@ export function ColorPicker({ value, onChange, wide, title }: ColorPickerProps) 
                 />
               </div>
               <div className="cp-chips">{PRESET_COLORS.map(chip)}</div>
-              {recent.length > 0 ? <div className="cp-chips recent">{recent.slice(0, 8).map(chip)}</div> : null}
+              {recent.length > 0 ? <div className="cp-chips recent">{recent.map(chip)}</div> : null}
             </div>,
             document.body,
           )

@@ -1,6 +1,5 @@
 import type { ReactNode } from "react";
 import { ColorPicker } from "./ColorPicker";
-import { isHexColor } from "./color";
 import { HintIcon } from "./HintIcon";
 import { RangeSlider } from "./RangeSlider";
 import { ToggleSwitch } from "./ToggleSwitch";
@@ -92,7 +91,7 @@ export function SwatchRow({ label, hint, value, onChange, colors }: SwatchRowPro
           />
         ))}
       </div>
-      <ColorPicker value={isHexColor(value) ? value : "#ffffff"} onChange={onChange} />
+      <ColorPicker value={value} onChange={onChange} />
     </InspectorRow>
   );
 }

@@ -82,7 +82,7 @@ export function nextPlayableTime(clips: readonly ClipSpan[], t: number): number 
 }
 
 export function clipOutLength(clip: ClipSpan): number {
-  return (clip.end - clip.start) / clampSpeed(clip.speed ?? 1);
+  return (clip.end - clip.start) / clampSpeed(clip.speed);
 }
 
 /**

@@ -1,5 +1,5 @@
 // The ten pointer effects of the style, each with a fixed set of fields.
-import { asRecord, isPresent } from "./guards";
+import { asRecord, isFiniteNumber, isPresent } from "./guards";
 
 export interface CursorFx {
   comet: { on: boolean; length: number; width: number; glow: number };
@@ -48,7 +48,7 @@ export function normalizeCursorFx(value: unknown, olderRipplesOn: boolean): Curs
       const v = storedEffect[field];
       const d = effect[field];
       if (typeof d === "boolean" && typeof v === "boolean") effect[field] = v;
-      if (typeof d === "number" && typeof v === "number" && Number.isFinite(v)) effect[field] = v;
+      if (typeof d === "number" && isFiniteNumber(v)) effect[field] = v;
     }
   }
   if (!isPresent(value) && olderRipplesOn) out.ripple.on = true;

@@ -21,6 +21,3 @@ export type FontKey = (typeof fontCatalogue)[number]["key"];
 
 export const fontKeys: readonly FontKey[] = fontCatalogue.map((f) => f.key);
 
-export function isFontKey(v: unknown): v is FontKey {
-  return typeof v === "string" && (fontKeys as readonly string[]).includes(v);
-}

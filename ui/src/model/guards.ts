@@ -1,6 +1,6 @@
 // Value guards for reading stored documents leniently: each gives the stored value when it
 // has the expected shape and the fallback otherwise, and never throws.
-import { isFontKey, type FontKey } from "./fonts";
+import { fontKeys, type FontKey } from "./fonts";
 
 export type JsonRecord = Record<string, unknown>;
 
@@ -14,8 +14,12 @@ export function asRecord(v: unknown): JsonRecord {
   return isRecord(v) ? v : {};
 }
 
+export function isFiniteNumber(v: unknown): v is number {
+  return typeof v === "number" && Number.isFinite(v);
+}
+
 export function numberOr(v: unknown, d: number): number {
-  return typeof v === "number" && Number.isFinite(v) ? v : d;
+  return isFiniteNumber(v) ? v : d;
 }
 
 export function stringOr(v: unknown, d: string): string {
@@ -31,7 +35,7 @@ export function stringList(v: unknown): string[] {
 }
 
 export function fontKeyOr(v: unknown, d: FontKey): FontKey {
-  return isFontKey(v) ? v : d;
+  return oneOf(v, fontKeys, d);
 }
 
 /** One of the allowed texts (exact match), else the fallback. */

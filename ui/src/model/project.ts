@@ -3,6 +3,7 @@ import {
   asRecord,
   boolOr,
   boundedOr,
+  isPresent,
   isRecord,
   normalizeList,
   numberOr,
@@ -95,7 +96,7 @@ export function normalizeAspectKey(v: unknown): string {
 }
 
 export function normalizeCrop(v: unknown): ProjectCrop | null {
-  if (v === undefined || v === null || v === false) return null;
+  if (!isPresent(v) || v === false) return null;
   const c = asRecord(v);
   const crop = { x: numberOr(c.x, 0), y: numberOr(c.y, 0), w: numberOr(c.w, 0), h: numberOr(c.h, 0) };
   // A crop with no area would leave nothing to draw; treat it as no crop.

@@ -138,11 +138,6 @@ export function defaultStyle(): ProjectStyle {
   };
 }
 
-/** The style of a new project: fresh copies of every group. */
-export function newStyle(): ProjectStyle {
-  return defaultStyle();
-}
-
 function normalizeKeystrokes(value: unknown): KeystrokeStyle {
   const d = defaultKeystrokes();
   const k = layOver(d, value);

@@ -124,6 +124,7 @@ export function defaultWebcamStyle(): WebcamStyle {
 const finiteFields = [
   "offsetX", "offsetY", "rotate", "splitRatio", "camPanX", "camPanY", "opacity",
   "grayscale", "brightness", "contrast", "saturation", "screenDim", "screenBlur",
+  "fx", "fy", "shadowStrength", "shadowSoft", "shadowLift", "vignette", "soften", "hue", "paneCorner", "labelSize",
 ] as const;
 const sizeFields = ["size", "corner", "splitGap", "borderWidth", "backdropSize"] as const;
 const positiveFields = ["aspect", "camZoom"] as const;
@@ -137,16 +138,6 @@ export function normalizeWebcamStyle(value: unknown): WebcamStyle {
   return {
     ...(s as WebcamStyle),
     free: boolOr(s.free, d.free),
-    fx: numberOr(s.fx, d.fx),
-    fy: numberOr(s.fy, d.fy),
-    shadowStrength: numberOr(s.shadowStrength, d.shadowStrength),
-    shadowSoft: numberOr(s.shadowSoft, d.shadowSoft),
-    shadowLift: numberOr(s.shadowLift, d.shadowLift),
-    vignette: numberOr(s.vignette, d.vignette),
-    soften: numberOr(s.soften, d.soften),
-    hue: numberOr(s.hue, d.hue),
-    paneCorner: numberOr(s.paneCorner, d.paneCorner),
-    labelSize: numberOr(s.labelSize, d.labelSize),
     borderStyle: oneOf(s.borderStyle, webcamBorderStyles, d.borderStyle),
     borderColor2: stringOr(s.borderColor2, d.borderColor2),
     fit: s.fit === "contain" ? "contain" : "cover",

@@ -1,5 +1,5 @@
 // 3D camera moves: a block travels from one pose of the card to another.
-import { asRecord, isPresent, numberOr, oneOf, presentOr, type JsonRecord } from "../guards";
+import { asRecord, isFiniteNumber, isPresent, numberOr, oneOf, presentOr, type JsonRecord } from "../guards";
 import { storedElement } from "./stored";
 
 export interface Pose3D {
@@ -96,10 +96,6 @@ export function normalizePose(v: unknown, fallback: Pose3D): Pose3D {
   };
 }
 
-function isNumber(v: unknown): boolean {
-  return typeof v === "number" && Number.isFinite(v);
-}
-
 // Products of stored factors can overflow to infinity (such a field falls back to the identity)
 // or give −0, which JSON writes as 0, so a re-read would differ; "+ 0" makes it 0.
 function cleanPose(p: Pose3D): Pose3D {
@@ -132,7 +128,7 @@ export function normalizeCamera3DBlock(v: unknown): Camera3DBlock | null {
     const fallback = presetPoses(preset);
     from = normalizePose(c.from, fallback.from);
     to = normalizePose(c.to, fallback.to);
-  } else if (isNumber(c.tiltX) || isNumber(c.tiltY)) {
+  } else if (isFiniteNumber(c.tiltX) || isFiniteNumber(c.tiltY)) {
     preset = "custom";
     ({ from, to } = posesFromTilt(c));
     float = 0.2;

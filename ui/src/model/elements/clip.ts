@@ -1,5 +1,5 @@
 // Clips: spans of the recording, each played at its own speed.
-import { numberOr } from "../guards";
+import { isFiniteNumber, numberOr } from "../guards";
 import { storedElement } from "./stored";
 
 export const minSpeed = 0.2;
@@ -21,7 +21,7 @@ export interface Clip extends ClipSpan {
 export const minStoredClipSeconds = 0.01;
 
 export function clampSpeed(s: unknown): number {
-  if (typeof s !== "number" || !Number.isFinite(s) || s <= 0) return 1;
+  if (!isFiniteNumber(s) || s <= 0) return 1;
   return Math.min(maxSpeed, Math.max(minSpeed, s));
 }
 
@@ -31,5 +31,5 @@ export function normalizeClip(v: unknown): Clip | null {
   const start = numberOr(c.start, 0);
   const end = numberOr(c.end, 0);
   if (end - start <= minStoredClipSeconds) return null;
-  return { id: c.id, start, end, speed: clampSpeed(numberOr(c.speed, 1)) };
+  return { id: c.id, start, end, speed: clampSpeed(c.speed) };
 }

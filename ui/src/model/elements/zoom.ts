@@ -1,5 +1,5 @@
 // Zoom blocks of the zoom camera, optionally with a path of key points.
-import { isRecord, numberOr, presentOr } from "../guards";
+import { isFiniteNumber, isRecord, normalizeList, numberOr, presentOr } from "../guards";
 import { storedElement } from "./stored";
 
 export interface ZoomKey {
@@ -51,16 +51,12 @@ export function normalizeZoomBlock(v: unknown): ZoomBlock | null {
     follow: presentOr(z.follow, false),
   };
   // Optional keys stay absent rather than undefined, so a saved file does not grow them.
-  if (typeof z.transition === "number" && Number.isFinite(z.transition)) block.transition = z.transition;
+  if (isFiniteNumber(z.transition)) block.transition = z.transition;
   if (z.mode === "push") block.mode = "push";
   if (z.path === "hop") block.path = "hop";
-  if (Array.isArray(z.keys)) {
-    const keys = z.keys
-      .map(normalizeZoomKey)
-      .filter((k): k is ZoomKey => k !== null)
-      .sort((a, b) => a.t - b.t)
-      .slice(0, maxZoomKeys);
-    if (keys.length >= 2) block.keys = keys;
-  }
+  const keys = normalizeList(z.keys, normalizeZoomKey)
+    .sort((a, b) => a.t - b.t)
+    .slice(0, maxZoomKeys);
+  if (keys.length >= 2) block.keys = keys;
   return block;
 }
