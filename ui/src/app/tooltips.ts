@@ -2,7 +2,9 @@
 // "data-tip" shows that text after a short hover, on the side it asks for, flipped and clamped
 // to stay inside the window.
 
-export type TipSide = "top" | "bottom" | "left" | "right";
+import type { TipSide } from "../kit/HintIcon";
+
+export type { TipSide };
 
 export const TIP_DELAY_MS = 260;
 const GAP = 8;

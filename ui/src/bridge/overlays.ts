@@ -70,6 +70,11 @@ export function borderOptions(hwnd: number | null): WindowCreationOptions {
   return { ...OVERLAY, url, resizable: false, focus: false };
 }
 
+// The border's window: the recorded rectangle, never thinner than 2 pixels.
+export function borderSize(rect: MonRect): Size {
+  return { width: Math.max(2, rect.width), height: Math.max(2, rect.height) };
+}
+
 // The countdown's square, centred on the recorded rectangle.
 export function countdownSquare(rect: MonRect): { x: number; y: number; side: number } {
   const side = Math.max(96, Math.round(0.5 * Math.min(rect.width, rect.height)));
@@ -98,18 +103,21 @@ async function existing(layer: WindowLayer, label: string): Promise<OverlayWindo
   return layer.find(label).catch(() => null);
 }
 
+async function closeExisting(layer: WindowLayer, label: string): Promise<void> {
+  const open = await existing(layer, label);
+  if (open) await quietly(open.close());
+}
+
 // A window of that label left from before goes first, so the new one can take its label.
 async function createFresh(layer: WindowLayer, label: string, options: WindowCreationOptions) {
-  const old = await existing(layer, label);
-  if (old) await quietly(old.close());
+  await closeExisting(layer, label);
   const window = layer.create(label, options);
   return { window, creation: await created(window) };
 }
 
 /** Closes the overlay with that label when there is one. */
-export async function closeOverlay(label: string, options: OverlayOptions = {}): Promise<void> {
-  const open = await existing(options.windows ?? programWindows, label);
-  if (open) await quietly(open.close());
+export function closeOverlay(label: string, options: OverlayOptions = {}): Promise<void> {
+  return closeExisting(options.windows ?? programWindows, label);
 }
 
 /** Covers the chosen monitor with the picker, which then has the focus. */
@@ -166,7 +174,7 @@ export async function openRecordingBorder(
   }
   await quietly(window.setIgnoreCursorEvents(true));
   await quietly(window.setPosition({ x: rect.x, y: rect.y }, "physical"));
-  await quietly(window.setSize({ width: Math.max(2, rect.width), height: Math.max(2, rect.height) }, "physical"));
+  await quietly(window.setSize(borderSize(rect), "physical"));
   await quietly(window.show());
   await quietly(layer.exclude(BORDER_LABEL));
   return window;

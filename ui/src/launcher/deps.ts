@@ -1,23 +1,17 @@
 import * as commands from "../bridge/commands";
 import { programWindows, type WindowLayer } from "../bridge/overlays";
 import { emitPaused, emitRecorded, onceRegion } from "../bridge/windowEvents";
-import { currentWindow, type Position, type Size } from "../framework/window";
+import { currentWindow, type AppWindow } from "../framework/window";
 import { browserCamera, type CameraAccess } from "./webcam";
 
 // Everything the launcher reaches outside its page: the program's commands, the window events,
 // the overlay windows, its own window, the camera and the clock. Tests swap in their own.
 
 /** The operations the launcher uses on its own window. */
-export interface LauncherWindow {
-  scaleFactor(): Promise<number>;
-  setSize(size: Size, unit?: "logical" | "physical"): Promise<unknown>;
-  setPosition(position: Position, unit?: "logical" | "physical"): Promise<unknown>;
-  setAlwaysOnTop(value: boolean): Promise<unknown>;
-  center(): Promise<unknown>;
-  show(): Promise<unknown>;
-  hide(): Promise<unknown>;
-  setFocus(): Promise<unknown>;
-}
+export type LauncherWindow = Pick<
+  AppWindow,
+  "scaleFactor" | "setSize" | "setPosition" | "setAlwaysOnTop" | "center" | "show" | "hide" | "setFocus"
+>;
 
 export type LauncherCommands = Pick<
   typeof commands,
@@ -53,24 +47,7 @@ export interface LauncherDeps extends LauncherCommands {
 
 export function programDeps(): LauncherDeps {
   return {
-    listMonitors: commands.listMonitors,
-    listWindows: commands.listWindows,
-    listAudioInputs: commands.listAudioInputs,
-    windowThumbnail: commands.windowThumbnail,
-    screenThumbnail: commands.screenThumbnail,
-    startRecording: commands.startRecording,
-    pauseRecording: commands.pauseRecording,
-    resumeRecording: commands.resumeRecording,
-    cancelRecording: commands.cancelRecording,
-    stopRecording: commands.stopRecording,
-    hideLauncher: commands.hideLauncher,
-    showLauncher: commands.showLauncher,
-    showStudio: commands.showStudio,
-    recordingsDir: commands.recordingsDir,
-    exportBegin: commands.exportBegin,
-    exportChunk: commands.exportChunk,
-    exportEnd: commands.exportEnd,
-    writeRecordingText: commands.writeRecordingText,
+    ...commands,
     emitPaused,
     emitRecorded,
     onceRegion,

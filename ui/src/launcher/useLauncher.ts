@@ -32,6 +32,7 @@ import {
   recordingMonitor,
   usableRegion,
 } from "./choices";
+import { pixelRatio } from "../overlays/region";
 import type { LauncherDeps } from "./deps";
 import { WebcamTake, probeCameras, type Camera, type WebcamClip } from "./webcam";
 
@@ -121,8 +122,9 @@ export function useLauncher(deps: LauncherDeps) {
 
   const cardRef = useRef<HTMLDivElement | null>(null);
   const lastHeight = useRef(IDLE_HEIGHT);
-  // Off from the moment the pill is being placed until the idle window is back: the card reflows
-  // in the narrower window before the view switches, and must not size the pill.
+  // Off from the moment the pill is being placed until the idle window is back (placePill and
+  // restoreLauncher): the card reflows in the narrower window before the view switches, and must
+  // not size the pill.
   const fitting = useRef(true);
   const generation = useRef(0);
   const take = useRef<WebcamTake | null>(null);
@@ -267,8 +269,8 @@ export function useLauncher(deps: LauncherDeps) {
     };
 
     const placePill = async (monitor: MonitorEntry) => {
-      const read = await deps.own.scaleFactor().catch(() => 1);
-      const scale = Number.isFinite(read) && read > 0 ? read : 1;
+      fitting.current = false;
+      const scale = pixelRatio(await deps.own.scaleFactor().catch(() => 1));
       await deps.own.setSize({ width: PILL_WIDTH, height: PILL_HEIGHT });
       await deps.own.setAlwaysOnTop(true);
       const spot = pillPlacement(monitor, scale);
@@ -276,12 +278,16 @@ export function useLauncher(deps: LauncherDeps) {
     };
 
     const restoreLauncher = async (show: boolean) => {
-      if (!show) await deps.own.hide();
-      await deps.own.setSize({ width: IDLE_WIDTH, height: lastHeight.current });
-      await deps.own.center();
-      if (show) {
-        await deps.own.show();
-        await deps.own.setFocus();
+      try {
+        if (!show) await deps.own.hide();
+        await deps.own.setSize({ width: IDLE_WIDTH, height: lastHeight.current });
+        await deps.own.center();
+        if (show) {
+          await deps.own.show();
+          await deps.own.setFocus();
+        }
+      } finally {
+        fitting.current = true;
       }
     };
 
@@ -292,7 +298,6 @@ export function useLauncher(deps: LauncherDeps) {
       if (area) await openRecordingBorder(area.rect, area.hwnd, overlays);
       const pill = pillMonitor(s.monitors, area?.rect ?? null, monitor);
       if (pill) {
-        fitting.current = false;
         await placePill(pill);
         set({ recording: true });
         await runCountdown(area?.rect ?? rectOf(pill));
@@ -311,7 +316,6 @@ export function useLauncher(deps: LauncherDeps) {
       await closeBorder();
       set({ recording: false });
       await restoreLauncher(true).catch(ignore);
-      fitting.current = true;
       set({ error: errorText(error) });
     };
 
@@ -379,7 +383,6 @@ export function useLauncher(deps: LauncherDeps) {
           stopTimer();
           set({ paused: false, recording: false });
           await restoreLauncher(false);
-          fitting.current = true;
           const clip = await webcam().stop().catch(() => null);
           if (clip && clip.blob.size > 0) await storeWebcamClip(deps, meta.id, clip);
           await deps.emitRecorded(meta);

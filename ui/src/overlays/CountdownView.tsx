@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { currentWindow } from "../framework/window";
+import { settled } from "../framework/settled";
 
 export const COUNTDOWN_STEP_MS = 1000;
 
@@ -18,11 +19,8 @@ export function CountdownView({ closeWindow = () => currentWindow().close() }: C
         clearInterval(timer);
         left = 0;
         setCount(0);
-        try {
-          closeWindow().catch(() => undefined);
-        } catch {
-          // the launcher closes a countdown left open
-        }
+        // A countdown left open is closed by the launcher.
+        void settled(closeWindow);
         return;
       }
       left -= 1;

@@ -1,9 +1,11 @@
 import { useEffect, useState } from "react";
 import { excludeFromCapture, windowRect } from "../bridge/commands";
 import type { MonRect } from "../bridge/types";
+import { BORDER_LABEL, borderSize } from "../bridge/overlays";
 import { onPaused } from "../bridge/windowEvents";
 import { currentWindow } from "../framework/window";
 import type { UnlistenFn } from "../framework/events";
+import { settled } from "../framework/settled";
 
 export const BORDER_EXCLUDE_AT_MS = [0, 120, 500] as const;
 export const BORDER_POLL_MS = 250;
@@ -23,24 +25,15 @@ export interface BorderDeps {
 }
 
 const programDeps: BorderDeps = {
-  exclude: () => excludeFromCapture("recborder"),
+  exclude: () => excludeFromCapture(BORDER_LABEL),
   readRect: (hwnd) => windowRect(hwnd),
   place: async (rect) => {
     const own = currentWindow();
     await own.setPosition({ x: rect.x, y: rect.y }, "physical").catch(() => undefined);
-    await own.setSize({ width: Math.max(2, rect.width), height: Math.max(2, rect.height) }, "physical");
+    await own.setSize(borderSize(rect), "physical");
   },
   listenPaused: (handler) => onPaused(handler),
 };
-
-// A failure of the call, thrown or rejected, is dropped: the border carries on without it.
-function ignoreFailure(call: () => Promise<unknown>): void {
-  try {
-    call().catch(() => undefined);
-  } catch {
-    // the bridge was not there to take the call
-  }
-}
 
 const sameRect = (a: MonRect | null, b: MonRect) =>
   !!a && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
@@ -60,7 +53,7 @@ export function RecordingBorder({
   // Excluded again later in case the window was not ready to take it the first time.
   useEffect(() => {
     const timers = BORDER_EXCLUDE_AT_MS.map((delayMs) =>
-      setTimeout(() => ignoreFailure(deps.exclude), delayMs),
+      setTimeout(() => void settled(deps.exclude), delayMs),
     );
     return () => timers.forEach(clearTimeout);
   }, [deps]);
@@ -68,7 +61,7 @@ export function RecordingBorder({
   useEffect(() => {
     let stop: UnlistenFn | null = null;
     let gone = false;
-    ignoreFailure(() =>
+    void settled(() =>
       deps.listenPaused((value) => setPaused(Boolean(value))).then((unlisten) => (gone ? unlisten() : (stop = unlisten))),
     );
     return () => {

@@ -3,20 +3,12 @@ import type { Region } from "../bridge/types";
 import { emitRegion } from "../bridge/windowEvents";
 import { currentWindow } from "../framework/window";
 import { dragRect, physicalRegion, pixelRatio, type Drag } from "./region";
+import { settled } from "../framework/settled";
 
 export interface RegionPickerProps {
   ratio?: number;
   sendRegion?: (region: Region | null) => Promise<unknown>;
   closeWindow?: () => Promise<unknown>;
-}
-
-// The call's outcome, a thrown failure included, as a promise that never rejects.
-async function settled(call: () => Promise<unknown>): Promise<void> {
-  try {
-    await call();
-  } catch {
-    // nothing to report to: the window goes anyway
-  }
 }
 
 export function RegionPicker({

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { excludeFromCapture } from "../bridge/commands";
+import { PROMPTER_LABEL } from "../bridge/overlays";
 import { DRAG_REGION_ATTRIBUTE } from "../framework/drag";
 import { currentWindow } from "../framework/window";
 import { IconClose, IconPause, IconPlay, IconRename, IconRestart } from "../kit/icons";
@@ -18,6 +19,7 @@ import {
   writeSettings,
   type TeleprompterSettings,
 } from "./settings";
+import { settled } from "../framework/settled";
 
 export const PROMPTER_EXCLUDE_AGAIN_MS = 300;
 
@@ -29,15 +31,6 @@ export interface TeleprompterViewProps {
 
 const dragRegion = { [DRAG_REGION_ATTRIBUTE]: "" };
 
-// A failed call, thrown or rejected, is dropped: the prompter works without it.
-function ignoreFailure(call: () => Promise<unknown>): void {
-  try {
-    call().catch(() => undefined);
-  } catch {
-    // the bridge was not there to take the call
-  }
-}
-
 // Keys typed into a text field belong to the field.
 function isTextField(target: EventTarget | null): boolean {
   if (!(target instanceof HTMLElement)) return false;
@@ -48,7 +41,7 @@ function isTextField(target: EventTarget | null): boolean {
 
 export function TeleprompterView({
   storage: givenStorage,
-  exclude = () => excludeFromCapture("prompter"),
+  exclude = () => excludeFromCapture(PROMPTER_LABEL),
   closeWindow = () => currentWindow().close(),
 }: TeleprompterViewProps) {
   // Looked up once: the key handler depends on it and should not be re-added on every render.
@@ -71,8 +64,8 @@ export function TeleprompterView({
   );
 
   useEffect(() => {
-    ignoreFailure(exclude);
-    const timer = setTimeout(() => ignoreFailure(exclude), PROMPTER_EXCLUDE_AGAIN_MS);
+    void settled(exclude);
+    const timer = setTimeout(() => void settled(exclude), PROMPTER_EXCLUDE_AGAIN_MS);
     return () => clearTimeout(timer);
   }, []);
 
@@ -214,7 +207,7 @@ export function TeleprompterView({
           ≡
         </BarButton>
         <span className="pr-spacer" {...dragRegion} />
-        <BarButton tip="Close prompter" className="pr-close" onClick={() => ignoreFailure(closeWindow)}>
+        <BarButton tip="Close prompter" className="pr-close" onClick={() => void settled(closeWindow)}>
           <IconClose size={16} />
         </BarButton>
       </div>
