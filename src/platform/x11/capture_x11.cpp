@@ -6,9 +6,9 @@
 #include <sys/shm.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -25,6 +25,8 @@
 #include <X11/extensions/Xcomposite.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xrender.h>
+
+#include "platform/x11/x_connection.h"
 // Our result type, not Xlib's int.
 #undef Status
 
@@ -35,34 +37,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string capture_error(const std::string& text) { return "Graphics capture error: " + text; }
-
-// Xlib's default error handler ends the process, and windows vanish between requests here as a
-// matter of course. Errors on this thread's capture connection are kept; others go to the handler
-// installed before ours.
-thread_local ::Display* t_display = nullptr;
-thread_local std::optional<XErrorEvent>* t_error = nullptr;
-thread_local bool t_forwarding = false;
-std::atomic<XErrorHandler> g_previous_handler{nullptr};
-
-int on_x_error(::Display* display, XErrorEvent* event) {
-  if (display == t_display && t_error != nullptr) {
-    if (!*t_error) *t_error = *event;
-    return 0;
-  }
-  XErrorHandler previous = g_previous_handler.load();
-  if (previous == nullptr || t_forwarding) return 0;
-  t_forwarding = true;
-  previous(display, event);
-  t_forwarding = false;
-  return 0;
-}
-
-void install_error_handler() {
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
-  XErrorHandler previous = XSetErrorHandler(on_x_error);
-  if (previous != on_x_error) g_previous_handler = previous;
-}
 
 bool overlaps(const ScreenRect& a, const ScreenRect& b) {
   return std::int64_t{a.x} < std::int64_t{b.x} + b.width && std::int64_t{b.x} < std::int64_t{a.x} + a.width &&
@@ -77,34 +51,21 @@ class Connection {
     if (display == nullptr) return fail(capture_error("cannot open the X display"));
     return std::unique_ptr<Connection>(new Connection(display));
   }
-  ~Connection() {
-    XSync(display_, False);
-    t_display = nullptr;
-    t_error = nullptr;
-    XCloseDisplay(display_);
-  }
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
 
-  ::Display* display() const { return display_; }
-  Window root() const { return DefaultRootWindow(display_); }
+  ::Display* display() const { return connection_.display(); }
+  Window root() const { return DefaultRootWindow(display()); }
 
   // Whether requests since the last call failed; waits for the server's answers.
   bool failed_since_check() {
-    XSync(display_, False);
-    bool failed = error_.has_value();
-    error_.reset();
+    XSync(display(), False);
+    bool failed = connection_.error().has_value();
+    connection_.clear_error();
     return failed;
   }
 
  private:
-  explicit Connection(::Display* display) : display_(display) {
-    install_error_handler();
-    t_display = display_;
-    t_error = &error_;
-  }
-  ::Display* display_;
-  std::optional<XErrorEvent> error_;
+  explicit Connection(::Display* display) : connection_(display) {}
+  XConnection connection_;
 };
 
 // An image in memory shared with the X server, of one size and depth.
@@ -253,17 +214,11 @@ class MonitorSource final : public FrameSource {
   }
 
   std::optional<Window> top_level_of(Window window) {
-    ::Display* display = connection_.display();
     for (int depth = 0; depth < 64; ++depth) {
-      Window root = 0;
-      Window parent = 0;
-      Window* children = nullptr;
-      unsigned int count = 0;
-      bool queried = XQueryTree(display, window, &root, &parent, &children, &count);
-      if (children != nullptr) XFree(children);
-      if (!queried || connection_.failed_since_check()) return std::nullopt;
-      if (parent == root || parent == 0) return window;
-      window = parent;
+      auto tree = query_tree(connection_.display(), window);
+      if (!tree || connection_.failed_since_check()) return std::nullopt;
+      if (tree->parent == tree->root || tree->parent == 0) return window;
+      window = tree->parent;
     }
     return std::nullopt;
   }
@@ -281,21 +236,16 @@ class MonitorSource final : public FrameSource {
     }
 
     paint_wallpaper();
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, connection_.root(), &root, &parent, &children, &count)) return {};
+    auto tree = query_tree(display, connection_.root());
+    if (!tree) return {};
     std::set<Window> present;
     // Bottom to top.
-    for (unsigned int i = 0; i < count; ++i) {
-      Window window = children[i];
+    for (Window window : tree->children) {
       present.insert(window);
       watch(window);
       if (std::ranges::find(hidden, window) != hidden.end()) continue;
       paint_window(window);
     }
-    if (children != nullptr) XFree(children);
     std::erase_if(window_damage_, [&](const auto& entry) {
       if (present.contains(entry.first)) return false;
       XDamageDestroy(display, entry.second);
@@ -319,20 +269,8 @@ class MonitorSource final : public FrameSource {
     XRenderFillRectangle(display, PictOpSrc, composed_picture_, &black, 0, 0, static_cast<unsigned>(area_.width),
                          static_cast<unsigned>(area_.height));
     Atom property = XInternAtom(display, "_XROOTPMAP_ID", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, connection_.root(), property, 0, 1, False, XA_PIXMAP, &type, &format, &items,
-                           &after, &data) != Success) {
-      return;
-    }
-    Pixmap wallpaper = 0;
-    if (data != nullptr && type == XA_PIXMAP && format == 32 && items == 1) {
-      wallpaper = static_cast<Pixmap>(*reinterpret_cast<unsigned long*>(data));
-    }
-    if (data != nullptr) XFree(data);
+    auto ids = read_property<32>(display, connection_.root(), property, XA_PIXMAP, 1);
+    Pixmap wallpaper = ids && ids->size() == 1 ? static_cast<Pixmap>((*ids)[0]) : 0;
     if (wallpaper == 0) return;
     XRenderPictureAttributes repeat{};
     repeat.repeat = RepeatNormal;

@@ -1,9 +1,8 @@
 // Monitors from XRandR, windows and their properties from the window manager (EWMH / ICCCM).
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdlib>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -17,27 +16,11 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "platform/x11/x_connection.h"
+
 namespace pelko {
 
 namespace {
-
-class X11WindowSystem;
-
-// Xlib's default error handler ends the process; a window that vanishes between two requests is
-// ordinary here. Errors on a connection of ours are kept by that connection, any other
-// connection's go to the handler that was installed before ours.
-thread_local X11WindowSystem* t_innermost = nullptr;
-thread_local bool t_forwarding = false;
-std::atomic<XErrorHandler> g_previous_handler{nullptr};
-
-int on_x_error(::Display* display, XErrorEvent* event);
-
-void install_error_handler() {
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
-  XErrorHandler previous = XSetErrorHandler(on_x_error);
-  if (previous != on_x_error) g_previous_handler = previous;
-}
 
 bool valid_xid(WindowHandle window) { return window > 0 && window <= 0x1FFFFFFF; }
 
@@ -107,10 +90,8 @@ using CrtcInfo = std::unique_ptr<XRRCrtcInfo, CrtcDeleter>;
 
 class X11WindowSystem final : public WindowSystem {
  public:
-  explicit X11WindowSystem(::Display* display) : display_(display), root_(DefaultRootWindow(display)) {
-    install_error_handler();
-    outer_ = t_innermost;
-    t_innermost = this;
+  explicit X11WindowSystem(::Display* display)
+      : connection_(display), display_(display), root_(DefaultRootWindow(display)) {
     XInternAtoms(display_, const_cast<char**>(kAtomNames.data()), kAtomCount, False, atoms_.data());
     int event_base = 0;
     int error_base = 0;
@@ -119,23 +100,6 @@ class X11WindowSystem final : public WindowSystem {
     randr_ = XRRQueryExtension(display_, &event_base, &error_base) && XRRQueryVersion(display_, &major, &minor) &&
              (major > 1 || (major == 1 && minor >= 3));
   }
-
-  ~X11WindowSystem() override {
-    XSync(display_, False);
-    t_innermost = outer_;
-    XCloseDisplay(display_);
-  }
-
-  X11WindowSystem(const X11WindowSystem&) = delete;
-  X11WindowSystem& operator=(const X11WindowSystem&) = delete;
-
-  // Called by the error handler for this connection.
-  bool keep_error(::Display* display, const XErrorEvent& event) {
-    if (display != display_) return false;
-    if (!error_) error_ = event;
-    return true;
-  }
-  X11WindowSystem* outer() const { return outer_; }
 
   Result<std::vector<MonitorHandle>> monitors() override {
     if (!randr_) return fail("the X server does not offer RandR 1.3");
@@ -224,53 +188,46 @@ class X11WindowSystem final : public WindowSystem {
   }
 
   Result<std::vector<WindowHandle>> windows() override {
-    error_.reset();
+    connection_.clear_error();
     std::vector<WindowHandle> result;
-    if (auto stacking = read_longs(root_, atoms_[kClientListStacking], XA_WINDOW)) {
+    if (auto stacking = read_property<32>(display_, root_, atoms_[kClientListStacking], XA_WINDOW)) {
       // Bottom to top in the property; topmost first here.
       for (auto it = stacking->rbegin(); it != stacking->rend(); ++it) result.push_back(static_cast<WindowHandle>(*it));
       return result;
     }
     // No window manager keeps a list: the root's children, also bottom to top.
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display_, root_, &root, &parent, &children, &count)) {
-      return fail(last_error_text("XQueryTree failed"));
+    auto tree = query_tree(display_, root_);
+    if (!tree) return fail(last_error_text("XQueryTree failed"));
+    for (auto it = tree->children.rbegin(); it != tree->children.rend(); ++it) {
+      result.push_back(static_cast<WindowHandle>(*it));
     }
-    for (unsigned int i = count; i-- > 0;) result.push_back(static_cast<WindowHandle>(children[i]));
-    if (children != nullptr) XFree(children);
     return result;
   }
 
   std::optional<WindowStyle> window_style(WindowHandle handle) override {
     if (!valid_xid(handle)) return std::nullopt;
     Window window = static_cast<Window>(handle);
-    error_.reset();
+    connection_.clear_error();
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window, &attributes) || error_) return std::nullopt;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display_, window, &root, &parent, &children, &count)) return std::nullopt;
-    if (children != nullptr) XFree(children);
+    if (!XGetWindowAttributes(display_, window, &attributes) || connection_.error()) return std::nullopt;
+    auto tree = query_tree(display_, window);
+    if (!tree) return std::nullopt;
 
     WindowStyle style;
     style.visible = attributes.map_state == IsViewable;
     // Under a reparenting window manager a client sits in a frame: the manager lists it and marks
     // it with WM_STATE, though not both at the same moment.
-    style.child = parent != root_ && !read_longs(window, atoms_[kWmState], atoms_[kWmState]) && !is_managed(window);
+    style.child = tree->parent != root_ && !read_property<32>(display_, window, atoms_[kWmState], atoms_[kWmState]) &&
+                  !is_managed(window);
     style.tool = attributes.override_redirect || is_tool_window(window);
-    if (error_) return std::nullopt;
+    if (connection_.error()) return std::nullopt;
     return style;
   }
 
   std::optional<std::string> window_title(WindowHandle handle) override {
     if (!valid_xid(handle)) return std::nullopt;
     Window window = static_cast<Window>(handle);
-    if (auto name = read_bytes(window, atoms_[kWmName], atoms_[kUtf8String])) return name;
+    if (auto name = read_property<8>(display_, window, atoms_[kWmName], atoms_[kUtf8String])) return name;
     XTextProperty property{};
     if (!XGetTextProperty(display_, window, &property, XA_WM_NAME) || property.value == nullptr) return std::nullopt;
     std::optional<std::string> title;
@@ -293,7 +250,7 @@ class X11WindowSystem final : public WindowSystem {
   Result<ScreenRect> window_rect(WindowHandle handle) override {
     if (!valid_xid(handle)) return fail("BadWindow (invalid Window parameter)");
     Window window = static_cast<Window>(handle);
-    error_.reset();
+    connection_.clear_error();
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, window, &attributes)) return fail(last_error_text("XGetWindowAttributes failed"));
     int x = 0;
@@ -326,10 +283,11 @@ class X11WindowSystem final : public WindowSystem {
 
   // The work area of the current desktop; the window manager gives one rectangle for all monitors.
   std::optional<ScreenRect> current_work_area() {
-    auto areas = read_longs(root_, atoms_[kWorkArea], XA_CARDINAL);
+    auto areas = read_property<32>(display_, root_, atoms_[kWorkArea], XA_CARDINAL);
     if (!areas || areas->size() < 4) return std::nullopt;
     std::size_t desktop = 0;
-    if (auto current = read_longs(root_, atoms_[kCurrentDesktop], XA_CARDINAL); current && !current->empty()) {
+    if (auto current = read_property<32>(display_, root_, atoms_[kCurrentDesktop], XA_CARDINAL);
+        current && !current->empty()) {
       desktop = static_cast<std::size_t>((*current)[0]);
     }
     if (desktop >= areas->size() / 4) desktop = 0;
@@ -339,15 +297,15 @@ class X11WindowSystem final : public WindowSystem {
   }
 
   bool is_managed(Window window) {
-    auto clients = read_longs(root_, atoms_[kClientListStacking], XA_WINDOW);
+    auto clients = read_property<32>(display_, root_, atoms_[kClientListStacking], XA_WINDOW);
     return clients && std::ranges::find(*clients, window) != clients->end();
   }
 
   bool is_tool_window(Window window) {
-    if (auto states = read_longs(window, atoms_[kNetWmState], XA_ATOM)) {
+    if (auto states = read_property<32>(display_, window, atoms_[kNetWmState], XA_ATOM)) {
       if (std::ranges::find(*states, atoms_[kSkipTaskbar]) != states->end()) return true;
     }
-    auto types = read_longs(window, atoms_[kWindowType], XA_ATOM);
+    auto types = read_property<32>(display_, window, atoms_[kWindowType], XA_ATOM);
     if (!types) return false;
     constexpr std::array kToolTypes = {kTypeUtility, kTypeToolbar, kTypeDock, kTypeMenu, kTypeSplash, kTypeTooltip};
     return std::ranges::any_of(kToolTypes, [&](AtomIndex type) {
@@ -355,71 +313,21 @@ class X11WindowSystem final : public WindowSystem {
     });
   }
 
-  // A 32-bit property of the given type, as Xlib hands it over (one long per item).
-  std::optional<std::vector<unsigned long>> read_longs(Window window, Atom name, Atom type) {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, name, 0, 1 << 20, False, type, &actual, &format, &count, &after, &data) !=
-        Success) {
-      return std::nullopt;
-    }
-    std::optional<std::vector<unsigned long>> items;
-    if (actual == type && format == 32) {
-      const auto* values = reinterpret_cast<const unsigned long*>(data);
-      items.emplace(values, values + (data != nullptr ? count : 0));
-    }
-    if (data != nullptr) XFree(data);
-    return items;
-  }
-
-  std::optional<std::string> read_bytes(Window window, Atom name, Atom type) {
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display_, window, name, 0, 1 << 20, False, type, &actual, &format, &count, &after, &data) !=
-        Success) {
-      return std::nullopt;
-    }
-    std::optional<std::string> text;
-    if (actual == type && format == 8) {
-      text = data != nullptr ? std::string(reinterpret_cast<const char*>(data), count) : std::string();
-    }
-    if (data != nullptr) XFree(data);
-    return text;
-  }
-
   // The X server's words for the last failed request, e.g. "BadWindow (invalid Window parameter)".
   std::string last_error_text(const char* otherwise) {
-    if (!error_) return otherwise;
+    if (!connection_.error()) return otherwise;
     char text[256] = {};
-    XGetErrorText(display_, error_->error_code, text, sizeof text);
+    XGetErrorText(display_, connection_.error()->error_code, text, sizeof text);
     return text;
   }
 
+  XConnection connection_;
+  // The connection's display, owned by it.
   ::Display* display_;
   Window root_;
   std::array<Atom, kAtomCount> atoms_{};
   bool randr_ = false;
-  std::optional<XErrorEvent> error_;
-  X11WindowSystem* outer_ = nullptr;
 };
-
-int on_x_error(::Display* display, XErrorEvent* event) {
-  for (X11WindowSystem* system = t_innermost; system != nullptr; system = system->outer()) {
-    if (system->keep_error(display, *event)) return 0;
-  }
-  XErrorHandler previous = g_previous_handler.load();
-  if (previous == nullptr || t_forwarding) return 0;
-  t_forwarding = true;
-  previous(display, event);
-  t_forwarding = false;
-  return 0;
-}
 
 }  // namespace
 
