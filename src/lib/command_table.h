@@ -29,6 +29,12 @@ class CommandTable {
   std::map<std::string, CommandFn, std::less<>> commands_;
 };
 
+// The answer of a command that returns nothing: null, or the failure.
+inline Result<json> null_or(const Status& status) {
+  if (!status) return fail(status.error());
+  return json(nullptr);
+}
+
 // The command table of the program, with every command built so far.
 const CommandTable& program_commands();
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -18,6 +17,7 @@
 #include "lib/unicode_text.h"
 #include "platform/desktop/file_manager.h"
 #include "platform/desktop/opener.h"
+#include "recorder/recorder.h"
 
 namespace pelko {
 
@@ -67,22 +67,11 @@ Result<std::string> media_extension(std::string_view path) {
   return extension;
 }
 
-std::uint64_t unix_time_ms() {
-  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
-  return ms > 0 ? static_cast<std::uint64_t>(ms) : 0;
-}
-
 // The recordings folder joined with a name that passed its check.
 Result<fs::path> recording_file(std::string_view name) {
   auto folder = resolve_recordings_dir();
   if (!folder) return fail(folder.error());
   return *folder / name;
-}
-
-Result<json> null_or(const Status& status) {
-  if (!status) return fail(status.error());
-  return json(nullptr);
 }
 
 Result<json> text_or(Result<std::string> text) {
@@ -178,7 +167,7 @@ Result<json> delete_recording(const std::string& id) {
     fs::path file = *folder / (id + std::string(suffix));
     // A NUL would cut the name short and reach another file; such a name names nothing.
     struct stat info;
-    if (file.native().find('\0') != std::string::npos || lstat(file.c_str(), &info) != 0) continue;
+    if (!usable_path(file.native()) || lstat(file.c_str(), &info) != 0) continue;
     if (unlink(file.c_str()) != 0) return fail(os_error_text(errno));
   }
   std::string media_prefix = id + std::string(kMediaInfix);
@@ -202,7 +191,7 @@ Result<json> import_media(const std::string& id, const std::string& path) {
   auto folder = resolve_recordings_dir();
   if (!folder) return fail(folder.error());
   if (auto created = create_folder(*folder); !created) return fail(created.error());
-  std::string name = id + std::string(kMediaInfix) + std::to_string(unix_time_ms()) + "." + *extension;
+  std::string name = id + std::string(kMediaInfix) + std::to_string(now_epoch_ms()) + "." + *extension;
   if (auto copied = copy_file_over(path, *folder / name); !copied) return fail(copied.error());
   return json(name);
 }

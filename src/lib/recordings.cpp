@@ -1,11 +1,8 @@
 #include "lib/recordings.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "lib/command_table.h"
+#include "lib/file_io.h"
 
 namespace pelko {
 
@@ -27,24 +25,9 @@ std::string lossy_text(const std::string& bytes) {
   return json::parse(json(bytes).dump(-1, ' ', false, json::error_handler_t::replace)).get<std::string>();
 }
 
-// POSIX reads: a stream would throw on a directory of that name.
-std::optional<std::string> read_whole_file(const fs::path& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[65536];
-  ssize_t count = 0;
-  while ((count = read(fd, buffer, sizeof buffer)) > 0 || (count < 0 && errno == EINTR)) {
-    if (count > 0) text.append(buffer, static_cast<std::size_t>(count));
-  }
-  close(fd);
-  if (count < 0) return std::nullopt;
-  return text;
-}
-
 // A recording's metadata with the size of its video, or nullopt when it is not listed.
 std::optional<json> read_entry(const fs::path& folder, const fs::path& meta_file) {
-  auto text = read_whole_file(meta_file);
+  auto text = read_file(meta_file);
   if (!text) return std::nullopt;
   // The parser also refuses text that is not UTF-8.
   json entry = json::parse(*text, nullptr, false);
@@ -69,9 +52,7 @@ std::uint64_t sort_key(const json& entry) {
 Result<json> recordings_dir() {
   auto folder = resolve_recordings_dir();
   if (!folder) return fail(folder.error());
-  std::error_code error;
-  fs::create_directories(*folder, error);
-  if (error) return fail(os_error_text(error.value()));
+  if (auto created = create_folder(*folder); !created) return fail(created.error());
   return lossy_text(folder->string());
 }
 

@@ -8,11 +8,6 @@ namespace pelko {
 
 namespace {
 
-Result<json> null_or(Status status) {
-  if (!status) return fail(status.error());
-  return json(nullptr);
-}
-
 // Shows a window, then restores and focuses it; only a refused show is an error.
 Result<json> bring_forward(App& app, const std::string& label) {
   Shell& shell = app.shell();

@@ -1,7 +1,6 @@
 #include "recorder/record_options.h"
 
 #include <array>
-#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -16,19 +15,6 @@ constexpr std::array<const char*, kOptionCount> kOptionKeys = {
 
 std::string invalid_type(const json& value, std::string_view expected) {
   return "invalid type: " + describe_json(value) + ", expected " + std::string(expected);
-}
-
-template <class Unsigned>
-Result<Unsigned> read_unsigned(const json& value, std::string_view expected) {
-  if (!value.is_number_integer()) return fail(invalid_type(value, expected));
-  // Parsed non-negative numbers are unsigned; numbers built in code may be signed.
-  if (value.is_number_unsigned()) {
-    auto v = value.get<std::uint64_t>();
-    if (std::cmp_less_equal(v, std::numeric_limits<Unsigned>::max())) return static_cast<Unsigned>(v);
-  } else if (auto v = value.get<std::int64_t>(); v >= 0 && std::cmp_less_equal(v, std::numeric_limits<Unsigned>::max())) {
-    return static_cast<Unsigned>(v);
-  }
-  return fail("invalid value: " + describe_json(value) + ", expected " + std::string(expected));
 }
 
 Result<bool> read_bool(const json& value) {
@@ -64,7 +50,7 @@ Result<RecordOptions> read_values(const std::array<const json*, kOptionCount>& v
   auto mode = read_string(value(0));
   if (!mode) return fail(at(0, mode.error()));
   options.mode = std::move(*mode);
-  auto monitor = read_optional(value(1), [](const json& v) { return read_unsigned<std::uint64_t>(v, "u64"); });
+  auto monitor = read_optional(value(1), [](const json& v) { return convert_integer<std::uint64_t>(v, "u64"); });
   if (!monitor) return fail(at(1, monitor.error()));
   options.monitor_index = *monitor;
   auto hwnd = read_optional(value(2), [](const json& v) { return convert_integer<std::int64_t>(v, "i64"); });
@@ -73,7 +59,7 @@ Result<RecordOptions> read_values(const std::array<const json*, kOptionCount>& v
   auto region = read_optional(value(3), read_mon_rect);
   if (!region) return fail(at(3, region.error()));
   options.region = *region;
-  auto fps = read_unsigned<std::uint32_t>(value(4), "u32");
+  auto fps = convert_integer<std::uint32_t>(value(4), "u32");
   if (!fps) return fail(at(4, fps.error()));
   options.fps = *fps;
   auto mic = read_bool(value(5));

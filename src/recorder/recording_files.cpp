@@ -152,6 +152,4 @@ Status write_text_file(const std::filesystem::path& path, const std::string& tex
   return {};
 }
 
-Status save_mouse_track(const std::filesystem::path& path, const std::string& text) { return write_text_file(path, text); }
-
 }  // namespace pelko

@@ -51,7 +51,6 @@ std::string write_json(const ordered_json& value, bool pretty);
 std::string write_mouse_track_json(const MouseTrack& track);
 
 // Writes the whole text in one go, creating or replacing the file; the system's text on failure.
-Status save_mouse_track(const std::filesystem::path& path, const std::string& text);
 Status write_text_file(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace pelko

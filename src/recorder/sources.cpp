@@ -10,12 +10,9 @@ namespace pelko {
 
 namespace {
 
-constexpr std::string_view kApiFailed = "A Windows API call failed: ";
 constexpr std::size_t kEdidBlockBytes = 128;
 constexpr std::int32_t kMinWindowWidth = 200;
 constexpr std::int32_t kMinWindowHeight = 150;
-
-std::string api_failed(const std::string& description) { return std::string(kApiFailed) + description; }
 
 // The code points of well-formed UTF-8; nullopt for overlong forms, surrogates and cut sequences.
 std::optional<std::u32string> decode_utf8(std::string_view text) {
@@ -60,13 +57,17 @@ json rect_json(const ScreenRect& rect) {
   return {{"x", rect.x}, {"y", rect.y}, {"width", rect.width}, {"height", rect.height}};
 }
 
-std::string monitor_name(WindowSystem& system, MonitorHandle monitor, std::uint64_t index) {
-  if (auto device = monitor_gdi_name(system, monitor)) {
-    if (auto edid = system.monitor_edid(*device)) {
-      if (auto name = edid_monitor_name(*edid)) return *name;
-    }
+std::string monitor_name(WindowSystem& system, const std::string& device, std::uint64_t index) {
+  if (auto edid = system.monitor_edid(device)) {
+    if (auto name = edid_monitor_name(*edid)) return *name;
   }
   return "Display " + std::to_string(index);
+}
+
+Result<DisplayMode> device_mode(WindowSystem& system, const std::string& device) {
+  auto mode = system.current_mode(device);
+  if (!mode) return fail("Failed to get the monitor's display settings.");
+  return *mode;
 }
 
 template <class Command>
@@ -77,6 +78,8 @@ Result<json> on_window_system(Command command) {
 }
 
 }  // namespace
+
+std::string api_failed(const std::string& description) { return "A Windows API call failed: " + description; }
 
 Result<MonitorHandle> monitor_by_index(WindowSystem& system, std::uint64_t index) {
   if (index == 0) return fail("The monitor index must be greater than zero.");
@@ -98,20 +101,10 @@ Result<std::string> monitor_gdi_name(WindowSystem& system, MonitorHandle monitor
   return *device;
 }
 
-Result<std::uint32_t> monitor_width(WindowSystem& system, MonitorHandle monitor) {
+Result<DisplayMode> monitor_mode(WindowSystem& system, MonitorHandle monitor) {
   auto device = monitor_gdi_name(system, monitor);
   if (!device) return fail(device.error());
-  auto mode = system.current_mode(*device);
-  if (!mode) return fail("Failed to get the monitor's display settings.");
-  return mode->width;
-}
-
-Result<std::uint32_t> monitor_height(WindowSystem& system, MonitorHandle monitor) {
-  auto device = monitor_gdi_name(system, monitor);
-  if (!device) return fail(device.error());
-  auto mode = system.current_mode(*device);
-  if (!mode) return fail("Failed to get the monitor's display settings.");
-  return mode->height;
+  return device_mode(system, *device);
 }
 
 bool is_capturable_window(WindowSystem& system, WindowHandle window) {
@@ -158,15 +151,15 @@ Result<json> list_monitors(WindowSystem& system) {
     ++index;
     auto rects = monitor_rects(system, monitor);
     if (!rects) return fail(rects.error());
-    std::string name = monitor_name(system, monitor, index);
-    auto width = monitor_width(system, monitor);
-    if (!width) return fail(width.error());
-    auto height = monitor_height(system, monitor);
-    if (!height) return fail(height.error());
+    // One device name for both the mode and the EDID.
+    auto device = monitor_gdi_name(system, monitor);
+    if (!device) return fail(device.error());
+    auto mode = device_mode(system, *device);
+    if (!mode) return fail(mode.error());
     entries.push_back({{"index", index},
-                       {"name", std::move(name)},
-                       {"width", *width},
-                       {"height", *height},
+                       {"name", monitor_name(system, *device, index)},
+                       {"width", mode->width},
+                       {"height", mode->height},
                        {"x", rects->monitor.x},
                        {"y", rects->monitor.y},
                        {"workX", rects->work.x},

@@ -14,14 +14,16 @@ namespace pelko {
 
 class CommandTable;
 
+// "A Windows API call failed: " and the system's own description.
+std::string api_failed(const std::string& description);
+
 // Monitor and window operations; `start_recording` checks and measures its capture item with them.
 // Monitors are numbered from 1 in the system's order, as `monitorIndex` is.
 Result<MonitorHandle> monitor_by_index(WindowSystem& system, std::uint64_t index);
 Result<MonitorGeometry> monitor_rects(WindowSystem& system, MonitorHandle monitor);
 Result<std::string> monitor_gdi_name(WindowSystem& system, MonitorHandle monitor);
-// The current display mode's size, which may differ from the monitor's rectangle.
-Result<std::uint32_t> monitor_width(WindowSystem& system, MonitorHandle monitor);
-Result<std::uint32_t> monitor_height(WindowSystem& system, MonitorHandle monitor);
+// The current display mode, whose size may differ from the monitor's rectangle.
+Result<DisplayMode> monitor_mode(WindowSystem& system, MonitorHandle monitor);
 bool is_capturable_window(WindowSystem& system, WindowHandle window);
 Result<ScreenRect> window_bounds(WindowSystem& system, WindowHandle window);
 

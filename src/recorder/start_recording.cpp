@@ -27,7 +27,7 @@ std::int32_t round_down_to_even(std::int32_t value) { return value - value % 2; 
 
 Result<std::unique_ptr<WindowSystem>> window_system(RecorderState& state) {
   auto system = state.platform.open_window_system();
-  if (!system) return fail("A Windows API call failed: " + system.error());
+  if (!system) return fail(api_failed(system.error()));
   return system;
 }
 
@@ -53,17 +53,15 @@ Result<CaptureTarget> monitor_target(const RecordOptions& options, RecorderState
   if (!monitor) return fail(monitor.error());
   auto rects = monitor_rects(**system, *monitor);
   if (!rects) return fail(rects.error());
-  auto width = monitor_width(**system, *monitor);
-  if (!width) return fail(width.error());
-  auto height = monitor_height(**system, *monitor);
-  if (!height) return fail(height.error());
-  CaptureTarget target{CaptureItem::of_monitor(*monitor), rects->monitor, *width, *height, std::nullopt};
+  auto mode = monitor_mode(**system, *monitor);
+  if (!mode) return fail(mode.error());
+  CaptureTarget target{CaptureItem::of_monitor(*monitor), rects->monitor, mode->width, mode->height, std::nullopt};
   if (options.mode != "region") return target;
 
   // The whole monitor is captured; the studio crops to the region.
   if (!options.region) return fail("region is required for region mode");
-  auto w = static_cast<std::int32_t>(*width);
-  auto h = static_cast<std::int32_t>(*height);
+  auto w = static_cast<std::int32_t>(mode->width);
+  auto h = static_cast<std::int32_t>(mode->height);
   const MonRect& region = *options.region;
   MonRect crop;
   crop.x = clamp_i32(region.x, 0, w - 2);

@@ -106,10 +106,11 @@ Result<json> stop_recording(RecorderState& state) {
   if (auto written = write_text_file(r.folder / (r.id + ".meta.json"), write_json(meta_value, true)); !written) {
     return fail(written.error());
   }
-  if (auto saved = save_mouse_track(r.folder / (r.id + ".mouse.json"), write_mouse_track_json(*track)); !saved) {
+  if (auto saved = write_text_file(r.folder / (r.id + ".mouse.json"), write_mouse_track_json(*track)); !saved) {
     return fail(saved.error());
   }
-  return json::parse(write_json(meta_value, false));
+  // As every answer, with its keys sorted.
+  return json(meta_value);
 }
 
 Result<json> pause_recording(RecorderState& state) {

@@ -114,9 +114,9 @@ TEST(RecordingFiles, ReplaceAFileWholeOrReportTheSystemsText) {
   ASSERT_NE(mkdtemp(folder), nullptr);
   std::filesystem::path path = std::filesystem::path(folder) / "rec-1.mouse.json";
   std::ofstream(path) << "an older and much longer text than the new one";
-  ASSERT_TRUE(save_mouse_track(path, "{}"));
+  ASSERT_TRUE(write_text_file(path, "{}"));
   EXPECT_EQ(read_text(path), "{}");
-  EXPECT_EQ(save_mouse_track(std::filesystem::path(folder) / "missing" / "x.json", "{}"),
+  EXPECT_EQ(write_text_file(std::filesystem::path(folder) / "missing" / "x.json", "{}"),
             Status(fail(os_error_text(ENOENT))));
   std::filesystem::remove_all(folder);
 }

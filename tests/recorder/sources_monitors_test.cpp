@@ -191,8 +191,10 @@ TEST_F(TwoMonitors, IndexFindsTheMonitorAndItsMode) {
   auto second = monitor_by_index(**system, 2);
   ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(monitor_gdi_name(**system, *second), "DUMMY1");
-  EXPECT_EQ(monitor_width(**system, *second), 1280u);
-  EXPECT_EQ(monitor_height(**system, *second), 1024u);
+  auto mode = monitor_mode(**system, *second);
+  ASSERT_TRUE(mode) << mode.error();
+  EXPECT_EQ(mode->width, 1280u);
+  EXPECT_EQ(mode->height, 1024u);
   auto rects = monitor_rects(**system, *second);
   ASSERT_TRUE(rects) << rects.error();
   EXPECT_EQ(rects->monitor, (ScreenRect{1920, 0, 1280, 1024}));

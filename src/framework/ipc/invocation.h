@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "framework/json.h"
@@ -47,15 +48,16 @@ struct ArgTraits<std::string> {
 template <class Int>
 Result<Int> convert_integer(const json& value, std::string_view expected) {
   if (value.is_number_integer()) {
+    // Parsed non-negative numbers are unsigned; numbers built in code may be signed.
     if (value.is_number_unsigned()) {
       auto v = value.get<std::uint64_t>();
-      if (v > static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) {
+      if (std::cmp_greater(v, std::numeric_limits<Int>::max())) {
         return fail("invalid value: integer `" + std::to_string(v) + "`, expected " + std::string(expected));
       }
       return static_cast<Int>(v);
     }
     auto v = value.get<std::int64_t>();
-    if (v < std::numeric_limits<Int>::min() || v > std::numeric_limits<Int>::max()) {
+    if (std::cmp_less(v, std::numeric_limits<Int>::min()) || std::cmp_greater(v, std::numeric_limits<Int>::max())) {
       return fail("invalid value: integer `" + std::to_string(v) + "`, expected " + std::string(expected));
     }
     return static_cast<Int>(v);

@@ -22,30 +22,25 @@ struct DeviceInfo {
 };
 
 // Our format for the server's; formats we do not name are delivered converted by the server.
-struct FormatChoice {
-  SampleFormat format;
-  pa_sample_format_t delivered;
-};
-
-FormatChoice format_choice(pa_sample_format_t format) {
+SampleFormat format_choice(pa_sample_format_t format) {
   switch (format) {
     case PA_SAMPLE_U8:
-      return {SampleFormat::U8, PA_SAMPLE_U8};
+      return SampleFormat::U8;
     case PA_SAMPLE_S16LE:
     case PA_SAMPLE_S16BE:
     case PA_SAMPLE_ALAW:
     case PA_SAMPLE_ULAW:
-      return {SampleFormat::I16, PA_SAMPLE_S16NE};
+      return SampleFormat::I16;
     case PA_SAMPLE_S24LE:
     case PA_SAMPLE_S24BE:
-      return {SampleFormat::I24, PA_SAMPLE_S24NE};
+      return SampleFormat::I24;
     case PA_SAMPLE_S32LE:
     case PA_SAMPLE_S32BE:
     case PA_SAMPLE_S24_32LE:
     case PA_SAMPLE_S24_32BE:
-      return {SampleFormat::I32, PA_SAMPLE_S32NE};
+      return SampleFormat::I32;
     default:
-      return {SampleFormat::F32, PA_SAMPLE_FLOAT32NE};
+      return SampleFormat::F32;
   }
 }
 
@@ -101,7 +96,7 @@ class PulseDevice final : public AudioDevice {
 
  private:
   StreamConfig config() const {
-    return {info_.spec.channels, info_.spec.rate, format_choice(info_.spec.format).format};
+    return {info_.spec.channels, info_.spec.rate, format_choice(info_.spec.format)};
   }
 
   std::shared_ptr<Connection> connection_;
