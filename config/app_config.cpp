@@ -1,7 +1,7 @@
 #include "config/app_config.h"
 
 #include "config/embedded.h"
-#include "platform/desktop/folders.h"
+#include "lib/recordings_folder.h"
 
 namespace pelko {
 
@@ -76,9 +76,9 @@ AppContext build_app_context(const AssetTable& assets) {
   config.windows = {main_window(), launcher_window()};
   config.inject_content_security_policy = false;
   config.asset_scope = []() -> std::optional<std::filesystem::path> {
-    auto videos = videos_folder();
-    if (!videos) return std::nullopt;
-    return *videos / "Pelko";
+    auto folder = recordings_folder_path();
+    if (!folder) return std::nullopt;
+    return *folder;
   };
   config.updater.endpoints = {std::string("https://") + PELKO_UPDATE_HOST +
                               "/api/update/{{target}}/{{arch}}/{{current_version}}"};

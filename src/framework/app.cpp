@@ -45,6 +45,24 @@ std::string answer_text(const json& id, const Result<json>& result) {
   return answer.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+// The id and command every call carries, in a text frame or a binary frame's header; false drops
+// the frame.
+bool read_call_head(const json& message, json& id, std::string& command) {
+  if (!message.is_object() || !message.contains("id")) return false;
+  auto cmd = message.find("cmd");
+  if (cmd == message.end() || !cmd->is_string()) return false;
+  id = message.at("id");
+  command = cmd->get<std::string>();
+  return true;
+}
+
+// The "event" argument of the event commands; null when it is missing or not a string.
+const std::string* event_name(const json* args) {
+  if (args == nullptr) return nullptr;
+  auto event = args->find("event");
+  return event == args->end() ? nullptr : event->get_ptr<const std::string*>();
+}
+
 }  // namespace
 
 void App::on_message(const std::shared_ptr<Connection>& connection, std::string_view frame, bool binary) {
@@ -58,15 +76,11 @@ void App::on_message(const std::shared_ptr<Connection>& connection, std::string_
                                  static_cast<std::uint32_t>(static_cast<unsigned char>(frame[3])) << 24;
     if (header_bytes > frame.size() - 4) return;
     json header = json::parse(frame.substr(4, header_bytes), nullptr, false);
-    if (!header.is_object() || !header.contains("id") || !header["cmd"].is_string()) return;
-    id = header["id"];
-    call.command = header["cmd"].get<std::string>();
+    if (!read_call_head(header, id, call.command)) return;
     call.body = std::string(frame.substr(4 + header_bytes));
   } else {
     json message = json::parse(frame, nullptr, false);
-    if (!message.is_object() || !message.contains("id") || !message["cmd"].is_string()) return;
-    id = message["id"];
-    call.command = message["cmd"].get<std::string>();
+    if (!read_call_head(message, id, call.command)) return;
     auto args = message.find("args");
     call.body = (args == message.end() || args->is_null()) ? json::object() : std::move(*args);
   }
@@ -82,17 +96,15 @@ void App::on_message(const std::shared_ptr<Connection>& connection, std::string_
     if (!allowed) return call.answer(fail(not_allowed_text(call.command)));
     const json* args = std::get_if<json>(&call.body);
     if (call.command == "event:listen" || call.command == "event:unlisten") {
-      if (args == nullptr || !args->contains("event") || !(*args)["event"].is_string()) {
-        return call.answer(fail(missing_key_text(call.command, "event")));
-      }
-      subscribe(connection, (*args)["event"], call.command == "event:listen");
+      const std::string* event = event_name(args);
+      if (event == nullptr) return call.answer(fail(missing_key_text(call.command, "event")));
+      subscribe(connection, *event, call.command == "event:listen");
       return call.answer(json(nullptr));
     }
     if (call.command == "event:emit") {
-      if (args == nullptr || !args->contains("event") || !(*args)["event"].is_string()) {
-        return call.answer(fail(missing_key_text(call.command, "event")));
-      }
-      emit_event((*args)["event"], args->value("payload", json()));
+      const std::string* event = event_name(args);
+      if (event == nullptr) return call.answer(fail(missing_key_text(call.command, "event")));
+      emit_event(*event, args->value("payload", json()));
       return call.answer(json(nullptr));
     }
     // Window operations touch the shell, which lives on the loop's thread.
@@ -121,7 +133,6 @@ void App::subscribe(const std::shared_ptr<Connection>& connection, const std::st
 }
 
 void App::emit_event(const std::string& event, const json& payload, const std::string* label) {
-  std::string text = json{{"event", event}, {"payload", payload}}.dump(-1, ' ', false, json::error_handler_t::replace);
   std::vector<std::shared_ptr<Connection>> targets;
   {
     std::lock_guard lock(subscribers_mutex_);
@@ -132,6 +143,9 @@ void App::emit_event(const std::string& event, const json& payload, const std::s
       targets.push_back(std::move(connection));
     }
   }
+  // Most events (every resize) have no listener: serialise only for one.
+  if (targets.empty()) return;
+  std::string text = json{{"event", event}, {"payload", payload}}.dump(-1, ' ', false, json::error_handler_t::replace);
   for (auto& connection : targets) connection->send_text(text);
 }
 

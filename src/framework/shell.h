@@ -65,6 +65,21 @@ struct FileDialogRequest {
 using FileDialogPaths = std::optional<std::vector<std::string>>;
 using FileDialogDone = std::function<void(Result<FileDialogPaths>)>;
 
+// Answers both shells give alike.
+inline std::string window_not_found_text(std::string_view label) {
+  return "window '" + std::string(label) + "' not found";
+}
+inline std::string window_exists_text(std::string_view label) {
+  return "a window with the label '" + std::string(label) + "' already exists";
+}
+// An icon is `width` × `height` RGBA pixels, four bytes each, and nothing more.
+inline Status check_icon_size(std::span<const std::uint8_t> rgba, int width, int height) {
+  if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
+    return fail("icon data does not match its size");
+  }
+  return {};
+}
+
 // The desktop (Qt) or nothing at all (headless). Window operations run on the main thread only;
 // `post` and `request_exit` may be called from any thread.
 class Shell {

@@ -82,6 +82,16 @@ Result<std::filesystem::path> write_secret_file(const std::string& secret, const
   return path;
 }
 
+Result<int> run_headless(App& app, const std::string& name) {
+  auto secret_file = write_secret_file(app.secret(), name);
+  if (!secret_file) return fail(secret_file.error());
+  std::cout << app.server().origin() << "\n" << secret_file->string() << std::endl;
+  EndOnSignal end_on_signal(app);
+  int exit_code = app.run();
+  std::filesystem::remove(*secret_file);
+  return exit_code;
+}
+
 void configure(Builder& builder, std::vector<std::string> arguments) {
   auto folder = runtime_folder();
   // Without a private folder there is no safe place for the hand-over socket: run without it.
@@ -133,20 +143,16 @@ int run(const RunOptions& options) {
   }
 
   if (auto code = (*app)->early_exit()) return *code;
-  std::optional<std::filesystem::path> secret_file;
   if (options.headless) {
-    auto written = write_secret_file((*app)->secret(), "pelko");
-    if (!written) {
-      std::cerr << "error while running Pelko: " << written.error() << std::endl;
+    auto exit_code = run_headless(**app, "pelko");
+    if (!exit_code) {
+      std::cerr << "error while running Pelko: " << exit_code.error() << std::endl;
       return kStartupFailure;
     }
-    secret_file = *written;
-    std::cout << (*app)->server().origin() << "\n" << secret_file->string() << std::endl;
+    return *exit_code;
   }
   EndOnSignal end_on_signal(**app);
-  int exit_code = (*app)->run();
-  if (secret_file) std::filesystem::remove(*secret_file);
-  return exit_code;
+  return (*app)->run();
 }
 
 }  // namespace pelko

@@ -27,6 +27,11 @@ struct RunOptions {
 // only, and answers its path; the headless shell hands this path to a test harness.
 Result<std::filesystem::path> write_secret_file(const std::string& secret, const std::string& name);
 
+// The end of a headless run: writes the secret file under `name`, prints the server's origin and
+// the file's path (the two lines a test harness reads), runs the loop with SIGTERM and SIGINT
+// ending it, and removes the file. Answers the exit code, or why the file could not be written.
+Result<int> run_headless(App& app, const std::string& name);
+
 // Plugins, shared states and handlers, in start-up order.
 void configure(Builder& builder, std::vector<std::string> arguments = {});
 

@@ -1,15 +1,8 @@
 // A headless Pelko with a few extra commands for page tests of the transport: it starts like
 // `pelko --headless` and prints the same two lines (address, secret file).
-#include <unistd.h>
-
 #include <iostream>
 
-#include "config/app_config.h"
-#include "config/embedded.h"
-#include "framework/app.h"
-#include "framework/shell_headless/headless_shell.h"
-#include "lib/command_table.h"
-#include "lib/startup.h"
+#include "commands.h"
 
 using namespace pelko;
 
@@ -36,21 +29,15 @@ int main() {
   Builder builder;
   configure(builder);
   builder.invoke_handler([extra](App& app, Invocation& call) { return extra.invoke(app, call) || invoke_handler(app, call); });
-  AppContext context = build_app_context(embedded::page_assets);
-  context.config.server_port = 0;
-  context.config.identifier = "app.pelko.test-host-" + std::to_string(::getpid());
-  auto app = builder.build(std::move(context), std::make_unique<HeadlessShell>());
+  auto app = builder.build(test::test_context(), std::make_unique<HeadlessShell>());
   if (!app) {
     std::cerr << app.error() << std::endl;
     return 101;
   }
-  auto secret = write_secret_file((*app)->secret(), "pelko-test-host");
-  if (!secret) {
-    std::cerr << secret.error() << std::endl;
+  auto code = run_headless(**app, "pelko-test-host");
+  if (!code) {
+    std::cerr << code.error() << std::endl;
     return 101;
   }
-  std::cout << (*app)->server().origin() << "\n" << secret->string() << std::endl;
-  int code = (*app)->run();
-  std::filesystem::remove(*secret);
-  return code;
+  return *code;
 }

@@ -8,14 +8,14 @@ namespace pelko {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+namespace {
 
 bool inside(const fs::path& file, const fs::path& folder) {
   auto f = file.begin();

@@ -8,6 +8,9 @@
 
 namespace pelko {
 
+// The value of one hexadecimal digit, either case; -1 for any other character.
+int hex_value(char c);
+
 // "/asset/<percent-encoded absolute path>": files inside the scope folder and below only, judged
 // after `..` and symbolic links are resolved.
 struct AssetLookup {

@@ -72,13 +72,6 @@ std::optional<std::string_view> cookie_value(std::string_view header, std::strin
   return std::nullopt;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<std::string> query_value(std::string_view target, std::string_view name) {
   std::size_t q = target.find('?');
   if (q == std::string_view::npos) return std::nullopt;
@@ -90,8 +83,8 @@ std::optional<std::string> query_value(std::string_view target, std::string_view
       std::string out;
       std::string_view raw = part.substr(name.size() + 1);
       for (std::size_t i = 0; i < raw.size(); ++i) {
-        int high = i + 2 < raw.size() ? hex_digit(raw[i + 1]) : -1;
-        int low = i + 2 < raw.size() ? hex_digit(raw[i + 2]) : -1;
+        int high = i + 2 < raw.size() ? hex_value(raw[i + 1]) : -1;
+        int low = i + 2 < raw.size() ? hex_value(raw[i + 2]) : -1;
         if (raw[i] == '%' && high >= 0 && low >= 0) {
           out += static_cast<char>(high * 16 + low);
           i += 2;
@@ -126,36 +119,25 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
   const std::string& label() const override { return label_; }
 
   void run(http::request<http::string_body> request);
-  void send_text(std::string text) override { enqueue(std::move(text), false); }
-  void close() override {
-    asio::post(ws_.get_executor(), [self = shared_from_this()] {
-      beast::error_code ignored;
-      self->ws_.next_layer().socket().shutdown(tcp::socket::shutdown_both, ignored);
+  void send_text(std::string text) override {
+    asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+      self->queue_.push_back(std::move(text));
+      if (self->queue_.size() == 1) self->write_next();
     });
   }
 
  private:
-  void enqueue(std::string data, bool binary) {
-    asio::post(ws_.get_executor(), [self = shared_from_this(), data = std::move(data), binary]() mutable {
-      self->queue_.push_back({std::move(data), binary});
-      if (self->queue_.size() == 1) self->write_next();
-    });
-  }
   void write_next();
   void read_next();
   void closed();
 
-  struct Outgoing {
-    std::string data;
-    bool binary;
-  };
   websocket::stream<beast::tcp_stream> ws_;
   std::string label_;
   ServerImpl& server_;
   // Frames are read straight into a string that is then handed on without a copy.
   // Kept across reads: it grows once to the largest frame and is never zero-filled.
   beast::flat_buffer buffer_;
-  std::deque<Outgoing> queue_;
+  std::deque<std::string> queue_;
   bool open_ = false;
 };
 
@@ -208,13 +190,6 @@ class ServerImpl final : public LoopbackServer {
   std::uint16_t port() const override { return port_; }
   std::string origin() const override { return "http://" + host_; }
 
-  void broadcast(const std::string& text) override {
-    std::lock_guard lock(sessions_mutex_);
-    for (const auto& weak : sessions_) {
-      if (auto session = weak.lock()) session->send_text(text);
-    }
-  }
-
   void stop() override {
     if (!thread_.joinable()) return;
     asio::post(io_, [this] {
@@ -249,17 +224,9 @@ class ServerImpl final : public LoopbackServer {
   const ServerHandlers& handlers() const { return options_.handlers; }
 
   void opened(const std::shared_ptr<WsSession>& session) {
-    {
-      std::lock_guard lock(sessions_mutex_);
-      sessions_.insert(session);
-    }
     if (handlers().on_open) handlers().on_open(session);
   }
   void closed(const std::shared_ptr<WsSession>& session) {
-    {
-      std::lock_guard lock(sessions_mutex_);
-      sessions_.erase(session);
-    }
     if (handlers().on_close) handlers().on_close(session);
   }
 
@@ -285,8 +252,6 @@ class ServerImpl final : public LoopbackServer {
   std::thread thread_;
   std::uint16_t port_ = 0;
   std::string host_;
-  std::mutex sessions_mutex_;
-  std::set<std::weak_ptr<WsSession>, std::owner_less<std::weak_ptr<WsSession>>> sessions_;
 };
 
 void HttpSession::read() {
@@ -492,9 +457,7 @@ void WsSession::closed() {
 }
 
 void WsSession::write_next() {
-  Outgoing& next = queue_.front();
-  ws_.binary(next.binary);
-  ws_.async_write(asio::buffer(next.data), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+  ws_.async_write(asio::buffer(queue_.front()), [self = shared_from_this()](beast::error_code ec, std::size_t) {
     self->queue_.pop_front();
     if (ec) {
       self->queue_.clear();

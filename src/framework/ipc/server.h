@@ -5,8 +5,6 @@
 #include <functional>
 #include <optional>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <string>
 #include <thread>
 
@@ -15,13 +13,12 @@
 
 namespace pelko {
 
-// One window's socket. `send_*` may be called from any thread; frames go out in call order.
+// One window's socket. `send_text` may be called from any thread; frames go out in call order.
 class Connection {
  public:
   virtual ~Connection() = default;
   virtual const std::string& label() const = 0;
   virtual void send_text(std::string text) = 0;
-  virtual void close() = 0;
 };
 
 struct ServerHandlers {
@@ -50,8 +47,6 @@ class LoopbackServer {
 
   virtual std::uint16_t port() const = 0;
   virtual std::string origin() const = 0;  // "http://127.0.0.1:PORT"
-  // Sends one text frame to every open socket.
-  virtual void broadcast(const std::string& text) = 0;
   virtual void stop() = 0;
 };
 

@@ -5,10 +5,6 @@
 
 namespace pelko {
 
-namespace {
-std::string no_window(std::string_view label) { return "window '" + std::string(label) + "' not found"; }
-}  // namespace
-
 HeadlessShell::HeadlessShell(int screen_width, int screen_height)
     : screen_width_(screen_width), screen_height_(screen_height) {}
 
@@ -68,13 +64,13 @@ const HeadlessShell::Record* HeadlessShell::find(std::string_view label) const {
 template <class F>
 Status HeadlessShell::change(std::string_view label, F&& apply) {
   Record* record = find(label);
-  if (record == nullptr) return fail(no_window(label));
+  if (record == nullptr) return fail(window_not_found_text(label));
   apply(*record);
   return {};
 }
 
 Status HeadlessShell::create_window(const WindowOptions& options) {
-  if (find(options.label) != nullptr) return fail("a window with the label '" + options.label + "' already exists");
+  if (find(options.label) != nullptr) return fail(window_exists_text(options.label));
   Record record;
   WindowInfo& info = record.info;
   info.label = options.label;
@@ -110,13 +106,13 @@ std::vector<std::string> HeadlessShell::labels() const {
 
 Result<WindowInfo> HeadlessShell::info(std::string_view label) const {
   const Record* record = find(label);
-  if (record == nullptr) return fail(no_window(label));
+  if (record == nullptr) return fail(window_not_found_text(label));
   return record->info;
 }
 
 Result<std::uint64_t> HeadlessShell::native_handle(std::string_view label) const {
   const Record* record = find(label);
-  if (record == nullptr) return fail(no_window(label));
+  if (record == nullptr) return fail(window_not_found_text(label));
   return record->handle;
 }
 
@@ -132,7 +128,7 @@ Status HeadlessShell::hide(std::string_view label) {
 }
 
 Status HeadlessShell::close(std::string_view label) {
-  if (find(label) == nullptr) return fail(no_window(label));
+  if (find(label) == nullptr) return fail(window_not_found_text(label));
   WindowEvent event{WindowEvent::Kind::CloseRequested};
   if (event_handler_) event_handler_(std::string(label), event);
   if (event.prevent_close) return {};
@@ -141,7 +137,7 @@ Status HeadlessShell::close(std::string_view label) {
 
 Status HeadlessShell::destroy(std::string_view label) {
   auto it = windows_.find(label);
-  if (it == windows_.end()) return fail(no_window(label));
+  if (it == windows_.end()) return fail(window_not_found_text(label));
   std::string name = it->first;
   windows_.erase(it);
   WindowEvent event{WindowEvent::Kind::Destroyed};
@@ -177,7 +173,7 @@ Status HeadlessShell::resized(std::string_view label, Status status) {
 }
 
 Status HeadlessShell::focus(std::string_view label) {
-  if (find(label) == nullptr) return fail(no_window(label));
+  if (find(label) == nullptr) return fail(window_not_found_text(label));
   for (auto& [name, record] : windows_) record.info.focused = (name == label) && record.info.visible;
   return {};
 }
@@ -216,9 +212,7 @@ Status HeadlessShell::start_dragging(std::string_view label) {
 }
 
 Status HeadlessShell::set_icon(std::string_view label, std::span<const std::uint8_t> rgba, int width, int height) {
-  if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
-    return fail("icon data does not match its size");
-  }
+  if (auto sized = check_icon_size(rgba, width, height); !sized) return sized;
   return change(label, [](Record& r) { r.info.icon_set = true; });
 }
 

@@ -28,8 +28,6 @@ namespace pelko {
 
 namespace {
 
-std::string no_window(std::string_view label) { return "window '" + std::string(label) + "' not found"; }
-
 // Chromium inside the web view is told its settings through the environment, before Qt starts.
 void prepare_web_engine_environment() {
   QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
@@ -136,9 +134,7 @@ class QtShell final : public Shell {
   }
 
   Status create_window(const WindowOptions& options) override {
-    if (windows_.count(options.label) != 0) {
-      return fail("a window with the label '" + options.label + "' already exists");
-    }
+    if (windows_.count(options.label) != 0) return fail(window_exists_text(options.label));
     auto* window = new WebWindow(*this, options.label, profile_);
     QWebEnginePage* page = window->page();
     QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
@@ -219,7 +215,7 @@ class QtShell final : public Shell {
 
   Result<WindowInfo> info(std::string_view label) const override {
     WebWindow* w = find(label);
-    if (w == nullptr) return fail(no_window(label));
+    if (w == nullptr) return fail(window_not_found_text(label));
     WindowInfo info;
     info.label = std::string(label);
     info.visible = w->isVisible();
@@ -244,7 +240,7 @@ class QtShell final : public Shell {
 
   Result<std::uint64_t> native_handle(std::string_view label) const override {
     WebWindow* w = find(label);
-    if (w == nullptr) return fail(no_window(label));
+    if (w == nullptr) return fail(window_not_found_text(label));
     return static_cast<std::uint64_t>(w->winId());
   }
 
@@ -259,7 +255,7 @@ class QtShell final : public Shell {
   }
   Status destroy(std::string_view label) override {
     WebWindow* w = find(label);
-    if (w == nullptr) return fail(no_window(label));
+    if (w == nullptr) return fail(window_not_found_text(label));
     std::string name = w->label();
     w->hide();
     w->deleteLater();
@@ -315,16 +311,14 @@ class QtShell final : public Shell {
   }
   Status start_dragging(std::string_view label) override {
     WebWindow* w = find(label);
-    if (w == nullptr) return fail(no_window(label));
+    if (w == nullptr) return fail(window_not_found_text(label));
     if (w->windowHandle() == nullptr || !w->windowHandle()->startSystemMove()) {
       return fail("the window cannot be dragged now");
     }
     return {};
   }
   Status set_icon(std::string_view label, std::span<const std::uint8_t> rgba, int width, int height) override {
-    if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4) {
-      return fail("icon data does not match its size");
-    }
+    if (auto sized = check_icon_size(rgba, width, height); !sized) return sized;
     return with(label, [&](WebWindow* w) {
       QImage image(rgba.data(), width, height, width * 4, QImage::Format_RGBA8888);
       w->setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
@@ -389,7 +383,7 @@ class QtShell final : public Shell {
   template <class F>
   Status with(std::string_view label, F&& apply) {
     WebWindow* w = find(label);
-    if (w == nullptr) return fail(no_window(label));
+    if (w == nullptr) return fail(window_not_found_text(label));
     apply(w);
     return {};
   }
