@@ -8,13 +8,20 @@ home=$scratch/home
 mkdir "$home"
 start_pelko HOME="$home" XDG_CONFIG_HOME="$home/.config" QTWEBENGINE_CHROMIUM_FLAGS="--use-fake-device-for-media-stream"
 in_launcher() { page launcher --eval "$1"; }
-# Polls an expression in the launcher's page until it answers true.
+# Waits inside the launcher's page, polling every 50 ms, until an expression is true (at most
+# $2 seconds, 20 by default): one call however slow the machine, and no state is missed between
+# two polls.
 wait_for() {
-  for _ in $(seq "${2:-100}"); do
-    [ "$(in_launcher "$1" 2>/dev/null || true)" = true ] && return 0
-    sleep 0.1
-  done
-  return 1
+  local poll="new Promise((resolve) => {
+    const end = Date.now() + 1000 * ${2:-20};
+    const tick = () => {
+      let ok = false;
+      try { ok = !!($1); } catch (e) {}
+      if (ok || Date.now() > end) resolve(ok); else setTimeout(tick, 50);
+    };
+    tick();
+  })"
+  [ "$(in_launcher "$poll" 2>/dev/null || true)" = true ]
 }
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -26,11 +33,11 @@ press() { in_launcher "(() => { const b = $(button "$1"); if (!b || b.disabled) 
 launcher=""
 for _ in $(seq 150); do
   launcher=$(mapped_window | tail -n 1)
-  [ -n "$launcher" ] && wait_for "!!document.querySelector('.pick-card')" 1 && break
+  [ -n "$launcher" ] && wait_for "document.querySelector('.pick-card')" 0 && break
   sleep 0.2
 done
 [ -n "$launcher" ] || fail "no mapped launcher window"
-wait_for "!!document.querySelector('.pick-card img')" || fail "no screen thumbnail arrived"
+wait_for "document.querySelector('.pick-card img')" || fail "no screen thumbnail arrived"
 
 # The idle window is as tall as the card (within the 2 pixels it lets pass).
 card=$(in_launcher "Math.ceil(document.querySelector('.launcher').getBoundingClientRect().height)")
@@ -42,7 +49,7 @@ done
 [ "$w" = 448 ] && [ $((h - card)) -le 1 ] && [ $((card - h)) -le 1 ] || fail "idle window ${w}x${h} for a card of $card"
 
 [ "$(press "Webcam off")" = true ] || fail "no webcam switch"
-wait_for "!!$(button "Webcam on")" || fail "the webcam did not turn on"
+wait_for "$(button "Webcam on")" || fail "the webcam did not turn on"
 
 monitor=$(page launcher list_monitors | jq -c '.value[0]')
 work_x=$(jq .workX <<<"$monitor")
@@ -52,12 +59,12 @@ work_h=$(jq .workHeight <<<"$monitor")
 want="$((work_x + (work_w - 372) / 2)) $((work_y + work_h - 60 - 14)) 372 60 IsViewable"
 
 [ "$(press "Record")" = true ] || fail "Record could not be pressed"
-wait_for "!!document.querySelector('.pill-bar')" || fail "no pill"
+wait_for "document.querySelector('.pill-bar')" || fail "no pill"
 for _ in $(seq 50); do [ "$(geometry "$launcher")" = "$want" ] && break; sleep 0.1; done
 [ "$(geometry "$launcher")" = "$want" ] || fail "pill at $(geometry "$launcher"), expected $want"
 xprop -id "$launcher" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the pill is not kept above"
 
-wait_for "document.querySelector('.pill-time').textContent === '00:01'" 100 || fail "the clock did not run"
+wait_for "document.querySelector('.pill-time').textContent === '00:01'" || fail "the clock did not run"
 [ "$(press "Stop")" = true ] || fail "Stop could not be pressed"
 
 for _ in $(seq 100); do
@@ -75,7 +82,7 @@ for _ in $(seq 50); do
 done
 [ "$state" = IsViewable ] && [ "$w" = 448 ] && [ "$x" = $(((1920 - 448) / 2)) ] ||
   fail "shown again, the launcher is $(geometry "$launcher")"
-wait_for "!!document.querySelector('.launcher') && !document.querySelector('.pill-bar')" || fail "no idle card after the stop"
+wait_for "document.querySelector('.launcher') && !document.querySelector('.pill-bar')" || fail "no idle card after the stop"
 
 folder=$home/Videos/Pelko
 video=$(find "$folder" -name 'rec-*.mp4' | head -n 1)
