@@ -25,6 +25,11 @@ struct CaptureTarget {
 
 std::int32_t round_down_to_even(std::int32_t value) { return value - value % 2; }
 
+// Frames of an encoder have an even size of at least 2 × 2: an odd side loses its last pixel.
+std::uint32_t frame_side(std::int64_t side) {
+  return static_cast<std::uint32_t>(side < 3 ? 2 : side - side % 2);
+}
+
 Result<std::unique_ptr<WindowSystem>> window_system(RecorderState& state) {
   auto system = state.platform.open_window_system();
   if (!system) return fail(api_failed(system.error()));
@@ -39,8 +44,6 @@ Result<CaptureTarget> window_target(const RecordOptions& options, RecorderState&
   if (!is_capturable_window(**system, window)) return fail("That window is no longer available");
   auto bounds = window_bounds(**system, window);
   if (!bounds) return fail(bounds.error());
-  // Frames of an encoder have an even size of at least 2 × 2.
-  auto frame_side = [](std::int32_t side) { return static_cast<std::uint32_t>(round_down_to_even(side < 3 ? 2 : side)); };
   return CaptureTarget{CaptureItem::of_window(window), *bounds, frame_side(bounds->width), frame_side(bounds->height),
                        std::nullopt};
 }
@@ -55,13 +58,14 @@ Result<CaptureTarget> monitor_target(const RecordOptions& options, RecorderState
   if (!rects) return fail(rects.error());
   auto mode = monitor_mode(**system, *monitor);
   if (!mode) return fail(mode.error());
-  CaptureTarget target{CaptureItem::of_monitor(*monitor), rects->monitor, mode->width, mode->height, std::nullopt};
+  CaptureTarget target{CaptureItem::of_monitor(*monitor), rects->monitor, frame_side(mode->width),
+                       frame_side(mode->height), std::nullopt};
   if (options.mode != "region") return target;
 
-  // The whole monitor is captured; the studio crops to the region.
+  // The whole monitor is captured; the studio crops to the region, which lies inside the frame.
   if (!options.region) return fail("region is required for region mode");
-  auto w = static_cast<std::int32_t>(mode->width);
-  auto h = static_cast<std::int32_t>(mode->height);
+  auto w = static_cast<std::int32_t>(target.width);
+  auto h = static_cast<std::int32_t>(target.height);
   const MonRect& region = *options.region;
   MonRect crop;
   crop.x = clamp_i32(region.x, 0, w - 2);

@@ -37,6 +37,19 @@ inline json probe_video(const std::filesystem::path& file) {
   return parsed;
 }
 
+// Frames a recording should hold: one per turn of its frame rate from the first frame to the stop,
+// while the screen keeps changing.
+inline double expected_frames(const json& meta) {
+  double seconds = (meta["durationMs"].get<double>() - meta["firstFrameOffsetMs"].get<double>()) / 1000;
+  return seconds * meta["fps"].get<double>();
+}
+
+// The frames ffprobe decoded from the first video stream; -1 when the file has none.
+inline int probed_frames(const json& probe) {
+  if (probe.contains("error") || !probe.contains("streams") || probe["streams"].empty()) return -1;
+  return std::stoi(probe["streams"][0].value("nb_read_frames", "-1"));
+}
+
 struct Rgb {
   std::uint8_t r = 0, g = 0, b = 0;
   bool operator==(const Rgb&) const = default;

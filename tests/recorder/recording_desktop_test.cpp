@@ -8,6 +8,7 @@
 #include "recorder/recorder.h"
 // X11 test clients: Xlib's macros come after the program's headers.
 #include "recorder/media_probe.h"
+#include "recorder/sources_x11_client.h"
 
 namespace pelko {
 namespace {
@@ -48,10 +49,30 @@ class RecordingOnDesktop : public ::testing::Test {
   fs::path finish(const std::string& id) {
     auto meta = stop_recording(state_);
     EXPECT_TRUE(meta) << meta.error();
+    if (meta) meta_ = *meta;
     return folder_ / (id + ".mp4");
   }
 
+  // Records the first monitor for a second while a window animates; the probe of the video.
+  json record_monitor_while_animating(json options = {{"mode", "monitor"}, {"monitorIndex", 1}}) {
+    PaintedWindow animation({.x = 100, .y = 100, .width = 300, .height = 200, .animated = true});
+    auto id = start(std::move(options));
+    EXPECT_TRUE(id) << id.error();
+    if (!id) return json{{"error", id.error()}};
+    std::this_thread::sleep_for(1s);
+    return test::probe_video(finish(*id));
+  }
+
+  // About one frame per turn from the first frame to the stop; a busy machine may lose a few.
+  void expect_every_turn_a_frame(const json& probe, const std::string& what) {
+    int frames = test::probed_frames(probe);
+    double expected = test::expected_frames(meta_);
+    EXPECT_GE(frames, 0.6 * expected) << what << ": " << probe.dump() << " " << meta_.dump();
+    EXPECT_LE(frames, 1.1 * expected + 2) << what << ": " << probe.dump() << " " << meta_.dump();
+  }
+
   fs::path folder_;
+  json meta_;
   ExclusionSet excluded_;
   RecorderState state_;
 };
@@ -131,6 +152,28 @@ TEST_F(RecordingOnDesktop, LeavesExcludedWindowsOutOfTheFrames) {
   }
 }
 
+TEST_F(RecordingOnDesktop, HandlesThatNameNoWindowCostNoFrames) {
+  unsigned long gone = 0;
+  {
+    PaintedWindow destroyed({.x = 50, .y = 50, .width = 100, .height = 100});
+    gone = destroyed.id();
+  }
+  struct Case {
+    const char* what;
+    std::uint64_t handle;
+  };
+  const Case cases[] = {
+      {"a destroyed window", gone},
+      {"a window of the headless shell", (std::uint64_t{1} << 32) + 2},
+  };
+  for (const auto& c : cases) {
+    excluded_.add("gone", c.handle);
+    json probe = record_monitor_while_animating();
+    ASSERT_FALSE(probe.contains("error")) << c.what << ": " << probe.dump();
+    expect_every_turn_a_frame(probe, c.what);
+  }
+}
+
 double probed_duration(const fs::path& file) {
   auto output = testing::run_program(
       {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", file.string()});
@@ -184,6 +227,56 @@ TEST_F(RecordingOnDesktop, RecordsThreeSecondsWithBothSoundsAndStops) {
   std::ifstream track_file(folder_ / (*id + ".mouse.json"));
   json track = json::parse(track_file);
   EXPECT_GE(track["samples"].size(), 1u);
+}
+
+// A display mode of odd size, on an X server of its own.
+class RecordingOnAnOddScreen : public RecordingOnDesktop {
+ protected:
+  static void SetUpTestSuite() {
+    if (const char* display = std::getenv("DISPLAY")) saved_display_ = display;
+    if (saved_display_.empty()) return;
+    display_ = test::free_display(200, 250);
+    if (display_.empty()) return;
+    xvfb_ = test::spawn({"Xvfb", display_, "-screen", "0", "1853x1011x24", "+extension", "RANDR", "-nolisten", "tcp",
+                         "-noreset"});
+    bool up = test::wait_until([] {
+      ::Display* probe = XOpenDisplay(display_.c_str());
+      if (probe != nullptr) XCloseDisplay(probe);
+      return probe != nullptr;
+    }, std::chrono::seconds(15));
+    if (up) setenv("DISPLAY", display_.c_str(), 1);
+  }
+
+  static void TearDownTestSuite() {
+    test::stop(xvfb_);
+    if (!saved_display_.empty()) setenv("DISPLAY", saved_display_.c_str(), 1);
+  }
+
+  void SetUp() override {
+    if (saved_display_.empty()) GTEST_SKIP() << "no X display (run inside scripts/desktop-session)";
+    if (std::getenv("DISPLAY") != display_) GTEST_SKIP() << "Xvfb did not start on " << display_;
+    RecordingOnDesktop::SetUp();
+  }
+
+  static inline std::string saved_display_;
+  static inline std::string display_;
+  static inline pid_t xvfb_ = -1;
+};
+
+TEST_F(RecordingOnAnOddScreen, RecordsMonitorsAndRegionsAtTheEvenSizeBelow) {
+  const json cases[] = {
+      {{"mode", "monitor"}, {"monitorIndex", 1}},
+      {{"mode", "region"}, {"monitorIndex", 1}, {"region", {1800, 900, 100, 200}}},
+  };
+  for (const json& options : cases) {
+    json probe = record_monitor_while_animating(options);
+    ASSERT_FALSE(probe.contains("error")) << options << ": " << probe.dump();
+    EXPECT_EQ(probe["streams"][0]["width"], 1852) << options;
+    EXPECT_EQ(probe["streams"][0]["height"], 1010) << options;
+    EXPECT_EQ(meta_["monitor"], (json{{"x", 0}, {"y", 0}, {"width", 1853}, {"height", 1011}})) << options;
+    expect_every_turn_a_frame(probe, options.dump());
+  }
+  EXPECT_EQ(meta_["crop"], (json{{"x", 1800}, {"y", 900}, {"width", 52}, {"height", 110}}));
 }
 
 }  // namespace

@@ -39,15 +39,6 @@ Section "Screen"
 EndSection
 )";
 
-std::string free_display() {
-  for (int n = 150; n < 200; ++n) {
-    if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-      return ":" + std::to_string(n);
-    }
-  }
-  return "";
-}
-
 // Gives an output an EDID block whose monitor-name descriptor reads `name`.
 void set_edid_name(::Display* display, const std::string& output_name, const std::string& name) {
   unsigned char edid[128] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
@@ -89,7 +80,7 @@ class TwoMonitors : public ::testing::Test {
   // Starts the server, lays out the monitors and the panel; a reason to skip when it cannot.
   static std::string start() {
     if (const char* display = std::getenv("DISPLAY")) saved_display_ = display;
-    display_ = free_display();
+    display_ = test::free_display(150, 200);
     if (display_.empty()) return "no free X display number";
     char folder[] = "/tmp/pelko-two-monitors.XXXXXX";
     if (mkdtemp(folder) == nullptr) return "no temporary folder";

@@ -37,6 +37,18 @@ inline bool wait_until(const std::function<bool()>& done, std::chrono::milliseco
   return true;
 }
 
+// An X display number in [from, to) with no server: no lock file and no socket.
+inline std::string free_display(int from, int to) {
+  for (int n = from; n < to; ++n) {
+    std::string number = std::to_string(n);
+    if (access(("/tmp/.X" + number + "-lock").c_str(), F_OK) != 0 &&
+        access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) != 0) {
+      return ":" + number;
+    }
+  }
+  return "";
+}
+
 // Starts a program with DISPLAY set (when given) and its output sent to `log`; -1 on failure.
 inline pid_t spawn(const std::vector<std::string>& argv, const std::string& display = "",
                    const std::string& log = "/dev/null") {

@@ -80,6 +80,32 @@ TEST_F(StartRecording, CapturesTheChosenMonitorAtItsModeSize) {
   EXPECT_EQ(active().crop, std::nullopt);
 }
 
+
+TEST_F(StartRecording, RoundsAnOddModeDownToAnEvenFrameForMonitorsAndRegions) {
+  struct Case {
+    DisplayMode mode;
+    const char* kind;
+    std::uint32_t width, height;
+    std::optional<MonRect> crop;
+  };
+  const Case cases[] = {
+      {{1853, 1011}, "monitor", 1852, 1010, std::nullopt},
+      // The crop stays inside the even frame.
+      {{1853, 1011}, "region", 1852, 1010, MonRect{1850, 0, 2, 1010}},
+      {{1, 1}, "monitor", 2, 2, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    windows_->monitor_list[0].mode = c.mode;
+    ASSERT_TRUE(start(monitor_options({{"mode", c.kind}, {"region", {1852, -5, 9, 2000}}}))) << c.kind;
+    EXPECT_EQ(active().width, c.width) << c.kind;
+    EXPECT_EQ(active().height, c.height) << c.kind;
+    EXPECT_EQ(encoder_->settings.width, c.width) << c.kind;
+    EXPECT_EQ(encoder_->settings.height, c.height) << c.kind;
+    EXPECT_EQ(active().crop, c.crop) << c.kind;
+    EXPECT_EQ(active().monitor, (MonRect{0, 0, 1920, 1080})) << c.kind;
+    drop();
+  }
+}
 TEST_F(StartRecording, AnswersTheFirstFailingCheck) {
   struct Case {
     const char* what;

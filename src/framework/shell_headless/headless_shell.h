@@ -76,7 +76,9 @@ class HeadlessShell final : public Shell {
   WebViewSetup setup_;
   std::function<void(const std::string&, WindowEvent&)> event_handler_;
   std::map<std::string, Record, std::less<>> windows_;
-  std::uint64_t next_handle_ = 1;
+  // A record has no native window: its handle lies above every window system's ids (X keeps
+  // its ids below 2^29), so a capture that meets it in the excluded set knows it at once.
+  std::uint64_t next_handle_ = std::uint64_t{1} << 32;
   std::deque<FileDialogPaths> dialog_answers_;
   std::vector<FileDialogRequest> dialog_requests_;
 

@@ -27,6 +27,7 @@
 #include <X11/extensions/Xrender.h>
 
 #include "platform/x11/x_connection.h"
+#include "platform/x11/xid.h"
 // Our result type, not Xlib's int.
 #undef Status
 
@@ -63,6 +64,13 @@ class Connection {
     return failed;
   }
 
+  // Whether a request succeeded: its own answer `made` and no error since the last check. The
+  // check runs whatever `made` says, so a failed request's error never reaches the next one.
+  bool succeeded(bool made) {
+    bool failed = failed_since_check();
+    return made && !failed;
+  }
+
  private:
   explicit Connection(::Display* display) : connection_(display) {}
   XConnection connection_;
@@ -91,7 +99,7 @@ class ShmImage {
     if (memory == reinterpret_cast<void*>(-1)) return fail(capture_error(os_error_text(errno)));
     image->info_.shmaddr = image->image_->data = static_cast<char*>(memory);
     image->info_.readOnly = False;
-    if (!XShmAttach(connection.display(), &image->info_) || connection.failed_since_check()) {
+    if (!connection.succeeded(XShmAttach(connection.display(), &image->info_))) {
       return fail(capture_error("the X server cannot attach the shared memory"));
     }
     image->attached_ = true;
@@ -118,8 +126,7 @@ class ShmImage {
 
   // Fills the image from the drawable at (x, y); false when the drawable cannot give it.
   bool grab(Connection& connection, Drawable drawable, int x, int y) {
-    bool read = XShmGetImage(connection.display(), drawable, image_, x, y, AllPlanes);
-    return !connection.failed_since_check() && read;
+    return connection.succeeded(XShmGetImage(connection.display(), drawable, image_, x, y, AllPlanes));
   }
 
   BgraFrame frame() const {
@@ -201,10 +208,12 @@ class MonitorSource final : public FrameSource {
     std::vector<Window> result;
     if (excluded_ == nullptr) return result;
     for (std::uint64_t handle : excluded_->snapshot()) {
+      // A handle that cannot name a window (the headless shell's) costs no request.
+      if (!valid_xid(handle)) continue;
       auto top = top_level_of(static_cast<Window>(handle));
       if (!top || std::ranges::find(result, *top) != result.end()) continue;
       XWindowAttributes attributes;
-      if (!XGetWindowAttributes(connection_.display(), *top, &attributes) || connection_.failed_since_check()) continue;
+      if (!connection_.succeeded(XGetWindowAttributes(connection_.display(), *top, &attributes))) continue;
       if (attributes.map_state != IsViewable) continue;
       ScreenRect outer{attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
                        attributes.height + 2 * attributes.border_width};
@@ -216,7 +225,7 @@ class MonitorSource final : public FrameSource {
   std::optional<Window> top_level_of(Window window) {
     for (int depth = 0; depth < 64; ++depth) {
       auto tree = query_tree(connection_.display(), window);
-      if (!tree || connection_.failed_since_check()) return std::nullopt;
+      if (!connection_.succeeded(tree.has_value())) return std::nullopt;
       if (tree->parent == tree->root || tree->parent == 0) return window;
       window = tree->parent;
     }
@@ -237,7 +246,7 @@ class MonitorSource final : public FrameSource {
 
     paint_wallpaper();
     auto tree = query_tree(display, connection_.root());
-    if (!tree) return {};
+    if (!connection_.succeeded(tree.has_value())) return {};
     std::set<Window> present;
     // Bottom to top.
     for (Window window : tree->children) {
@@ -285,7 +294,7 @@ class MonitorSource final : public FrameSource {
   void paint_window(Window window) {
     ::Display* display = connection_.display();
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes) || connection_.failed_since_check()) return;
+    if (!connection_.succeeded(XGetWindowAttributes(display, window, &attributes))) return;
     if (attributes.map_state != IsViewable || attributes.c_class != InputOutput) return;
     int width = attributes.width + 2 * attributes.border_width;
     int height = attributes.height + 2 * attributes.border_width;
@@ -330,7 +339,7 @@ class WindowSource final : public FrameSource {
   Status start() {
     ::Display* display = connection_.display();
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window_, &attributes) || connection_.failed_since_check()) {
+    if (!connection_.succeeded(XGetWindowAttributes(display, window_, &attributes))) {
       return fail(capture_error("the window is gone"));
     }
     XSelectInput(display, window_, StructureNotifyMask);
@@ -360,7 +369,7 @@ class WindowSource final : public FrameSource {
     ::Display* display = connection_.display();
     if (pixmap_ == 0) {
       XWindowAttributes attributes;
-      if (!XGetWindowAttributes(display, window_, &attributes) || connection_.failed_since_check()) {
+      if (!connection_.succeeded(XGetWindowAttributes(display, window_, &attributes))) {
         return std::optional<BgraFrame>{};
       }
       // The pixmap is renamed after every change of size, and holds the border too.

@@ -17,12 +17,11 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "platform/x11/x_connection.h"
+#include "platform/x11/xid.h"
 
 namespace pelko {
 
 namespace {
-
-bool valid_xid(WindowHandle window) { return window > 0 && window <= 0x1FFFFFFF; }
 
 enum AtomIndex : std::size_t {
   kClientListStacking,

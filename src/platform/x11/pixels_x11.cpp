@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/pixels.h"
+#include "platform/x11/xid.h"
 
 #include <xcb/composite.h>
 #include <xcb/xcb.h>
@@ -57,8 +58,6 @@ std::string error_text(const xcb_generic_error_t* error) {
   if (error->error_code > 0 && error->error_code < std::size(kCoreErrors)) return kCoreErrors[error->error_code];
   return "X error " + std::to_string(error->error_code);
 }
-
-bool valid_xid(WindowHandle window) { return window > 0 && window <= 0x1FFFFFFF; }
 
 // How the server lays out the pixels of one drawable.
 struct PixelFormat {
