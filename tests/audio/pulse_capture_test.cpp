@@ -143,5 +143,49 @@ TEST_F(PulseCapture, DefaultMicrophoneRecordsForAsLongAsAsked) {
   EXPECT_LT(*duration, expected + 0.3);
 }
 
+// Devices whose own format the recorder does not take as it is: the server converts them to float.
+// Each gets a module of the test's own on the session's sound server, unloaded afterwards.
+TEST_F(PulseCapture, DevicesInAnyFormatRecord) {
+  struct Case {
+    const char* format;
+    bool output;
+  };
+  const Case cases[] = {{"s32le", false}, {"u8", false}, {"s32le", true}, {"u8", true}};
+  auto default_sink = run_program({"pactl", "get-default-sink"});
+  ASSERT_EQ(default_sink.exit_code, 0) << default_sink.output;
+  std::string restore = default_sink.output.substr(0, default_sink.output.find('\n'));
+  for (const auto& c : cases) {
+    std::string name = std::string("pelko_") + c.format + (c.output ? "_sink" : "_source");
+    std::string description = std::string("Pelko_") + c.format + (c.output ? "_output" : "_input");
+    auto loaded = run_program({"pactl", "load-module", c.output ? "module-null-sink" : "module-null-source",
+                               (c.output ? "sink_name=" : "source_name=") + name, std::string("format=") + c.format,
+                               "rate=22050", "channels=2",
+                               (c.output ? "sink_properties=device.description=" : "description=") + description});
+    ASSERT_EQ(loaded.exit_code, 0) << loaded.output;
+    if (c.output) ASSERT_EQ(run_program({"pactl", "set-default-sink", name}).exit_code, 0);
+
+    auto recorded = folder_.path() / (name + ".wav");
+    auto start = std::chrono::steady_clock::now();
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    auto capture = std::async(std::launch::async, audio_thread_main,
+                              AudioCaptureRequest{recorded, description, start, stop, c.output});
+    std::this_thread::sleep_for(600ms);
+    double stopped_at = seconds_since(start);
+    *stop = true;
+    auto result = capture.get();
+    if (c.output) run_program({"pactl", "set-default-sink", restore});
+    run_program({"pactl", "unload-module", loaded.output.substr(0, loaded.output.find('\n'))});
+
+    ASSERT_TRUE(result) << name << ": " << result.error();
+    auto duration = sox_duration(recorded);
+    ASSERT_TRUE(duration) << name;
+    EXPECT_GT(*duration, stopped_at - *result / 1000 - 0.1) << name;
+    EXPECT_LT(*duration, stopped_at + 0.3) << name;
+    // The device's own rate, not the session's default device's.
+    auto rate = run_program({"sox", "--i", "-V1", "-r", recorded.string()});
+    EXPECT_EQ(rate.output, "22050\n") << name;
+  }
+}
+
 }  // namespace
 }  // namespace pelko

@@ -21,29 +21,6 @@ struct DeviceInfo {
   pa_channel_map channel_map{};
 };
 
-// Our format for the server's; formats we do not name are delivered converted by the server.
-SampleFormat format_choice(pa_sample_format_t format) {
-  switch (format) {
-    case PA_SAMPLE_U8:
-      return SampleFormat::U8;
-    case PA_SAMPLE_S16LE:
-    case PA_SAMPLE_S16BE:
-    case PA_SAMPLE_ALAW:
-    case PA_SAMPLE_ULAW:
-      return SampleFormat::I16;
-    case PA_SAMPLE_S24LE:
-    case PA_SAMPLE_S24BE:
-      return SampleFormat::I24;
-    case PA_SAMPLE_S32LE:
-    case PA_SAMPLE_S32BE:
-    case PA_SAMPLE_S24_32LE:
-    case PA_SAMPLE_S24_32BE:
-      return SampleFormat::I32;
-    default:
-      return SampleFormat::F32;
-  }
-}
-
 std::optional<pa_sample_format_t> delivered_format(SampleFormat format) {
   switch (format) {
     case SampleFormat::U8:
@@ -95,9 +72,9 @@ class PulseDevice final : public AudioDevice {
   }
 
  private:
-  StreamConfig config() const {
-    return {info_.spec.channels, info_.spec.rate, format_choice(info_.spec.format)};
-  }
+  // The device's channels and rate in 32-bit float, whatever its own format: the server converts,
+  // so devices in formats the recorder does not take (24- and 32-bit integers, 8-bit) still record.
+  StreamConfig config() const { return {info_.spec.channels, info_.spec.rate, SampleFormat::F32}; }
 
   std::shared_ptr<Connection> connection_;
   DeviceInfo info_;
