@@ -16,8 +16,13 @@ void write_float(std::string& out, double value) {
     out += "null";
     return;
   }
+  // Decimals from 1e-5 up to below 1e16 (100000 is "100000.0", not "1e+05"); exponent form
+  // only beyond. Either way the shortest digits that read back as the same value.
+  double magnitude = std::fabs(value);
+  bool decimal = magnitude == 0 || (magnitude >= 1e-5 && magnitude < 1e16);
   char text[64];
-  auto written = std::to_chars(text, text + sizeof text, value);
+  auto written = std::to_chars(text, text + sizeof text, value,
+                               decimal ? std::chars_format::fixed : std::chars_format::scientific);
   std::string_view number(text, static_cast<std::size_t>(written.ptr - text));
   out += number;
   // A whole value keeps one decimal, as a float.
