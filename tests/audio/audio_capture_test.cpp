@@ -40,6 +40,7 @@ struct FakeDeviceSpec {
 struct FakeLog {
   std::mutex mutex;
   std::vector<std::string> streams_built;  // device labels
+  std::atomic<int> silences_fed{0};        // buffers of a stream fed until destroyed
 };
 
 class FakeStream final : public InputStream {
@@ -62,6 +63,7 @@ class FakeStream final : public InputStream {
       std::vector<std::byte> silence(480 * 8);
       while (spec_.feed_until_destroyed && !destroyed_) {
         on_data_(silence);
+        ++log_->silences_fed;
         std::this_thread::sleep_for(1ms);
       }
     });
@@ -339,7 +341,10 @@ TEST_F(AudioCapture, FinishedFileHoldsExactlyWhatItsSizesSay) {
   auto running = std::async(std::launch::async, [&] {
     return record_audio_source(host_, {path_, std::nullopt, std::chrono::steady_clock::now(), stop, false});
   });
-  std::this_thread::sleep_for(100ms);
+  // Stopped once buffers have passed the writer's 8 KiB buffer, however long that takes here.
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (host_.log->silences_fed < 20 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_GE(host_.log->silences_fed, 20);
   auto stopped_at = std::chrono::steady_clock::now();
   *stop = true;
   auto result = running.get();

@@ -27,10 +27,12 @@ class StopRecording : public test::RecorderFixture {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   }
 
-  // Frames keep arriving on the capture thread until the capture ends.
+  // Frames keep arriving on the capture thread until the capture ends. The first one has been
+  // handled when this returns, however busy the machine.
   std::thread keep_delivering() {
+    static const Picture picture(1920, 1080, {0x20, 0x40, 0x60, 0xFF});
+    EXPECT_TRUE(capture_->deliver(picture.frame(), 0ns));
     return std::thread([this] {
-      Picture picture(1920, 1080, {0x20, 0x40, 0x60, 0xFF});
       auto time = 0ns;
       while (capture_->deliver(picture.frame(), time += 33ms)) std::this_thread::sleep_for(5ms);
     });
@@ -43,7 +45,6 @@ TEST_F(StopRecording, AnswersTheMetadataAndWritesBothFiles) {
   threads_->track.keys = {{"S", 40, 1}};
   std::string id = start_monitor({{"mic", true}, {"systemAudio", true}});
   std::thread frames = keep_delivering();
-  std::this_thread::sleep_for(100ms);
   auto meta = stop_recording(*state_);
   frames.join();
   ASSERT_TRUE(meta) << meta.error();
