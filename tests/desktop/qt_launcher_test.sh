@@ -2,8 +2,10 @@
 # The launcher in the desktop shell, seen through the X server: its idle window follows its card,
 # Record turns it into a 372 x 60 pill above the bottom of the work area, and Stop hides it, shows
 # main, brings the idle card back for the next show and leaves the screen video and the webcam clip
-# (from Chromium's fake camera) in the recordings folder.
+# (from Chromium's fake camera) in the recordings folder; the screen video has a frame for every
+# turn while a window ($3) keeps the screen changing.
 source "$(dirname "$0")/desktop_common.sh"
+animation=$3
 home=$scratch/home
 mkdir "$home"
 start_pelko HOME="$home" XDG_CONFIG_HOME="$home/.config" QTWEBENGINE_CHROMIUM_FLAGS="--use-fake-device-for-media-stream"
@@ -58,11 +60,15 @@ work_w=$(jq .workWidth <<<"$monitor")
 work_h=$(jq .workHeight <<<"$monitor")
 want="$((work_x + (work_w - 372) / 2)) $((work_y + work_h - 60 - 14)) 372 60 IsViewable"
 
+"$animation" 40 40 320 240 >/dev/null &
+helpers="$helpers $!"
+# 30 frames a second, which a busy machine keeps up.
+[ "$(press "30")" = true ] || fail "no 30 fps choice"
 [ "$(press "Record")" = true ] || fail "Record could not be pressed"
 wait_for "document.querySelector('.pill-bar')" || fail "no pill"
 for _ in $(seq 50); do [ "$(geometry "$launcher")" = "$want" ] && break; sleep 0.1; done
 [ "$(geometry "$launcher")" = "$want" ] || fail "pill at $(geometry "$launcher"), expected $want"
-xprop -id "$launcher" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the pill is not kept above"
+grep -q _NET_WM_STATE_ABOVE <<<"$(xprop -id "$launcher" _NET_WM_STATE)" || fail "the pill is not kept above"
 
 wait_for "document.querySelector('.pill-time').textContent === '00:01'" || fail "the clock did not run"
 [ "$(press "Stop")" = true ] || fail "Stop could not be pressed"
@@ -85,9 +91,15 @@ done
 wait_for "document.querySelector('.launcher') && !document.querySelector('.pill-bar')" || fail "no idle card after the stop"
 
 folder=$home/Videos/Pelko
-video=$(find "$folder" -name 'rec-*.mp4' | head -n 1)
+video=$(find "$folder" -name 'rec-*.mp4' -print -quit)
 [ -s "$video" ] || fail "no screen video in $folder: $(ls "$folder")"
 id=$(basename "$video" .mp4)
+frames=$(ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames \
+  -of default=nw=1:nk=1 "$video")
+[ "$(jq .fps "$folder/$id.meta.json")" = 30 ] || fail "recorded at $(jq .fps "$folder/$id.meta.json") fps, not the 30 chosen"
+expected=$(jq '(.durationMs - .firstFrameOffsetMs) / 1000 * .fps' "$folder/$id.meta.json")
+awk -v f="$frames" -v e="$expected" 'BEGIN { exit !(f >= 0.6 * e && f <= 1.1 * e + 2) }' ||
+  fail "the screen video has $frames frames, about $expected expected"
 [ "$(head -c 4 "$folder/$id.webcam.webm" | od -An -tx1 | tr -d ' \n')" = 1a45dfa3 ] || fail "no WebM webcam clip"
 jq -e '.startEpochMs > 0 and (keys == ["startEpochMs"])' "$folder/$id.webcam.json" >/dev/null || fail "bad webcam timing"
 echo "PASS"

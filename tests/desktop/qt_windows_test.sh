@@ -13,7 +13,7 @@ for _ in $(seq 150); do
 done
 [ -n "$launcher" ] || fail "no mapped launcher window"
 
-xprop -id "$launcher" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the launcher is not kept above"
+grep -q _NET_WM_STATE_ABOVE <<<"$(xprop -id "$launcher" _NET_WM_STATE)" || fail "the launcher is not kept above"
 
 answer=$(call main hide_launcher)
 [ "$answer" = '{"id":1,"ok":true,"value":null}' ] || fail "hide_launcher answered $answer"
@@ -25,8 +25,9 @@ for _ in $(seq 50); do [ "$(map_state "$launcher")" = IsViewable ] && break; sle
 [ "$(map_state "$launcher")" = IsViewable ] || fail "show_launcher did not map the window"
 
 call launcher brand_window >/dev/null
-icon=$(xprop -id "$launcher" _NET_WM_ICON | head -c 200)
-grep -q 'Icon (128 x 128)' <<<"$icon" || fail "no 128 x 128 program icon: $icon"
+# Read whole: a reader that stops early (head) kills xprop with SIGPIPE, which pipefail reports.
+icon=$(xprop -id "$launcher" _NET_WM_ICON)
+grep -q 'Icon (128 x 128)' <<<"$icon" || fail "no 128 x 128 program icon: ${icon:0:200}"
 
 answer=$(call launcher exclude_window_from_capture '{"label":"Launcher"}')
 grep -q "no window 'Launcher'" <<<"$answer" || fail "a label in other letter case answered $answer"

@@ -2,6 +2,7 @@ import { readFile, readdir } from "node:fs/promises";
 import { join } from "node:path";
 import type { Page } from "@playwright/test";
 import { expect, viewTest as test, type Program } from "../bridge-wrappers/fixture";
+import { animatedWindow, expectedFrames, videoFrames } from "../support/recording";
 
 // The launcher as the program serves it, recording the X server's screen and the browser's
 // fake camera into a private recordings folder. A second page with the bridge plays the main
@@ -25,6 +26,24 @@ async function recordingFiles(program: Program): Promise<string[]> {
   return (await readdir(program.home.recordings).catch(() => [] as string[])).sort();
 }
 
+// The video has about a frame for every turn of its frame rate (the window below keeps the
+// screen changing), not just a file. Takes are made at 30 fps, which a busy machine keeps up.
+async function expectFramesOf(program: Program, id: string) {
+  const meta = JSON.parse(await readFile(join(program.home.recordings, `${id}.meta.json`), "utf8"));
+  const frames = await videoFrames(join(program.home.recordings, `${id}.mp4`));
+  const expected = expectedFrames(meta);
+  expect(frames).toBeGreaterThanOrEqual(0.6 * expected);
+  expect(frames).toBeLessThanOrEqual(1.1 * expected + 2);
+}
+
+let stopAnimation: (() => Promise<void>) | null = null;
+test.beforeEach(async () => {
+  stopAnimation = await animatedWindow();
+});
+test.afterEach(async () => {
+  await stopAnimation?.();
+});
+
 test("a take with the webcam goes from Record to the studio with its clip beside it", async ({ open, program }) => {
   const main = await open("main", true);
   await main.evaluate(async () => {
@@ -35,6 +54,7 @@ test("a take with the webcam goes from Record to the studio with its clip beside
   await expect(launcher.locator(".pick-card").first()).toBeVisible();
   await launcher.getByRole("button", { name: "Webcam off" }).click();
   await expect(launcher.getByRole("button", { name: "Webcam on" })).toBeVisible();
+  await launcher.locator(".dev-fps").getByRole("button", { name: "30" }).click();
 
   await launcher.getByRole("button", { name: "Record", exact: true }).click();
   await expect(launcher.locator(".pill-bar")).toBeVisible();
@@ -52,12 +72,19 @@ test("a take with the webcam goes from Record to the studio with its clip beside
   await launcher.getByRole("button", { name: "Stop", exact: true }).click();
 
   await expect.poll(() => main.evaluate(() => window.heard.length), { timeout: 10_000 }).toBe(1);
-  const meta = (await main.evaluate(() => window.heard[0])) as { id: string; startedAtMs: number; captureKind: string };
+  const meta = (await main.evaluate(() => window.heard[0])) as {
+    id: string;
+    startedAtMs: number;
+    captureKind: string;
+    fps: number;
+  };
   expect(meta.captureKind).toBe("monitor");
+  expect(meta.fps).toBe(30);
   const id = meta.id;
   expect(await recordingFiles(program)).toEqual(
     expect.arrayContaining([`${id}.mp4`, `${id}.meta.json`, `${id}.mouse.json`, `${id}.webcam.json`, `${id}.webcam.webm`]),
   );
+  await expectFramesOf(program, id);
   const clip = await readFile(join(program.home.recordings, `${id}.webcam.webm`));
   expect(clip.length).toBeGreaterThan(1000);
   expect(clip.subarray(0, 4).toString("hex")).toBe("1a45dfa3");
@@ -77,6 +104,7 @@ test("start over throws the first take away and records a fresh one", async ({ o
   const before = await recordingFiles(program);
   const launcher = await open("launcher");
   await expect(launcher.locator(".pick-card").first()).toBeVisible();
+  await launcher.locator(".dev-fps").getByRole("button", { name: "30" }).click();
   await launcher.getByRole("button", { name: "Record", exact: true }).click();
   await expect(launcher.locator(".pill-time")).toHaveText("00:01", { timeout: 8000 });
   await launcher.getByRole("button", { name: "Start over" }).click();
@@ -86,7 +114,9 @@ test("start over throws the first take away and records a fresh one", async ({ o
   await expect(launcher.locator(".launcher")).toBeVisible({ timeout: 10_000 });
 
   const added = (await recordingFiles(program)).filter((name) => !before.includes(name));
-  expect(added.filter((name) => name.endsWith(".mp4"))).toHaveLength(1);
+  const videos = added.filter((name) => name.endsWith(".mp4"));
+  expect(videos).toHaveLength(1);
+  await expectFramesOf(program, videos[0].replace(/\.mp4$/, ""));
   expect(added.filter((name) => name.includes("webcam"))).toEqual([]);
   expect(await info(main, "main")).toMatchObject({ visible: true });
 });
