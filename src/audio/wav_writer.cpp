@@ -1,12 +1,9 @@
 #include "audio/wav_writer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace pelko {
@@ -50,27 +47,10 @@ std::array<std::uint8_t, kWavHeaderBytes> header(std::uint16_t channels, std::ui
   return h;
 }
 
-// Writes all of `bytes` at the file's position; answers how many made it and the error, if any.
-std::pair<std::size_t, int> write_all(int fd, const std::byte* bytes, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {done, errno};
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return {done, 0};
-}
-
-Status write_u32_at(int fd, off_t offset, std::uint32_t value) {
-  std::uint8_t bytes[4];
-  put_u32(bytes, value);
-  ssize_t n = ::pwrite(fd, bytes, sizeof bytes, offset);
-  if (n < 0) return fail(os_error_text(errno));
-  if (n != sizeof bytes) return fail(os_error_text(EIO));
-  return {};
+Status write_u32_at(OutputFile& file, std::uint64_t offset, std::uint32_t value) {
+  char bytes[4];
+  put_u32(reinterpret_cast<std::uint8_t*>(bytes), value);
+  return file.write_at(offset, std::string_view(bytes, sizeof bytes));
 }
 
 }  // namespace
@@ -89,21 +69,21 @@ Result<WavWriter> WavWriter::create(const std::filesystem::path& path, std::uint
 Result<WavWriter> WavWriter::create(const std::filesystem::path& path, std::uint16_t channels,
                                     std::uint32_t sample_rate, std::uint64_t max_data_bytes) {
   if (channels == 0) return fail("A WAV file needs at least one channel");
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(os_error_text(errno));
-  WavWriter writer(fd, channels, std::min(max_data_bytes, max_wav_data_bytes(channels)));
+  // The recording's own name: a link or a FIFO planted there is refused, not written through.
+  auto file = OutputFile::create(path, OutputFile::Create::replace_regular, 0644);
+  if (!file) return fail(file.error());
   auto h = header(channels, sample_rate);
-  auto [written, error] = write_all(fd, reinterpret_cast<const std::byte*>(h.data()), h.size());
-  if (error != 0) return fail(os_error_text(error));
-  if (written != h.size()) return fail(os_error_text(EIO));
-  return writer;
+  if (auto written = file->write_all(std::string_view(reinterpret_cast<const char*>(h.data()), h.size())); !written) {
+    return fail(written.error());
+  }
+  return WavWriter(std::move(*file), channels, std::min(max_data_bytes, max_wav_data_bytes(channels)));
 }
 
-WavWriter::WavWriter(int fd, std::uint16_t channels, std::uint64_t max_data_bytes)
-    : fd_(fd), channels_(channels), max_data_bytes_(max_data_bytes), buffer_(new std::byte[kBufferBytes]) {}
+WavWriter::WavWriter(OutputFile file, std::uint16_t channels, std::uint64_t max_data_bytes)
+    : file_(std::move(file)), channels_(channels), max_data_bytes_(max_data_bytes), buffer_(new std::byte[kBufferBytes]) {}
 
 WavWriter::WavWriter(WavWriter&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
+    : file_(std::move(other.file_)),
       channels_(other.channels_),
       max_data_bytes_(other.max_data_bytes_),
       buffer_(std::move(other.buffer_)),
@@ -112,8 +92,7 @@ WavWriter::WavWriter(WavWriter&& other) noexcept
 
 WavWriter& WavWriter::operator=(WavWriter&& other) noexcept {
   if (this != &other) {
-    close_file();
-    fd_ = std::exchange(other.fd_, -1);
+    file_ = std::move(other.file_);
     channels_ = other.channels_;
     max_data_bytes_ = other.max_data_bytes_;
     buffer_ = std::move(other.buffer_);
@@ -123,17 +102,12 @@ WavWriter& WavWriter::operator=(WavWriter&& other) noexcept {
   return *this;
 }
 
-WavWriter::~WavWriter() { close_file(); }
-
-void WavWriter::close_file() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+WavWriter::~WavWriter() = default;
 
 Status WavWriter::write_samples(std::span<const float> samples) {
   Status status;
   for (float sample : samples) {
-    if (fd_ < 0 || data_bytes() + kBytesPerSample > max_data_bytes_) break;
+    if (!file_.is_open() || data_bytes() + kBytesPerSample > max_data_bytes_) break;
     if (used_ + kBytesPerSample > kBufferBytes) {
       if (auto flushed = flush(); !flushed && status) status = flushed;
     }
@@ -148,23 +122,23 @@ Status WavWriter::write_samples(std::span<const float> samples) {
 
 Status WavWriter::flush() {
   if (used_ == 0) return {};
-  auto [written, error] = write_all(fd_, buffer_.get(), used_);
+  std::size_t written = 0;
+  Status status = file_.write_all(std::string_view(reinterpret_cast<const char*>(buffer_.get()), used_), &written);
   flushed_bytes_ += written;
   used_ = 0;
-  if (error != 0) return fail(os_error_text(error));
-  return {};
+  return status;
 }
 
 Status WavWriter::finish() {
-  if (fd_ < 0) return fail("The WAV file is already finished");
+  if (!file_.is_open()) return fail("The WAV file is already finished");
   Status status = flush();
   std::uint64_t data = flushed_bytes_;
-  for (auto [offset, value] : {std::pair<off_t, std::uint64_t>{4, data + kRiffOverheadBytes}, {64, data}}) {
-    if (auto written = write_u32_at(fd_, offset, static_cast<std::uint32_t>(value)); !written && status) {
+  for (auto [offset, value] : {std::pair<std::uint64_t, std::uint64_t>{4, data + kRiffOverheadBytes}, {64, data}}) {
+    if (auto written = write_u32_at(file_, offset, static_cast<std::uint32_t>(value)); !written && status) {
       status = written;
     }
   }
-  if (::close(std::exchange(fd_, -1)) != 0 && status) status = fail(os_error_text(errno));
+  if (auto closed = file_.close(); !closed && status) status = closed;
   if (status && data % (std::uint64_t{channels_} * kBytesPerSample) != 0) {
     status = fail("The WAV data does not end on a whole frame");
   }

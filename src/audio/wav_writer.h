@@ -7,6 +7,7 @@
 #include <span>
 
 #include "framework/result.h"
+#include "platform/files.h"
 
 namespace pelko {
 
@@ -44,13 +45,12 @@ class WavWriter {
   std::uint64_t data_bytes() const { return flushed_bytes_ + used_; }
 
  private:
-  WavWriter(int fd, std::uint16_t channels, std::uint64_t max_data_bytes);
+  WavWriter(OutputFile file, std::uint16_t channels, std::uint64_t max_data_bytes);
   Status flush();
-  void close_file();
 
   static constexpr std::size_t kBufferBytes = 8 * 1024;
 
-  int fd_ = -1;
+  OutputFile file_;
   std::uint16_t channels_ = 0;
   std::uint64_t max_data_bytes_ = 0;
   std::unique_ptr<std::byte[]> buffer_;

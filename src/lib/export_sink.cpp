@@ -1,31 +1,17 @@
 #include "lib/export_sink.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "lib/command_table.h"
-#include "lib/file_io.h"
 
 namespace pelko {
 
-ExportFile::~ExportFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Status ExportFile::write_all(std::string_view bytes) { return pelko::write_all(fd_, bytes); }
-
 Result<json> export_begin(ExportState& state, const std::string& path) {
-  if (auto ok = usable_path(path); !ok) return fail(ok.error());
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return fail(os_error_text(errno));
-  ExportFile file(fd);
+  auto file = ExportFile::create(path, ExportFile::Create::replace);
+  if (!file) return fail(file.error());
   auto guard = state.file.lock();
   if (!guard) return fail(guard.error());
   std::optional<ExportFile>& open = **guard;
   open.reset();
-  open.emplace(std::move(file));
+  open.emplace(std::move(*file));
   return nullptr;
 }
 

@@ -1,10 +1,8 @@
 #include "lib/files.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -17,6 +15,7 @@
 #include "lib/unicode_text.h"
 #include "platform/desktop/file_manager.h"
 #include "platform/desktop/opener.h"
+#include "platform/files.h"
 #include "recorder/recorder.h"
 
 namespace pelko {
@@ -67,11 +66,33 @@ Result<std::string> media_extension(std::string_view path) {
   return extension;
 }
 
-// The recordings folder joined with a name that passed its check.
-Result<fs::path> recording_file(std::string_view name) {
+// The recordings folder, opened without creating it.
+Result<Folder> recordings_folder() {
   auto folder = resolve_recordings_dir();
   if (!folder) return fail(folder.error());
-  return *folder / name;
+  return Folder::open(*folder);
+}
+
+// The same, created first with its missing parents.
+Result<Folder> created_recordings_folder() {
+  auto folder = resolve_recordings_dir();
+  if (!folder) return fail(folder.error());
+  if (auto created = create_folder(*folder); !created) return fail(created.error());
+  return Folder::open(*folder);
+}
+
+// A new file "{prefix}{ms}.{extension}" of the folder; another millisecond is taken when the name is
+// in use, so nothing that was there is ever written through.
+Result<std::pair<std::string, OutputFile>> create_media_file(const Folder& folder, const std::string& prefix,
+                                                             const std::string& extension) {
+  std::uint64_t ms = now_epoch_ms();
+  for (int attempt = 0; attempt < 1000; ++attempt, ++ms) {
+    std::string name = prefix + std::to_string(ms) + "." + extension;
+    auto created = folder.create_new(name);
+    if (!created) return fail(created.error());
+    if (*created) return std::pair{std::move(name), std::move(**created)};
+  }
+  return fail(os_error_text(EEXIST));
 }
 
 Result<json> text_or(Result<std::string> text) {
@@ -116,33 +137,33 @@ Status check_recording_id(std::string_view id) {
 
 Result<json> write_recording_text(const std::string& name, const std::string& content) {
   if (auto checked = check_file_name(name); !checked) return fail(checked.error());
-  auto folder = resolve_recordings_dir();
+  auto folder = created_recordings_folder();
   if (!folder) return fail(folder.error());
-  if (auto created = create_folder(*folder); !created) return fail(created.error());
-  return null_or(replace_file(*folder / name, content));
+  return null_or(folder->replace(name, content));
 }
 
 Result<json> read_recording_text(const std::string& name) {
   if (auto checked = check_file_name(name); !checked) return fail(checked.error());
-  auto file = recording_file(name);
-  if (!file) return fail(file.error());
-  return text_or(read_text_file(*file));
+  auto folder = recordings_folder();
+  if (!folder) return fail(folder.error());
+  return text_or(read_text_file(*folder, name));
 }
 
 Result<json> read_mouse_data(const std::string& id) {
   if (auto checked = check_recording_id(id); !checked) return fail(checked.error());
-  auto file = recording_file(id + ".mouse.json");
-  if (!file) return fail(file.error());
-  return text_or(read_text_file(*file));
+  auto folder = recordings_folder();
+  if (!folder) return fail(folder.error());
+  return text_or(read_text_file(*folder, id + ".mouse.json"));
 }
 
 Result<json> read_text_abs(const std::string& path) { return text_or(read_text_file(path)); }
 
 Result<json> rename_recording(const std::string& id, const std::string& name) {
   if (auto checked = check_recording_id(id); !checked) return fail(checked.error());
-  auto file = recording_file(id + ".meta.json");
-  if (!file) return fail(file.error());
-  auto text = read_text_file(*file);
+  auto folder = recordings_folder();
+  if (!folder) return fail(folder.error());
+  std::string file = id + ".meta.json";
+  auto text = read_text_file(*folder, file);
   if (!text) return fail(text.error());
   json meta;
   try {
@@ -156,51 +177,57 @@ Result<json> rename_recording(const std::string& id, const std::string& name) {
     else meta["name"] = std::string(first_scalars(trimmed, kNameScalars));
   }
   // `json` keeps object keys sorted at every depth, and integers and floats apart.
-  return null_or(replace_file(*file, meta.dump(2, ' ', false, json::error_handler_t::replace)));
+  return null_or(folder->replace(file, meta.dump(2, ' ', false, json::error_handler_t::replace)));
 }
 
 Result<json> delete_recording(const std::string& id) {
   if (auto checked = check_recording_id(id); !checked) return fail(checked.error());
-  auto folder = resolve_recordings_dir();
-  if (!folder) return fail(folder.error());
+  auto path = resolve_recordings_dir();
+  if (!path) return fail(path.error());
+  // No folder holds no files.
+  auto folder = Folder::open(*path);
+  if (!folder) return json(nullptr);
   for (std::string_view suffix : kRecordingSuffixes) {
-    fs::path file = *folder / (id + std::string(suffix));
-    // A NUL would cut the name short and reach another file; such a name names nothing.
-    struct stat info;
-    if (!usable_path(file.native()) || lstat(file.c_str(), &info) != 0) continue;
-    if (unlink(file.c_str()) != 0) return fail(os_error_text(errno));
+    std::string file = id + std::string(suffix);
+    // A link goes, not what it points at.
+    if (!folder->entry(file)) continue;
+    if (auto removed = folder->remove(file); !removed) return fail(removed.error());
   }
   std::string media_prefix = id + std::string(kMediaInfix);
-  std::vector<fs::path> media;
-  std::error_code error;
-  for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error)) {
-    if (it->path().filename().string().starts_with(media_prefix)) media.push_back(it->path());
-  }
   // Media are extras: one that will not go does not fail the deletion.
-  for (const auto& file : media) (void)unlink(file.c_str());
+  for (const auto& file : folder->names()) {
+    if (file.starts_with(media_prefix)) (void)folder->remove(file);
+  }
   return json(nullptr);
 }
 
 Result<json> import_media(const std::string& id, const std::string& path) {
   if (auto checked = check_recording_id(id); !checked) return fail(checked.error());
-  auto size_bytes = file_size(path);
-  if (!size_bytes) return fail(size_bytes.error());
-  if (*size_bytes > kMaxImportBytes) return fail("File is larger than 1 GB");
+  auto source = InputFile::open(path);
+  if (!source) return fail(source.error());
+  // Copied no further than this size, should the file grow meanwhile.
+  if (source->size_bytes() > kMaxImportBytes) return fail("File is larger than 1 GB");
   auto extension = media_extension(path);
   if (!extension) return fail(extension.error());
-  auto folder = resolve_recordings_dir();
+  auto folder = created_recordings_folder();
   if (!folder) return fail(folder.error());
-  if (auto created = create_folder(*folder); !created) return fail(created.error());
-  std::string name = id + std::string(kMediaInfix) + std::to_string(now_epoch_ms()) + "." + *extension;
-  if (auto copied = copy_file_over(path, *folder / name); !copied) return fail(copied.error());
+  auto created = create_media_file(*folder, id + std::string(kMediaInfix), *extension);
+  if (!created) return fail(created.error());
+  auto& [name, target] = *created;
+  Status copied = source->copy_rest(target);
+  if (copied) copied = target.close();
+  if (!copied) {
+    (void)folder->remove(name);
+    return fail(copied.error());
+  }
   return json(name);
 }
 
 Result<json> read_image_data_url(const std::string& path) {
-  auto size_bytes = file_size(path);
-  if (!size_bytes) return fail(size_bytes.error());
-  if (*size_bytes > kMaxImageBytes) return fail("Image is larger than 24 MB");
-  auto bytes = read_file(path);
+  auto image = InputFile::open(path);
+  if (!image) return fail(image.error());
+  if (image->size_bytes() > kMaxImageBytes) return fail("Image is larger than 24 MB");
+  auto bytes = image->read_rest();
   if (!bytes) return fail(bytes.error());
   return json("data:" + image_mime_type(path) + ";base64," + base64_encode(*bytes));
 }

@@ -1,20 +1,16 @@
 #include "lib/recordings.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "lib/command_table.h"
 #include "lib/file_io.h"
+#include "platform/files.h"
 
 namespace pelko {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -25,18 +21,32 @@ std::string lossy_text(const std::string& bytes) {
   return json::parse(json(bytes).dump(-1, ' ', false, json::error_handler_t::replace)).get<std::string>();
 }
 
+// The size the listing gives a video: a bare name of a file in the folder is looked at, without
+// following a link; a name that leads anywhere else is not, and reads 0. Nullopt when the
+// folder has no such entry: the recording is not listed then.
+std::optional<std::uint64_t> video_size(const Folder& folder, const std::string& name) {
+  bool bare = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+              name.find('\0') == std::string::npos;
+  if (!bare) return 0;
+  auto entry = folder.entry(name);
+  if (!entry) return std::nullopt;
+  return entry->kind == Folder::Kind::link ? 0 : entry->size_bytes;
+}
+
 // A recording's metadata with the size of its video, or nullopt when it is not listed.
-std::optional<json> read_entry(const fs::path& folder, const fs::path& meta_file) {
-  auto text = read_file(meta_file);
+std::optional<json> read_entry(const Folder& folder, const std::string& meta_file) {
+  auto file = folder.open_input(meta_file);
+  if (!file) return std::nullopt;
+  auto text = file->read_rest();
   if (!text) return std::nullopt;
   // The parser also refuses text that is not UTF-8.
   json entry = json::parse(*text, nullptr, false);
   if (entry.is_discarded() || !entry.is_object()) return std::nullopt;
   auto video = entry.find("videoFile");
   if (video == entry.end() || !video->is_string()) return std::nullopt;
-  struct stat info;
-  if (stat((folder / video->get<std::string>()).c_str(), &info) != 0) return std::nullopt;
-  entry["sizeBytes"] = static_cast<std::uint64_t>(info.st_size);
+  auto size_bytes = video_size(folder, video->get<std::string>());
+  if (!size_bytes) return std::nullopt;
+  entry["sizeBytes"] = *size_bytes;
   return entry;
 }
 
@@ -60,11 +70,11 @@ Result<json> list_recordings() {
   auto folder = resolve_recordings_dir();
   if (!folder) return fail(folder.error());
   std::vector<std::pair<std::uint64_t, json>> found;
-  std::error_code error;
   // A folder that cannot be listed holds no recordings.
-  for (fs::directory_iterator it(*folder, error), end; !error && it != end; it.increment(error)) {
-    if (!it->path().filename().string().ends_with(kMetaSuffix)) continue;
-    if (auto entry = read_entry(*folder, it->path())) {
+  auto opened = Folder::open(*folder);
+  for (const auto& name : opened ? opened->names() : std::vector<std::string>{}) {
+    if (!name.ends_with(kMetaSuffix)) continue;
+    if (auto entry = read_entry(*opened, name)) {
       std::uint64_t key = sort_key(*entry);
       found.emplace_back(key, std::move(*entry));
     }

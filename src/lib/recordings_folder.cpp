@@ -1,9 +1,7 @@
 #include "lib/recordings_folder.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
 #include <string_view>
+#include <system_error>
 
 #include "platform/desktop/folders.h"
 
@@ -27,11 +25,11 @@ Result<fs::path> recordings_folder_path() {
 Result<fs::path> resolve_recordings_dir() {
   auto folder = recordings_folder_path();
   if (!folder) return folder;
-  struct stat info;
-  if (stat(folder->c_str(), &info) != 0) {
+  std::error_code error;
+  if (auto status = fs::status(*folder, error); error || !fs::exists(status)) {
     fs::path former = folder->parent_path() / kFormerFolderName;
     // Tried again on every resolve until it succeeds; a failure is not the caller's concern.
-    if (stat(former.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) (void)std::rename(former.c_str(), folder->c_str());
+    if (fs::is_directory(former, error)) fs::rename(former, *folder, error);
   }
   return folder;
 }

@@ -1,10 +1,5 @@
 #include "lib/startup.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -17,8 +12,11 @@
 #include "lib/command_table.h"
 #include "framework/plugins/single_instance.h"
 #include "lib/export_state.h"
+#include "lib/recordings_folder.h"
 #include "lib/window_commands.h"
 #include "platform/desktop/folders.h"
+#include "platform/end_signal_watcher.h"
+#include "platform/files.h"
 #include "recorder/recorder_state.h"
 
 namespace pelko {
@@ -28,44 +26,28 @@ namespace {
 constexpr std::size_t kContextStackBytes = 8u * 1024 * 1024;
 constexpr int kStartupFailure = 101;
 
-// SIGTERM and SIGINT end the program as quit_app does, so it cleans up after itself.
-class EndOnSignal {
- public:
-  explicit EndOnSignal(App& app) {
-    if (::pipe2(pipe_, O_CLOEXEC) != 0) return;
-    write_end = pipe_[1];
-    struct sigaction action {};
-    action.sa_handler = [](int) {
-      char byte = 1;
-      (void)!::write(write_end, &byte, 1);
-    };
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGTERM, &action, &old_term_);
-    ::sigaction(SIGINT, &action, &old_int_);
-    watcher_ = std::thread([this, &app] {
-      char byte = 0;
-      while (::read(pipe_[0], &byte, 1) < 0 && errno == EINTR) {
-      }
-      if (byte == 1) app.request_exit(0);
-    });
-  }
-  ~EndOnSignal() {
-    if (!watcher_.joinable()) return;
-    ::sigaction(SIGTERM, &old_term_, nullptr);
-    ::sigaction(SIGINT, &old_int_, nullptr);
-    char byte = 2;  // not a signal: just let the watcher go
-    (void)!::write(pipe_[1], &byte, 1);
-    watcher_.join();
-    ::close(pipe_[0]);
-    ::close(pipe_[1]);
-  }
+constexpr std::string_view kSecretPrefix = "pelko-";
+constexpr std::string_view kSecretSuffix = ".secret";
 
- private:
-  static inline int write_end = -1;
-  int pipe_[2] = {-1, -1};
-  struct sigaction old_term_ {}, old_int_ {};
-  std::thread watcher_;
-};
+// What runs that ended without cleaning up left behind: the temporary files of writes a kill
+// cut short, and the secret files of headless runs.
+void remove_leftovers() {
+  if (auto path = recordings_folder_path()) {
+    if (auto folder = Folder::open(*path)) folder->remove_abandoned_temporaries();
+  }
+  auto runtime = runtime_folder();
+  auto folder = runtime ? Folder::open(*runtime) : Result<Folder>(fail(runtime.error()));
+  if (!folder) return;
+  for (const auto& name : folder->names()) {
+    auto owner = process_id_in(name, kSecretPrefix, kSecretSuffix);
+    if (owner && *owner != current_process_id() && !process_is_running(*owner)) (void)folder->remove(name);
+  }
+}
+
+// SIGTERM and SIGINT end the program as quit_app does, so it cleans up after itself.
+EndSignalWatcher end_on_signal(App& app) {
+  return EndSignalWatcher([&app] { app.request_exit(0); });
+}
 
 }  // namespace
 
@@ -73,11 +55,11 @@ class EndOnSignal {
 Result<std::filesystem::path> write_secret_file(const std::string& secret, const std::string& name) {
   auto folder = runtime_folder();
   if (!folder) return fail(folder.error());
-  std::filesystem::path path = *folder / (name + "-" + std::to_string(getpid()) + ".secret");
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail(os_error_text(errno));
-  bool written = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
-  ::close(fd);
+  std::filesystem::path path = *folder / (name + "-" + std::to_string(current_process_id()) + ".secret");
+  auto file = OutputFile::create(path, OutputFile::Create::replace_regular, 0600);
+  if (!file) return fail(file.error());
+  Status written = file->write_all(secret);
+  if (written) written = file->close();
   if (!written) return fail("the secret file could not be written");
   return path;
 }
@@ -86,7 +68,7 @@ Result<int> run_headless(App& app, const std::string& name) {
   auto secret_file = write_secret_file(app.secret(), name);
   if (!secret_file) return fail(secret_file.error());
   std::cout << app.server().origin() << "\n" << secret_file->string() << std::endl;
-  EndOnSignal end_on_signal(app);
+  auto watcher = end_on_signal(app);
   int exit_code = app.run();
   std::filesystem::remove(*secret_file);
   return exit_code;
@@ -143,6 +125,7 @@ int run(const RunOptions& options) {
   }
 
   if (auto code = (*app)->early_exit()) return *code;
+  remove_leftovers();
   if (options.headless) {
     auto exit_code = run_headless(**app, "pelko");
     if (!exit_code) {
@@ -151,7 +134,7 @@ int run(const RunOptions& options) {
     }
     return *exit_code;
   }
-  EndOnSignal end_on_signal(**app);
+  auto watcher = end_on_signal(**app);
   return (*app)->run();
 }
 

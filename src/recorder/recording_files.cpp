@@ -1,11 +1,9 @@
 #include "recorder/recording_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
+
+#include "platform/files.h"
 
 namespace pelko {
 
@@ -140,21 +138,11 @@ std::string write_json(const ordered_json& value, bool pretty) {
 std::string write_mouse_track_json(const MouseTrack& track) { return write_json(mouse_track_json(track), false); }
 
 Status write_text_file(const std::filesystem::path& path, const std::string& text) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(os_error_text(errno));
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t count = write(fd, text.data() + done, text.size() - done);
-    if (count < 0 && errno == EINTR) continue;
-    if (count < 0) {
-      int error = errno;
-      close(fd);
-      return fail(os_error_text(error));
-    }
-    done += static_cast<std::size_t>(count);
-  }
-  if (close(fd) != 0) return fail(os_error_text(errno));
-  return {};
+  // The recording's own name: a link or a FIFO planted there is refused, not written through.
+  auto file = OutputFile::create(path, OutputFile::Create::replace_regular, 0644);
+  if (!file) return fail(file.error());
+  if (auto written = file->write_all(text); !written) return written;
+  return file->close();
 }
 
 }  // namespace pelko

@@ -1,6 +1,5 @@
 #include "framework/plugins/single_instance.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,16 +25,6 @@ Result<sockaddr_un> address_of(const fs::path& path) {
   if (path.native().size() >= sizeof address.sun_path) return fail("socket path too long: " + path.string());
   std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
   return address;
-}
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
 }
 
 // Reads up to a newline; false on end of stream, error or an oversized message.
@@ -69,16 +58,12 @@ SingleInstancePlugin::SingleInstancePlugin(fs::path socket_folder, std::vector<s
 
 SingleInstancePlugin::~SingleInstancePlugin() {
   if (thread_.joinable()) {
-    char byte = 1;
-    (void)!::write(wake_[1], &byte, 1);
+    (void)write_all(wake_write_.get(), "w");
     thread_.join();
   }
   if (listener_ >= 0) {
     ::close(listener_);
     ::unlink(path_.c_str());
-  }
-  for (int fd : wake_) {
-    if (fd >= 0) ::close(fd);
   }
 }
 
@@ -93,7 +78,7 @@ Status SingleInstancePlugin::start(App& app) {
     if (::connect(client, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
       json message = {{"args", arguments_}, {"cwd", current_directory()}};
       std::string reply;
-      bool handed_over = write_all(client, message.dump() + "\n") && read_line(client, reply) && reply == "ok";
+      bool handed_over = write_all(client, message.dump() + "\n") == 0 && read_line(client, reply) && reply == "ok";
       ::close(client);
       if (handed_over) {
         app.exit_before_windows(0);
@@ -120,14 +105,14 @@ Status SingleInstancePlugin::start(App& app) {
     if (bind_error != EADDRINUSE) return fail(os_error_text(bind_error));
   }
   if (listener_ < 0) return fail("the single-instance socket is busy");
-  if (::pipe2(wake_, O_CLOEXEC) != 0) return fail(os_error_text(errno));
+  if (int error = make_pipe(wake_read_, wake_write_); error != 0) return fail(os_error_text(error));
   thread_ = std::thread([this, &app] { serve(app); });
   return {};
 }
 
 void SingleInstancePlugin::serve(App& app) {
   for (;;) {
-    pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+    pollfd fds[2] = {{listener_, POLLIN, 0}, {wake_read_.get(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       return;
@@ -150,7 +135,7 @@ void SingleInstancePlugin::serve(App& app) {
           if (a.is_string()) arguments.push_back(a.get<std::string>());
         }
         std::string cwd = message.value("cwd", std::string());
-        write_all(peer, "ok\n");
+        (void)write_all(peer, "ok\n");
         app.shell().post([this, &app, arguments, cwd] {
           if (handler_) handler_(app, arguments, cwd);
         });

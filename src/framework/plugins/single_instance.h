@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/app.h"
+#include "platform/posix/unique_fd.h"
 
 namespace pelko {
 
@@ -36,7 +37,8 @@ class SingleInstancePlugin final : public Plugin {
   std::vector<std::string> arguments_;
   SecondInstanceHandler handler_;
   int listener_ = -1;
-  int wake_[2] = {-1, -1};
+  UniqueFd wake_read_;
+  UniqueFd wake_write_;
   std::thread thread_;
 };
 
