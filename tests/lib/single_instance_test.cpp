@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -15,9 +14,8 @@
 #include <thread>
 
 #include "framework/plugins/single_instance.h"
+#include "support/headless_program.h"
 #include "support/ws_client.h"
-
-extern char** environ;
 
 namespace pelko {
 namespace {
@@ -53,27 +51,9 @@ class SingleInstance : public ::testing::Test {
     std::vector<char*> env;
     for (auto& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
-    std::string binary = PELKO_BINARY;
-    std::string flag = "--headless";
-    char* argv[] = {binary.data(), flag.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    EXPECT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, env.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t pid = test::start_headless(PELKO_BINARY, out, env.data());
+    EXPECT_NE(pid, 0);
     return pid;
-  }
-
-  // The two lines a headless copy prints once it is ready.
-  std::pair<std::string, std::string> ready_lines(const fs::path& out) {
-    for (int i = 0; i < 500; ++i) {
-      std::ifstream in(out);
-      std::string origin, secret_path;
-      if (std::getline(in, origin) && std::getline(in, secret_path)) return {origin, secret_path};
-      std::this_thread::sleep_for(10ms);
-    }
-    return {};
   }
 
   static std::optional<int> wait_exit(pid_t pid, std::chrono::milliseconds timeout) {
@@ -93,7 +73,7 @@ class SingleInstance : public ::testing::Test {
 TEST_F(SingleInstance, ASecondStartHandsOverAndExitsZero) {
   pid_t first = start(runtime_ / "first.out");
   running_.push_back(first);
-  auto [origin, secret_path] = ready_lines(runtime_ / "first.out");
+  auto [origin, secret_path] = test::ready_lines(runtime_ / "first.out");
   ASSERT_FALSE(origin.empty()) << "the first copy did not start";
   std::ifstream secret_file(secret_path);
   std::string secret;
@@ -132,7 +112,7 @@ TEST_F(SingleInstance, AStaleSocketDoesNotStopTheNextStart) {
 
   pid_t pid = start(runtime_ / "out");
   running_.push_back(pid);
-  auto [origin, secret_path] = ready_lines(runtime_ / "out");
+  auto [origin, secret_path] = test::ready_lines(runtime_ / "out");
   EXPECT_FALSE(origin.empty()) << "the start stopped at the stale socket";
   EXPECT_EQ((fs::status(stale).permissions() & (fs::perms::group_all | fs::perms::others_all)), fs::perms::none);
 }

@@ -1,0 +1,46 @@
+// The real program, `pelko --headless`, as a process of its own.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace pelko::test {
+
+// Starts it with standard output going to `out`; answers its process id, 0 when it cannot start.
+inline pid_t start_headless(const std::string& binary, const std::filesystem::path& out, char* const* env = environ) {
+  std::string program = binary;
+  std::string flag = "--headless";
+  char* argv[] = {program.data(), flag.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, env) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The two lines it prints once it is ready: its origin and the path of its secret file; empty
+// when they have not come within `timeout`.
+inline std::pair<std::string, std::string> ready_lines(const std::filesystem::path& out,
+                                                       std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  for (auto deadline = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < deadline;) {
+    std::ifstream in(out);
+    std::string origin, secret_path;
+    if (std::getline(in, origin) && std::getline(in, secret_path)) return {origin, secret_path};
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return {};
+}
+
+}  // namespace pelko::test
