@@ -47,10 +47,16 @@ class HostileFiles : public FilesTest {
     return path;
   }
 
-  // The command's answer, or "hung" when it waited on `fifo` for seconds; the FIFO is then given
+  // The command's answer (or what it threw), or "hung" when it waited on `fifo` for seconds; the FIFO is then given
   // a writer that goes at once, so the command ends and the test fails instead of hanging.
   std::string answer_within(const std::string& command, const json& args, const fs::path& fifo = {}) {
-    auto answer = std::async(std::launch::async, [&] { return shown(call(command, args)); });
+    auto answer = std::async(std::launch::async, [&]() -> std::string {
+      try {
+        return shown(call(command, args));
+      } catch (const std::exception& error) {
+        return std::string("threw ") + error.what();
+      }
+    });
     if (answer.wait_for(5s) == std::future_status::ready) return answer.get();
     if (!fifo.empty()) {
       int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
@@ -143,6 +149,9 @@ TEST_F(HostileFiles, ListingSizesOnlyBareNamesInTheFolder) {
   for (const auto& [id, video] : videos) {
     write(folder() / (std::string(id) + ".meta.json"), json({{"id", id}, {"videoFile", video}}).dump());
   }
+  // A metadata file that is a link is not read at all.
+  write(scratch("outside.meta.json"), R"({"id": "rec-outside", "videoFile": "rec-ok.mp4"})");
+  link(scratch("outside.meta.json"), "rec-outside.meta.json");
   auto entries = call("list_recordings", json::object());
   ASSERT_TRUE(entries) << entries.error();
   std::map<std::string, json> sizes;
