@@ -1,7 +1,7 @@
 #include "config/app_config.h"
 
 #include "config/embedded.h"
-#include "lib/recordings_folder.h"
+#include "recordings_folder/recordings_folder.h"
 
 namespace pelko {
 

@@ -12,8 +12,8 @@ add_custom_command(
   VERBATIM)
 
 add_library(pelko_config STATIC ${CMAKE_SOURCE_DIR}/config/app_config.cpp ${PELKO_EMBEDDED_CPP})
-target_include_directories(pelko_config PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(pelko_config PUBLIC pelko_framework pelko_platform pelko_recordings_folder)
+pelko_module_headers(pelko_config config ${CMAKE_SOURCE_DIR}/config)
+target_link_libraries(pelko_config PUBLIC pelko_framework pelko_recordings_folder)
 target_compile_definitions(pelko_config PRIVATE
   PELKO_IDENTIFIER="${PELKO_IDENTIFIER}"
   PELKO_UPDATE_HOST="${PELKO_UPDATE_HOST}"

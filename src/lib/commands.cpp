@@ -1,4 +1,4 @@
-#include "lib/command_table.h"
+#include "lib/commands.h"
 #include "lib/export_sink.h"
 #include "lib/window_commands.h"
 #include "lib/recordings.h"

@@ -1,6 +1,6 @@
 #include "lib/export_sink.h"
 
-#include "lib/command_table.h"
+#include "framework/command_table.h"
 
 namespace pelko {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/base64.h"
-#include "lib/command_table.h"
+#include "framework/command_table.h"
 #include "lib/file_io.h"
 #include "lib/recordings.h"
 #include "lib/unicode_text.h"

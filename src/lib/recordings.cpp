@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/command_table.h"
+#include "framework/command_table.h"
 #include "lib/file_io.h"
 #include "platform/files.h"
 

@@ -4,7 +4,7 @@
 
 #include "framework/json.h"
 #include "framework/result.h"
-#include "lib/recordings_folder.h"
+#include "recordings_folder/recordings_folder.h"
 
 namespace pelko {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/app.h"
-#include "lib/command_table.h"
+#include "framework/command_table.h"
 
 namespace pelko {
 

@@ -1,5 +1,5 @@
 #include "framework/app.h"
-#include "lib/command_table.h"
+#include "framework/command_table.h"
 #include "recorder/recorder.h"
 
 namespace pelko {

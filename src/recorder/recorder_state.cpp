@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "lib/recordings_folder.h"
+#include "recordings_folder/recordings_folder.h"
 #include "platform/video_encoder.h"
 #include "recorder/mouse_tracker.h"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "framework/ipc/invocation.h"
-#include "lib/command_table.h"
+#include "framework/command_table.h"
 
 namespace pelko {
 

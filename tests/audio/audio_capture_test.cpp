@@ -7,15 +7,16 @@
 
 #include "audio/audio_callbacks.h"
 #include "audio/wav_file.h"
+#include "support/scratch.h"
 
 namespace pelko {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::read_bytes;
-using testing::samples_of;
-using testing::ScratchFolder;
-using testing::u32_at;
+using test::read_bytes;
+using test::samples_of;
+using test::ScratchFolder;
+using test::u32_at;
 
 template <class T>
 std::vector<std::byte> bytes_of(std::initializer_list<T> values) {
@@ -291,7 +292,7 @@ TEST_F(AudioCapture, SystemSoundUsesTheOutputConfigurationAndIgnoresTheName) {
   ASSERT_TRUE(result) << result.error();
   EXPECT_EQ(host_.built(), std::vector<std::string>{"Speakers"});
   auto bytes = file();
-  EXPECT_EQ(testing::u16_at(bytes, 22), 6);
+  EXPECT_EQ(test::u16_at(bytes, 22), 6);
   EXPECT_EQ(u32_at(bytes, 24), 44100u);
 }
 

@@ -8,14 +8,15 @@
 
 #include "audio/audio_capture.h"
 #include "audio/wav_file.h"
-#include "platform/run_program.h"
+#include "support/scratch.h"
+#include "support/run_program.h"
 
 namespace pelko {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::run_program;
-using testing::ScratchFolder;
+using test::run_program;
+using test::ScratchFolder;
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

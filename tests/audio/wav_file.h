@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-namespace pelko::testing {
+namespace pelko::test {
 
 inline std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -35,21 +35,4 @@ inline std::vector<float> samples_of(const std::vector<std::uint8_t>& bytes) {
   return samples;
 }
 
-// A folder of its own for one test, removed afterwards.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelko-test.XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-}  // namespace pelko::testing
+}  // namespace pelko::test

@@ -6,14 +6,15 @@
 #include <vector>
 
 #include "audio/wav_file.h"
+#include "support/scratch.h"
 
 namespace pelko {
 namespace {
 
-using testing::read_bytes;
-using testing::samples_of;
-using testing::ScratchFolder;
-using testing::u32_at;
+using test::read_bytes;
+using test::samples_of;
+using test::ScratchFolder;
+using test::u32_at;
 
 TEST(WavWriter, HeaderForStereoFloat48kIsByteForByte) {
   ScratchFolder folder;
@@ -52,9 +53,9 @@ TEST(WavWriter, ChannelMaskAndRatesFollowTheChannelCount) {
     ASSERT_TRUE(writer);
     ASSERT_TRUE(writer->finish());
     auto bytes = read_bytes(folder.path() / "a.wav");
-    EXPECT_EQ(testing::u16_at(bytes, 22), channels);
+    EXPECT_EQ(test::u16_at(bytes, 22), channels);
     EXPECT_EQ(u32_at(bytes, 28), 44100u * channels * 4) << channels;
-    EXPECT_EQ(testing::u16_at(bytes, 32), channels * 4) << channels;
+    EXPECT_EQ(test::u16_at(bytes, 32), channels * 4) << channels;
     EXPECT_EQ(u32_at(bytes, 40), mask) << channels;
   }
 }

@@ -12,6 +12,7 @@
 #include "lib/export_state.h"
 #include "support/commands.h"
 #include "support/running_app.h"
+#include "support/scratch.h"
 #include "support/ws_client.h"
 
 namespace pelko {
@@ -45,11 +46,10 @@ bool held_open(const fs::path& path) {
 class ExportSink : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/pelko-export.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    dir_ = folder;
+    scratch_.emplace("pelko-export");
+    dir_ = scratch_->path();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  void TearDown() override { scratch_.reset(); }
 
   Result<json> begin(const fs::path& path) { return test::call(*app_, "export_begin", {{"path", path.string()}}); }
   Result<json> chunk(std::string bytes) { return test::call_raw(*app_, "export_chunk", std::move(bytes)); }
@@ -61,6 +61,7 @@ class ExportSink : public ::testing::Test {
   }
 
   std::unique_ptr<App> app_ = test::make_app();
+  std::optional<test::ScratchFolder> scratch_;
   fs::path dir_;
 };
 
@@ -193,9 +194,8 @@ TEST_F(ExportSink, APoisonedStateIsReportedByEveryCommand) {
 
 // The page's route: 4 MiB binary frames over its socket, on the program's loop.
 TEST(ExportSinkOverTheSocket, BytesArriveExactly) {
-  char folder[] = "/tmp/pelko-export.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  fs::path file = fs::path(folder) / "export.mp4";
+  test::ScratchFolder folder("pelko-export");
+  fs::path file = folder / "export.mp4";
   std::string whole;
   {
     auto app = test::RunningApp::program();
@@ -217,7 +217,6 @@ TEST(ExportSinkOverTheSocket, BytesArriveExactly) {
   }
   EXPECT_EQ(fs::file_size(file), whole.size());
   EXPECT_TRUE(contents(file) == whole) << "the file's bytes differ from the chunks";
-  fs::remove_all(folder);
 }
 
 }  // namespace

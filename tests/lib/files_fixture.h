@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/commands.h"
+#include "support/scratch.h"
 
 namespace pelko::test {
 
@@ -26,27 +27,22 @@ class FilesTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    char folder[] = "/tmp/pelko-files.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    root_ = folder;
-    fs::create_directories(home());
-    setenv("HOME", home().c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home() / "config").c_str(), 1);
+    root_.emplace("pelko-files");
+    home_.emplace(home());
   }
 
   void TearDown() override {
-    restore("HOME", saved_home_);
-    restore("XDG_CONFIG_HOME", saved_config_);
-    fs::remove_all(root_);
+    home_.reset();
+    root_.reset();
   }
 
-  fs::path home() const { return root_ / "home"; }
+  fs::path home() const { return *root_ / "home"; }
   // The recordings folder, which the test creates only when it needs it.
   fs::path folder() const { return home() / "Videos" / "Pelko"; }
   // A place of the test's own outside the home folder.
-  fs::path scratch(const std::string& name) const { return root_ / name; }
+  fs::path scratch(const std::string& name) const { return *root_ / name; }
   // Files the user picks anywhere on disk.
-  fs::path picked(const std::string& name) const { return root_ / "picked" / name; }
+  fs::path picked(const std::string& name) const { return *root_ / "picked" / name; }
 
   static void write(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
@@ -78,19 +74,8 @@ class FilesTest : public ::testing::Test {
   static inline App* app_ = nullptr;
 
  private:
-  static void restore(const char* name, const std::optional<std::string>& value) {
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-
-  static std::optional<std::string> saved(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-  }
-
-  std::optional<std::string> saved_home_ = saved("HOME");
-  std::optional<std::string> saved_config_ = saved("XDG_CONFIG_HOME");
-  fs::path root_;
+  std::optional<ScratchFolder> root_;
+  std::optional<TemporaryHome> home_;
 };
 
 }  // namespace pelko::test

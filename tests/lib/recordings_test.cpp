@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "support/commands.h"
+#include "support/scratch.h"
 
 namespace pelko {
 namespace {
@@ -21,36 +22,18 @@ class Recordings : public ::testing::Test {
   }
 
   void SetUp() override {
-    char folder[] = "/tmp/pelko-home.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    root_ = folder;
-    use_home(root_);
+    root_.emplace("pelko-home");
+    home_.emplace(root_->path());
   }
 
   void TearDown() override {
-    restore("HOME", saved_home_);
-    restore("XDG_CONFIG_HOME", saved_config_);
-    fs::remove_all(root_);
+    home_.reset();
+    root_.reset();
   }
 
-  void use_home(const fs::path& home) {
-    home_ = home;
-    fs::create_directories(home_);
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-  }
+  void use_home(const fs::path& home) { home_->use(home); }
 
-  static void restore(const char* name, const std::optional<std::string>& value) {
-    if (value) setenv(name, value->c_str(), 1);
-    else unsetenv(name);
-  }
-
-  static std::optional<std::string> saved(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
-  }
-
-  fs::path videos() const { return home_ / "Videos"; }
+  fs::path videos() const { return home_->path() / "Videos"; }
 
   static void write(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
@@ -74,10 +57,8 @@ class Recordings : public ::testing::Test {
   Result<json> call(const std::string& command) { return test::call(*app_, command); }
 
   static inline App* app_ = nullptr;
-  std::optional<std::string> saved_home_ = saved("HOME");
-  std::optional<std::string> saved_config_ = saved("XDG_CONFIG_HOME");
-  fs::path root_;
-  fs::path home_;
+  std::optional<test::ScratchFolder> root_;
+  std::optional<test::TemporaryHome> home_;
 };
 
 TEST_F(Recordings, NeitherFolderListsNothingAndCreatesNothing) {
@@ -115,8 +96,8 @@ TEST_F(Recordings, FormerNameThatIsAFileStays) {
 }
 
 TEST_F(Recordings, VideosFolderComesFromTheUserDirs) {
-  write(home_ / "config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_VIDEOS_DIR=\"$HOME/Clips\"\n");
-  EXPECT_EQ(call("recordings_dir"), json((home_ / "Clips" / "Pelko").string()));
+  write(home_->path() / "config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_VIDEOS_DIR=\"$HOME/Clips\"\n");
+  EXPECT_EQ(call("recordings_dir"), json((home_->path() / "Clips" / "Pelko").string()));
 }
 
 TEST_F(Recordings, FolderThatCannotBeCreatedReportsTheSystemsText) {
@@ -127,8 +108,8 @@ TEST_F(Recordings, FolderThatCannotBeCreatedReportsTheSystemsText) {
 }
 
 TEST_F(Recordings, PathThatIsNotUtf8IsAnsweredWithReplacementCharacters) {
-  use_home(root_ / "caf\xFF");
-  EXPECT_EQ(call("recordings_dir"), json((root_ / "caf\xEF\xBF\xBD" / "Videos" / "Pelko").string()));
+  use_home(*root_ / "caf\xFF");
+  EXPECT_EQ(call("recordings_dir"), json((*root_ / "caf\xEF\xBF\xBD" / "Videos" / "Pelko").string()));
 }
 
 TEST_F(Recordings, LeavesOutWhatItCannotUse) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "framework/json.h"
-#include "platform/run_program.h"
+#include "support/run_program.h"
 
 // Xlib's macros (Status, None) clash with the program's names: it comes last.
 #include <X11/Xlib.h>
@@ -26,7 +26,7 @@ namespace pelko::test {
 
 // ffprobe's view of the first video stream (counting its frames) and of the container.
 inline json probe_video(const std::filesystem::path& file) {
-  auto output = testing::run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
+  auto output = test::run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
                                       "-show_entries",
                                       "stream=codec_name,profile,width,height,nb_read_frames,sample_aspect_ratio:"
                                       "format=duration,format_name",
@@ -61,7 +61,7 @@ inline std::vector<std::vector<Rgb>> decode_frames(const std::filesystem::path& 
   auto raw = file.parent_path() / (file.stem().string() + ".rgb");
   std::string crop = "crop=" + std::to_string(width) + ":" + std::to_string(height) + ":" + std::to_string(x) + ":" +
                      std::to_string(y);
-  auto output = testing::run_program(
+  auto output = test::run_program(
       {"ffmpeg", "-y", "-v", "error", "-i", file.string(), "-vf", crop, "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()});
   std::vector<std::vector<Rgb>> frames;
   if (output.exit_code != 0) return frames;

@@ -20,76 +20,12 @@
 
 #include "platform/loop_thread.h"
 #include "recorder/recorder.h"
+#include "support/fake_window_system.h"
 
 namespace pelko::test {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-struct FakeWindow {
-  WindowStyle style{.visible = true};
-  Result<ScreenRect> rect = ScreenRect{10, 20, 800, 600};
-};
-
-// Monitors 1920 × 1080 at the origin (handle 11) and 1280 × 1024 to its right (handle 12).
-class FakeWindowSystem : public WindowSystem {
- public:
-  struct Monitor {
-    MonitorHandle handle;
-    MonitorGeometry geometry;
-    DisplayMode mode;
-  };
-  std::vector<Monitor> monitor_list = {
-      {11, {{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true}, {1920, 1080}},
-      {12, {{1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}, false}, {1280, 1024}},
-  };
-  std::map<WindowHandle, FakeWindow> window_table;
-
-  Result<std::vector<MonitorHandle>> monitors() override {
-    std::vector<MonitorHandle> handles;
-    for (const auto& monitor : monitor_list) handles.push_back(monitor.handle);
-    return handles;
-  }
-  std::optional<MonitorGeometry> monitor_geometry(MonitorHandle handle) override {
-    if (const auto* monitor = find(handle)) return monitor->geometry;
-    return std::nullopt;
-  }
-  std::optional<std::string> monitor_device(MonitorHandle handle) override {
-    if (find(handle) != nullptr) return "OUT-" + std::to_string(handle);
-    return std::nullopt;
-  }
-  std::optional<DisplayMode> current_mode(const std::string& device) override {
-    for (const auto& monitor : monitor_list) {
-      if (device == "OUT-" + std::to_string(monitor.handle)) return monitor.mode;
-    }
-    return std::nullopt;
-  }
-  std::optional<std::vector<std::uint8_t>> monitor_edid(const std::string&) override { return std::nullopt; }
-  Result<std::vector<WindowHandle>> windows() override {
-    std::vector<WindowHandle> handles;
-    for (const auto& [handle, window] : window_table) handles.push_back(handle);
-    return handles;
-  }
-  std::optional<WindowStyle> window_style(WindowHandle window) override {
-    auto it = window_table.find(window);
-    if (it == window_table.end()) return std::nullopt;
-    return it->second.style;
-  }
-  std::optional<std::string> window_title(WindowHandle) override { return "Editor"; }
-  Result<ScreenRect> window_rect(WindowHandle window) override {
-    auto it = window_table.find(window);
-    if (it == window_table.end()) return fail("BadWindow (invalid Window parameter)");
-    return it->second.rect;
-  }
-
- private:
-  const Monitor* find(MonitorHandle handle) const {
-    for (const auto& monitor : monitor_list) {
-      if (monitor.handle == handle) return &monitor;
-    }
-    return nullptr;
-  }
-};
 
 // What an encoder was given, kept after the encoder itself is gone.
 struct EncoderLog {

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <optional>
 
 #include "recorder/recorder_fakes.h"
+#include "support/scratch.h"
 
 namespace pelko::test {
 
@@ -15,17 +16,16 @@ constexpr WindowHandle kWindow = 0x400001;
 class RecorderFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/pelko-recorder.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    root_ = folder;
+    scratch_.emplace("pelko-recorder");
+    root_ = scratch_->path();
     folder_ = root_ / "Videos" / "Pelko";
-    windows_->window_table[kWindow] = FakeWindow{};
+    windows_->add_window(kWindow, {});
     state_ = std::make_unique<RecorderState>(fake_platform(folder_, windows_, capture_, encoder_, threads_));
   }
 
   void TearDown() override {
     state_.reset();
-    std::filesystem::remove_all(root_);
+    scratch_.reset();
   }
 
   static json monitor_options(json changes = json::object()) {
@@ -56,9 +56,10 @@ class RecorderFixture : public ::testing::Test {
     }
   }
 
+  std::optional<ScratchFolder> scratch_;
   std::filesystem::path root_;
   std::filesystem::path folder_;
-  std::shared_ptr<FakeWindowSystem> windows_ = std::make_shared<FakeWindowSystem>();
+  std::shared_ptr<FakeWindowSystem> windows_ = std::make_shared<FakeWindowSystem>(two_monitors());
   std::shared_ptr<FakeScreenCapture> capture_ = std::make_shared<FakeScreenCapture>();
   std::shared_ptr<EncoderLog> encoder_ = std::make_shared<EncoderLog>();
   std::shared_ptr<FakeThreads> threads_ = std::make_shared<FakeThreads>();

@@ -8,7 +8,8 @@
 #include "recorder/recorder.h"
 // X11 test clients: Xlib's macros come after the program's headers.
 #include "recorder/media_probe.h"
-#include "recorder/sources_x11_client.h"
+#include "support/x11_client.h"
+#include "support/scratch.h"
 
 namespace pelko {
 namespace {
@@ -22,15 +23,14 @@ class RecordingOnDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run inside scripts/desktop-session)";
-    if (testing::run_program({"ffprobe", "-version"}).exit_code != 0) GTEST_SKIP() << "ffprobe is not installed";
-    char folder[] = "/tmp/pelko-recording.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
+    if (test::run_program({"ffprobe", "-version"}).exit_code != 0) GTEST_SKIP() << "ffprobe is not installed";
+    scratch_.emplace("pelko-recording");
+    folder_ = scratch_->path();
     state_.platform.recordings_folder = [this]() -> Result<fs::path> { return folder_; };
   }
 
   void TearDown() override {
-    if (!folder_.empty()) fs::remove_all(folder_);
+    scratch_.reset();
   }
 
   Result<std::string> start(json options) {
@@ -71,6 +71,7 @@ class RecordingOnDesktop : public ::testing::Test {
     EXPECT_LE(frames, 1.1 * expected + 2) << what << ": " << probe.dump() << " " << meta_.dump();
   }
 
+  std::optional<test::ScratchFolder> scratch_;
   fs::path folder_;
   json meta_;
   ExclusionSet excluded_;
@@ -175,7 +176,7 @@ TEST_F(RecordingOnDesktop, HandlesThatNameNoWindowCostNoFrames) {
 }
 
 double probed_duration(const fs::path& file) {
-  auto output = testing::run_program(
+  auto output = test::run_program(
       {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", file.string()});
   return output.exit_code == 0 ? std::stod(output.output) : -1;
 }

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "recorder/recording_files.h"
+#include "support/scratch.h"
 
 namespace pelko {
 namespace {
@@ -112,6 +113,39 @@ TEST(RecordingFiles, WriteFloatsInTheirShortestFormWithOneDecimalWhenWhole) {
   for (const auto& c : cases) EXPECT_EQ(write_json(ordered_json::array({c.value}), false), std::string("[") + c.text + "]");
 }
 
+// The files keep their own writer: ordered_json's dump lays the files out the same way, but it
+// picks exponent form by its own digit count (2^53 as 9.007199254740992e+15, 0.0001 as 0.0001)
+// where the files hold the shortest form.
+TEST(RecordingFiles, OrderedJsonDumpLaysTheFilesOutAlikeButWritesSomeFloatsOtherwise) {
+  for (const char* name : {"monitor.meta.json", "region.meta.json", "monitor.answer.json", "region.answer.json",
+                           "keys.mouse.json", "idle.mouse.json"}) {
+    ordered_json value = ordered_json::parse(golden(name));
+    bool pretty = std::string_view(name).ends_with(".meta.json");
+    EXPECT_EQ(write_json(value, pretty), value.dump(pretty ? 2 : -1, ' ', false, ordered_json::error_handler_t::replace))
+        << name;
+  }
+  struct Case {
+    double value;
+    const char* ours;
+    const char* library;
+  };
+  const Case cases[] = {
+      {8000.0, "8000.0", "8000.0"},
+      {41.666666666666664, "41.666666666666664", "41.666666666666664"},
+      {123456789012345.0, "123456789012345.0", "123456789012345.0"},
+      {1e16, "1e+16", "1e+16"},
+      {1e-5, "1e-05", "1e-05"},
+      {9007199254740992.0, "9007199254740992.0", "9.007199254740992e+15"},
+      {0.0001, "1e-04", "0.0001"},
+      {std::nan(""), "null", "null"},
+  };
+  for (const auto& c : cases) {
+    ordered_json value = ordered_json::array({c.value});
+    EXPECT_EQ(write_json(value, false), std::string("[") + c.ours + "]") << c.value;
+    EXPECT_EQ(value.dump(), std::string("[") + c.library + "]") << c.value;
+  }
+}
+
 TEST(RecordingFiles, WriteStringsWithJsonEscapesAndUtf8) {
   ordered_json value = ordered_json::object();
   value["name"] = "a\"b\\c\n\x01 \xC3\xA9";
@@ -120,15 +154,12 @@ TEST(RecordingFiles, WriteStringsWithJsonEscapesAndUtf8) {
 }
 
 TEST(RecordingFiles, ReplaceAFileWholeOrReportTheSystemsText) {
-  char folder[] = "/tmp/pelko-files.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  std::filesystem::path path = std::filesystem::path(folder) / "rec-1.mouse.json";
+  test::ScratchFolder folder("pelko-files");
+  std::filesystem::path path = folder / "rec-1.mouse.json";
   std::ofstream(path) << "an older and much longer text than the new one";
   ASSERT_TRUE(write_text_file(path, "{}"));
   EXPECT_EQ(read_text(path), "{}");
-  EXPECT_EQ(write_text_file(std::filesystem::path(folder) / "missing" / "x.json", "{}"),
-            Status(fail(os_error_text(ENOENT))));
-  std::filesystem::remove_all(folder);
+  EXPECT_EQ(write_text_file(folder / "missing" / "x.json", "{}"), Status(fail(os_error_text(ENOENT))));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "lib/window_commands.h"
 #include "support/commands.h"
+#include "support/scratch.h"
 // X11 test clients: Xlib's macros come after the program's headers.
 #include "recorder/media_probe.h"
 
@@ -19,11 +20,9 @@ using namespace std::chrono_literals;
 
 TEST(RecordingThroughTheProgram, HasAFrameForEveryTurnWhileAWindowAnimates) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run inside scripts/desktop-session)";
-  char home[] = "/tmp/pelko-program-home.XXXXXX";
-  ASSERT_NE(mkdtemp(home), nullptr);
-  // The recordings folder follows the home; this process is the test's alone.
-  setenv("HOME", home, 1);
-  setenv("XDG_CONFIG_HOME", (fs::path(home) / ".config").c_str(), 1);
+  // The recordings folder follows the home.
+  test::ScratchFolder scratch("pelko-program-home");
+  test::TemporaryHome home(scratch.path());
   auto app = test::make_app();
   ASSERT_TRUE(setup(*app));
   ASSERT_FALSE(app->excluded_windows().snapshot().empty()) << "the launcher was not excluded";
@@ -36,12 +35,11 @@ TEST(RecordingThroughTheProgram, HasAFrameForEveryTurnWhileAWindowAnimates) {
   auto meta = test::call(*app, "stop_recording", json::object(), "launcher");
   ASSERT_TRUE(meta) << meta.error();
 
-  json probe = test::probe_video(fs::path(home) / "Videos" / "Pelko" / (*meta)["videoFile"].get<std::string>());
+  json probe = test::probe_video(scratch / "Videos" / "Pelko" / (*meta)["videoFile"].get<std::string>());
   int frames = test::probed_frames(probe);
   double expected = test::expected_frames(*meta);
   EXPECT_GE(frames, 0.6 * expected) << probe.dump() << " " << meta->dump();
   EXPECT_LE(frames, 1.1 * expected + 2) << probe.dump() << " " << meta->dump();
-  fs::remove_all(home);
 }
 
 }  // namespace

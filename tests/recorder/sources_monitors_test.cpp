@@ -8,7 +8,7 @@
 #include "recorder/sources.h"
 #include "support/commands.h"
 // Xlib's macros (Status, None) come after the program's headers.
-#include "sources_x11_client.h"
+#include "support/x11_client.h"
 
 #include <X11/extensions/Xrandr.h>
 

@@ -5,76 +5,14 @@
 
 #include "recorder/sources.h"
 #include "support/commands.h"
+#include "support/fake_window_system.h"
 
 namespace pelko {
 namespace {
 
-struct FakeMonitor {
-  std::optional<MonitorGeometry> geometry;
-  std::optional<std::string> device;
-  std::optional<DisplayMode> mode;
-  std::optional<std::vector<std::uint8_t>> edid;
-};
-
-struct FakeWindow {
-  std::optional<WindowStyle> style = WindowStyle{.visible = true};
-  std::optional<std::string> title = "Editor";
-  Result<ScreenRect> rect = ScreenRect{10, 20, 800, 600};
-};
-
-class FakeWindowSystem : public WindowSystem {
- public:
-  std::optional<std::string> enumeration_error;
-  std::map<MonitorHandle, FakeMonitor> monitor_table;
-  std::vector<MonitorHandle> monitor_order;
-  std::map<WindowHandle, FakeWindow> window_table;
-  std::vector<WindowHandle> window_order;
-
-  void add_monitor(MonitorHandle handle, FakeMonitor monitor) {
-    monitor_table[handle] = std::move(monitor);
-    monitor_order.push_back(handle);
-  }
-  void add_window(WindowHandle handle, FakeWindow window) {
-    window_table[handle] = std::move(window);
-    window_order.push_back(handle);
-  }
-
-  Result<std::vector<MonitorHandle>> monitors() override {
-    if (enumeration_error) return fail(*enumeration_error);
-    return monitor_order;
-  }
-  std::optional<MonitorGeometry> monitor_geometry(MonitorHandle monitor) override {
-    return monitor_table.at(monitor).geometry;
-  }
-  std::optional<std::string> monitor_device(MonitorHandle monitor) override { return monitor_table.at(monitor).device; }
-  std::optional<DisplayMode> current_mode(const std::string& device) override {
-    for (auto& [handle, monitor] : monitor_table) {
-      if (monitor.device == device) return monitor.mode;
-    }
-    return std::nullopt;
-  }
-  std::optional<std::vector<std::uint8_t>> monitor_edid(const std::string& device) override {
-    for (auto& [handle, monitor] : monitor_table) {
-      if (monitor.device == device) return monitor.edid;
-    }
-    return std::nullopt;
-  }
-  Result<std::vector<WindowHandle>> windows() override {
-    if (enumeration_error) return fail(*enumeration_error);
-    return window_order;
-  }
-  std::optional<WindowStyle> window_style(WindowHandle window) override {
-    auto it = window_table.find(window);
-    if (it == window_table.end()) return std::nullopt;
-    return it->second.style;
-  }
-  std::optional<std::string> window_title(WindowHandle window) override { return window_table.at(window).title; }
-  Result<ScreenRect> window_rect(WindowHandle window) override {
-    auto it = window_table.find(window);
-    if (it == window_table.end()) return fail("BadWindow (invalid Window parameter)");
-    return it->second.rect;
-  }
-};
+using test::FakeMonitor;
+using test::FakeWindow;
+using test::FakeWindowSystem;
 
 // An EDID base block with the given display descriptors (tag, 13 bytes of text) in slots 1 to 4.
 std::vector<std::uint8_t> edid_with(const std::vector<std::pair<std::uint8_t, std::string>>& descriptors) {

@@ -70,7 +70,7 @@ TEST_F(StartRecording, CapturesAWindowAtAnEvenSize) {
 }
 
 TEST_F(StartRecording, CapturesTheChosenMonitorAtItsModeSize) {
-  windows_->monitor_list[1].mode = {2560, 2048};  // scaled: the mode differs from the rectangle
+  windows_->monitor_table[12].mode = DisplayMode{2560, 2048};  // scaled: the mode differs from the rectangle
   ASSERT_TRUE(start(monitor_options({{"monitorIndex", 2}, {"region", {1, 2, 3, 4}}, {"windowHwnd", kWindow}})));
   EXPECT_EQ(capture_->attempts.back().item.kind, CaptureItem::Kind::monitor);
   EXPECT_EQ(capture_->attempts.back().item.monitor, 12u);

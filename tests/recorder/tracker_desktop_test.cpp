@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "platform/run_program.h"
+#include "support/run_program.h"
 #include "recorder/mouse_tracker.h"
 
 // Xlib's macros (None, Bool, Status) clash with ordinary names: it comes last.
@@ -18,7 +18,7 @@ namespace pelko {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::run_program;
+using test::run_program;
 
 // Long enough for a keyboard scan (every 16 ms) to see a key between its press and release.
 constexpr auto kSettle = 80ms;

@@ -12,8 +12,8 @@
 #include "config/embedded.h"
 #include "framework/app.h"
 #include "framework/shell_headless/headless_shell.h"
-#include "lib/command_table.h"
-#include "lib/startup.h"
+#include "lib/commands.h"
+#include "app/startup.h"
 #include "support/commands.h"
 
 namespace pelko::test {

@@ -10,7 +10,7 @@
 #include "data_url.h"
 #include "support/commands.h"
 // Xlib's macros (Status, None) come after the program's headers.
-#include "recorder/sources_x11_client.h"
+#include "support/x11_client.h"
 
 #include <X11/extensions/XRes.h>
 

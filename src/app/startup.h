@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/app.h"
+#include "framework/shell.h"
 
 namespace pelko {
 
@@ -14,6 +15,8 @@ struct RunOptions {
   bool headless = false;
   int* argc = nullptr;
   char** argv = nullptr;
+  // Builds the desktop shell; the executable hands in the Qt one, so that nothing else links it.
+  std::function<std::unique_ptr<Shell>(int& argc, char** argv)> desktop_shell;
   // Start-up faults a test injects; the program itself never sets them.
   bool fail_context_thread = false;
   bool fail_context_build = false;

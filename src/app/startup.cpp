@@ -1,4 +1,4 @@
-#include "lib/startup.h"
+#include "app/startup.h"
 
 #include <fstream>
 #include <iostream>
@@ -8,8 +8,7 @@
 #include "config/app_config.h"
 #include "config/embedded.h"
 #include "framework/shell_headless/headless_shell.h"
-#include "framework/shell_qt/qt_shell.h"
-#include "lib/command_table.h"
+#include "lib/commands.h"
 #include "framework/plugins/single_instance.h"
 #include "lib/export_state.h"
 #include "lib/recordings_folder.h"
@@ -116,7 +115,7 @@ int run(const RunOptions& options) {
   }
 
   std::unique_ptr<Shell> shell =
-      options.headless ? std::make_unique<HeadlessShell>() : make_qt_shell(*options.argc, options.argv);
+      options.headless ? std::make_unique<HeadlessShell>() : options.desktop_shell(*options.argc, options.argv);
   auto app = options.fail_app_build ? Result<std::unique_ptr<App>>(fail("a plugin failed to start"))
                                     : builder.build(std::move(*context), std::move(shell));
   if (!app) {

@@ -1,4 +1,4 @@
-#include "lib/recordings_folder.h"
+#include "recordings_folder/recordings_folder.h"
 
 #include <string_view>
 #include <system_error>

@@ -35,10 +35,4 @@ inline Result<json> null_or(const Status& status) {
   return json(nullptr);
 }
 
-// The command table of the program, with every command built so far.
-const CommandTable& program_commands();
-
-// The dispatcher installed at start-up.
-bool invoke_handler(App& app, Invocation& call);
-
 }  // namespace pelko

@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-namespace pelko::testing {
+namespace pelko::test {
 
 struct ProgramOutput {
   int exit_code = -1;
@@ -44,4 +44,4 @@ inline ProgramOutput run_program(const std::vector<std::string>& args) {
   return result;
 }
 
-}  // namespace pelko::testing
+}  // namespace pelko::test

@@ -4,7 +4,7 @@
 
 #include "framework/shell_headless/headless_shell.h"
 #include "lib/export_state.h"
-#include "lib/startup.h"
+#include "app/startup.h"
 #include "config/app_config.h"
 #include "config/embedded.h"
 #include "recorder/recorder_state.h"
