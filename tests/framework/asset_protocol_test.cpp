@@ -7,6 +7,7 @@
 
 #include "framework/ipc/asset_protocol.h"
 #include "support/running_app.h"
+#include "support/scratch.h"
 #include "support/ws_client.h"
 
 namespace pelko {
@@ -19,9 +20,7 @@ using namespace std::chrono_literals;
 class AssetProtocol : public ::testing::Test {
  protected:
   AssetProtocol() {
-    root_ = fs::temp_directory_path() / ("pelko-asset-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
+    root_ = scratch_.path();
     scope_ = root_ / "Videos" / "Pelko";
     fs::create_directories(scope_ / "sub");
     write(scope_ / "rec-1.mp4", "0123456789");
@@ -37,7 +36,6 @@ class AssetProtocol : public ::testing::Test {
   }
   ~AssetProtocol() override {
     app_.reset();
-    fs::remove_all(root_);
   }
 
   static void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
@@ -61,6 +59,7 @@ class AssetProtocol : public ::testing::Test {
     return test::http_get(app_->port(), url(path), headers);
   }
 
+  test::ScratchFolder scratch_{"pelko-asset"};
   fs::path root_, scope_;
   std::unique_ptr<test::RunningApp> app_;
 };

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/shell_qt/qt_shell.h"
+#include "support/scratch.h"
 
 namespace pelko {
 namespace {
@@ -46,8 +47,8 @@ TEST(QtFileDialog, AnswersWhatTheUserChoseAndNoneWhenCancelled) {
   if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run inside scripts/desktop-session)";
   ::unsetenv("QT_QPA_PLATFORMTHEME");  // Qt's own dialog, the same on every machine
 
-  fs::path dir = fs::temp_directory_path() / ("pelko-dialog-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  test::ScratchFolder scratch("pelko-dialog");
+  const fs::path& dir = scratch.path();
   for (const char* name : {"sky.png", "logo.png"}) std::ofstream(dir / name) << "png";
 
   auto open = [&](std::string title, bool multiple) {
@@ -136,7 +137,6 @@ TEST(QtFileDialog, AnswersWhatTheUserChoseAndNoneWhenCancelled) {
   watchdog.join();
   for (std::thread& t : typists) t.join();
   shell.reset();
-  fs::remove_all(dir);
 
   ASSERT_EQ(code, 0) << (typing_failed ? "a dialog never appeared" : "the dialogs were not all answered");
   ASSERT_EQ(answers.size(), steps.size());

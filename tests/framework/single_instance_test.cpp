@@ -15,6 +15,7 @@
 
 #include "framework/plugins/single_instance.h"
 #include "support/headless_program.h"
+#include "support/scratch.h"
 #include "support/ws_client.h"
 
 namespace pelko {
@@ -27,9 +28,7 @@ using namespace std::chrono_literals;
 class SingleInstance : public ::testing::Test {
  protected:
   SingleInstance() {
-    runtime_ = fs::temp_directory_path() / ("pelko-single-" + std::to_string(::getpid()));
-    fs::remove_all(runtime_);
-    fs::create_directories(runtime_);
+    runtime_ = scratch_.path();
     fs::permissions(runtime_, fs::perms::owner_all);
   }
   ~SingleInstance() override {
@@ -37,7 +36,6 @@ class SingleInstance : public ::testing::Test {
       ::kill(pid, SIGTERM);
       ::waitpid(pid, nullptr, 0);
     }
-    fs::remove_all(runtime_);
   }
 
   // Starts pelko --headless with its standard output going to `out`.
@@ -66,6 +64,7 @@ class SingleInstance : public ::testing::Test {
     return std::nullopt;
   }
 
+  test::ScratchFolder scratch_{"pelko-single"};
   fs::path runtime_;
   std::vector<pid_t> running_;
 };

@@ -104,18 +104,12 @@ class Reveal : public test::FilesTest {
       kill(bus_pid_, SIGTERM);
       waitpid(bus_pid_, nullptr, 0);
     }
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-      else unsetenv(it->first.c_str());
-    }
+    while (!env_.empty()) env_.pop_back();  // the latest first, so each variable gets its first value back
     FilesTest::TearDown();
   }
 
   void set(const std::string& name, const std::optional<std::string>& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
-    if (value) setenv(name.c_str(), value->c_str(), 1);
-    else unsetenv(name.c_str());
+    env_.push_back(std::make_unique<test::ScopedEnv>(name, value));
   }
 
   // A bus daemon of the test's own listening on `socket`, with no services to start; its address.
@@ -165,7 +159,7 @@ class Reveal : public test::FilesTest {
   static bool have_bus_daemon() { return fs::exists("/usr/bin/dbus-daemon"); }
 
   pid_t bus_pid_ = 0;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  std::vector<std::unique_ptr<test::ScopedEnv>> env_;
 };
 
 TEST(FileUri, PercentEncodesAllButUnreservedCharactersAndSlashes) {

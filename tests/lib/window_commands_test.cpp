@@ -9,6 +9,7 @@
 
 #include "lib/window_commands.h"
 #include "support/commands.h"
+#include "support/scratch.h"
 
 namespace pelko {
 namespace {
@@ -118,19 +119,14 @@ TEST(OpenUrl, OnlyWebPagesAndLocalPagesWithAPort) {
 class OpenUrlSpawn : public ::testing::Test {
  protected:
   OpenUrlSpawn() {
-    dir_ = fs::temp_directory_path() / ("pelko-open-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
+    dir_ = scratch_.path();
     record_ = dir_ / "args";
     std::ofstream script(dir_ / "xdg-open");
     script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record_.string() << "'\n";
     script.close();
     fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
-    old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir_.string() + ":" + old_path_).c_str(), 1);
-  }
-  ~OpenUrlSpawn() override {
-    ::setenv("PATH", old_path_.c_str(), 1);
-    fs::remove_all(dir_);
+    const char* path = std::getenv("PATH");
+    path_.set(dir_.string() + ":" + (path != nullptr ? path : ""));
   }
   std::string recorded() {
     for (int i = 0; i < 200 && !fs::exists(record_); ++i) std::this_thread::sleep_for(10ms);
@@ -138,8 +134,9 @@ class OpenUrlSpawn : public ::testing::Test {
     std::ifstream in(record_);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  test::ScratchFolder scratch_{"pelko-open"};
+  test::ScopedEnv path_{"PATH"};
   fs::path dir_, record_;
-  std::string old_path_;
 };
 
 TEST_F(OpenUrlSpawn, TheAddressIsOneArgumentAndNeverShellText) {
@@ -156,11 +153,12 @@ TEST_F(OpenUrlSpawn, TheAddressIsOneArgumentAndNeverShellText) {
 }
 
 TEST(OpenUrlSpawnFailure, AnswersTheSystemText) {
-  std::string old_path = std::getenv("PATH");
-  ::setenv("PATH", "/nonexistent", 1);
-  auto app = test::make_app();
-  auto answer = test::call(*app, "open_url", {{"url", "https://example.com"}});
-  ::setenv("PATH", old_path.c_str(), 1);
+  Result<json> answer = fail("not called");
+  {
+    test::ScopedEnv path("PATH", "/nonexistent");
+    auto app = test::make_app();
+    answer = test::call(*app, "open_url", {{"url", "https://example.com"}});
+  }
   ASSERT_FALSE(answer.has_value());
   EXPECT_EQ(answer.error(), "No such file or directory (os error 2)");
 }

@@ -36,10 +36,11 @@ class ScratchFolder {
 // An environment variable set (or removed, for nullopt) while the helper lives, then put back.
 class ScopedEnv {
  public:
-  ScopedEnv(std::string name, const std::optional<std::string>& value) : name_(std::move(name)) {
+  // Leaves the variable as it is until `set`.
+  explicit ScopedEnv(std::string name) : name_(std::move(name)) {
     if (const char* old = std::getenv(name_.c_str())) saved_ = old;
-    set(value);
   }
+  ScopedEnv(std::string name, const std::optional<std::string>& value) : ScopedEnv(std::move(name)) { set(value); }
   ~ScopedEnv() { set(saved_); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
@@ -59,7 +60,7 @@ class ScopedEnv {
 class TemporaryHome {
  public:
   explicit TemporaryHome(const std::filesystem::path& home)
-      : home_env_("HOME", std::nullopt), config_env_("XDG_CONFIG_HOME", std::nullopt) {
+      : home_env_("HOME"), config_env_("XDG_CONFIG_HOME") {
     use(home);
   }
 
