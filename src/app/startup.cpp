@@ -11,7 +11,7 @@
 #include "lib/commands.h"
 #include "framework/plugins/single_instance.h"
 #include "lib/export_state.h"
-#include "lib/recordings_folder.h"
+#include "recordings_folder/recordings_folder.h"
 #include "lib/window_commands.h"
 #include "platform/desktop/folders.h"
 #include "platform/end_signal_watcher.h"

@@ -18,8 +18,10 @@ if "--root" in sys.argv:
 # Each module with the modules it may include (besides itself). The program's own code calls the
 # framework and the platform interfaces; only app, the composition root, sees everything.
 ALLOWED = {
-    "framework": set(),
-    "platform": {"framework"},
+    # The one file-descriptor owner (src/platform/fd) sits under everything, the framework too.
+    "fd": set(),
+    "framework": {"fd"},
+    "platform": {"framework", "fd"},
     "recordings_folder": {"framework", "platform"},
     "config": {"framework", "platform", "recordings_folder"},
     "audio": {"framework", "platform"},
@@ -39,16 +41,7 @@ OS_HEADER = re.compile(
 
 # Program files that still include OS headers, and which. Each entry goes once its file calls
 # src/platform instead; the check prints the list on every run.
-OS_ALLOWLIST = {
-    "src/audio/wav_writer.cpp": {"fcntl.h", "unistd.h"},
-    "src/recorder/recording_files.cpp": {"fcntl.h", "unistd.h"},
-    "src/recorder/stop_recording.cpp": {"unistd.h"},
-    "src/lib/export_sink.cpp": {"fcntl.h", "unistd.h"},
-    "src/lib/file_io.cpp": {"fcntl.h", "sys/stat.h", "unistd.h"},
-    "src/lib/files.cpp": {"sys/stat.h", "unistd.h"},
-    "src/lib/recordings.cpp": {"sys/stat.h"},
-    "src/recordings_folder/recordings_folder.cpp": {"sys/stat.h"},
-}
+OS_ALLOWLIST: dict[str, set[str]] = {}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
@@ -57,6 +50,8 @@ def module_of(path: Path):
     rel = path.relative_to(ROOT).parts
     if rel[0] == "config":
         return "config"
+    if rel[:3] == ("src", "platform", "fd") and len(rel) > 3:
+        return "fd"
     if rel[0] == "src" and len(rel) > 2:
         return rel[1]
     return None
@@ -92,7 +87,7 @@ def main() -> int:
                     else:
                         os_headers.append(f"{rel}:{number}: <{name}>")
                 continue
-            target = name.split("/", 1)[0]
+            target = "fd" if name.startswith("platform/fd/") else name.split("/", 1)[0]
             if "/" not in name or target == module or target not in ALLOWED:
                 continue
             graph[module][target] = graph[module].get(target, 0) + 1

@@ -24,6 +24,10 @@ CASES = [
      ["<X11/Xlib.h>"]),
     ("program code includes a Qt header", {"src/lib/q.cpp": "#include <QWidget>\n"}, 1, ["<QWidget>"]),
     ("program code includes sys/stat.h", {"src/thumbs/s.cpp": "#include <sys/stat.h>\n"}, 1, ["<sys/stat.h>"]),
+    ("the framework may include the descriptor owner", {"src/framework/s.h": '#include "platform/fd/unique_fd.h"\n'},
+     0, ["framework -> fd (1)"]),
+    ("the framework includes a platform interface", {"src/framework/s.h": '#include "platform/files.h"\n'}, 1,
+     ['src/framework/s.h:1: framework includes "platform/files.h"']),
     ("the platform may include OS headers", {"src/platform/x11/p.cpp": "#include <X11/Xlib.h>\n#include <unistd.h>\n"},
      0, []),
 ]

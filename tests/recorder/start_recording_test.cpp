@@ -95,7 +95,7 @@ TEST_F(StartRecording, RoundsAnOddModeDownToAnEvenFrameForMonitorsAndRegions) {
       {{1, 1}, "monitor", 2, 2, std::nullopt},
   };
   for (const auto& c : cases) {
-    windows_->monitor_list[0].mode = c.mode;
+    windows_->monitor_table[11].mode = c.mode;
     ASSERT_TRUE(start(monitor_options({{"mode", c.kind}, {"region", {1852, -5, 9, 2000}}}))) << c.kind;
     EXPECT_EQ(active().width, c.width) << c.kind;
     EXPECT_EQ(active().height, c.height) << c.kind;

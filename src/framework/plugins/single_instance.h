@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "framework/app.h"
-#include "platform/posix/unique_fd.h"
+#include "platform/fd/unique_fd.h"
 
 namespace pelko {
 

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "platform/posix/unique_fd.h"
+#include "platform/fd/unique_fd.h"
 
 namespace pelko {
 

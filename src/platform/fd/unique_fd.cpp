@@ -1,4 +1,4 @@
-#include "platform/posix/unique_fd.h"
+#include "platform/fd/unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
