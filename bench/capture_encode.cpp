@@ -112,8 +112,10 @@ pid_t spawn(const std::vector<std::string>& args, const char* log = "/dev/null")
 }
 
 int frames_in(const fs::path& file) {
-  std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
-                        "-of default=nw=1:nk=1 '" + file.string() + "'";
+  std::string command =
+      "ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames "
+      "-of default=nw=1:nk=1 '" +
+      file.string() + "'";
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return -1;
   int frames = -1;
@@ -131,7 +133,8 @@ struct Figures {
 // Counts the frames the capture hands to the encoder.
 class CountingEncoder : public pelko::VideoEncoder {
  public:
-  CountingEncoder(std::unique_ptr<pelko::VideoEncoder> inner, std::atomic<int>& sent) : inner_(std::move(inner)), sent_(sent) {}
+  CountingEncoder(std::unique_ptr<pelko::VideoEncoder> inner, std::atomic<int>& sent)
+      : inner_(std::move(inner)), sent_(sent) {}
   pelko::Status send(const pelko::BgraFrame& frame, std::chrono::nanoseconds time) override {
     ++sent_;
     return inner_->send(frame, time);
@@ -147,8 +150,8 @@ Figures record_with_pelko(const fs::path& folder, std::uint32_t fps, int seconds
   std::atomic<int> sent{0};
   pelko::RecorderState state;
   state.platform.recordings_folder = [&]() -> pelko::Result<fs::path> { return folder; };
-  state.platform.open_encoder = [&](const pelko::VideoEncoderSettings& settings)
-      -> pelko::Result<std::unique_ptr<pelko::VideoEncoder>> {
+  state.platform.open_encoder =
+      [&](const pelko::VideoEncoderSettings& settings) -> pelko::Result<std::unique_ptr<pelko::VideoEncoder>> {
     auto inner = pelko::open_video_encoder(settings);
     if (!inner) return pelko::fail(inner.error());
     return std::make_unique<CountingEncoder>(std::move(*inner), sent);
@@ -180,10 +183,27 @@ Figures record_with_ffmpeg(const fs::path& folder, std::uint32_t fps, int second
   fs::path output = folder / (std::string("ffmpeg-") + (same_settings ? "fast-" : "") + std::to_string(fps) + ".mp4");
   fs::path log = folder / "ffmpeg.log";
   std::string bitrate = std::to_string(pelko::encoder_bitrate(kWidth, kHeight, fps));
-  std::vector<std::string> args = {"ffmpeg", "-y", "-nostdin", "-f", "x11grab", "-draw_mouse", "0", "-framerate",
-                                   std::to_string(fps), "-video_size", std::to_string(kWidth) + "x" + std::to_string(kHeight),
-                                   "-i", std::string(std::getenv("DISPLAY")) + "+0,0", "-t", std::to_string(seconds),
-                                   "-c:v", "libx264", "-b:v", bitrate, "-pix_fmt", "yuv420p"};
+  std::vector<std::string> args = {"ffmpeg",
+                                   "-y",
+                                   "-nostdin",
+                                   "-f",
+                                   "x11grab",
+                                   "-draw_mouse",
+                                   "0",
+                                   "-framerate",
+                                   std::to_string(fps),
+                                   "-video_size",
+                                   std::to_string(kWidth) + "x" + std::to_string(kHeight),
+                                   "-i",
+                                   std::string(std::getenv("DISPLAY")) + "+0,0",
+                                   "-t",
+                                   std::to_string(seconds),
+                                   "-c:v",
+                                   "libx264",
+                                   "-b:v",
+                                   bitrate,
+                                   "-pix_fmt",
+                                   "yuv420p"};
   if (same_settings) args.insert(args.end(), {"-preset", "superfast", "-tune", "zerolatency"});
   args.push_back(output.string());
   pid_t pid = spawn(args, log.c_str());
@@ -220,8 +240,10 @@ int main(int argc, char** argv) {
   pid_t animator = spawn({argv[0], "animate"});
   std::this_thread::sleep_for(2s);
 
-  std::printf("1920x1080, a page-like picture scrolling under the capture (every pixel changes in every frame), %d s per run, %u cores\n", seconds,
-              std::thread::hardware_concurrency());
+  std::printf(
+      "1920x1080, a page-like picture scrolling under the capture (every pixel changes in every frame), %d s per run, "
+      "%u cores\n",
+      seconds, std::thread::hardware_concurrency());
   // Offered: the frames the changing screen offers at the rate; captured: distinct frames handed to
   // the encoder; dropped: offered but never captured.
   std::printf("%-36s %4s %8s %9s %8s %8s %12s\n", "", "fps", "offered", "captured", "encoded", "dropped",

@@ -30,8 +30,8 @@ void animate(const std::atomic<bool>& running) {
   if (display == nullptr) return;
   XSetWindowAttributes attributes{};
   attributes.override_redirect = True;
-  Window window = XCreateWindow(display, DefaultRootWindow(display), 200, 200, 640, 360, 0, CopyFromParent,
-                                InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  Window window = XCreateWindow(display, DefaultRootWindow(display), 200, 200, 640, 360, 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWOverrideRedirect, &attributes);
   XMapRaised(display, window);
   GC gc = XCreateGC(display, window, 0, nullptr);
   for (unsigned step = 0; running; ++step) {
@@ -70,7 +70,8 @@ std::vector<double> stop_times(const fs::path& folder, int runs, bool frames_com
     auto meta = pelko::stop_recording(state);
     times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - began).count());
     if (!meta) std::fprintf(stderr, "stop failed: %s\n", meta.error().c_str());
-    else if (meta->at("mic").is_null() || meta->at("systemAudio").is_null()) std::fprintf(stderr, "a sound source failed\n");
+    else if (meta->at("mic").is_null() || meta->at("systemAudio").is_null())
+      std::fprintf(stderr, "a sound source failed\n");
     running = false;
     if (animation.joinable()) animation.join();
   }

@@ -49,19 +49,47 @@ PermissionSet program_permissions() {
   set.local_content_only = true;
   set.granted = {
       // Windows: every read-only query, and the operations the page performs on windows.
-      "window:label", "window:info", "window:is_maximized", "window:is_visible", "window:scale_factor",
-      "window:position", "window:size", "window:center", "window:close", "window:destroy", "window:hide",
-      "window:show", "window:maximize", "window:unmaximize", "window:toggle_maximize", "window:minimize",
-      "window:unminimize", "window:set_always_on_top", "window:set_focus", "window:set_ignore_cursor_events",
-      "window:set_position", "window:set_size", "window:start_dragging",
+      "window:label",
+      "window:info",
+      "window:is_maximized",
+      "window:is_visible",
+      "window:scale_factor",
+      "window:position",
+      "window:size",
+      "window:center",
+      "window:close",
+      "window:destroy",
+      "window:hide",
+      "window:show",
+      "window:maximize",
+      "window:unmaximize",
+      "window:toggle_maximize",
+      "window:minimize",
+      "window:unminimize",
+      "window:set_always_on_top",
+      "window:set_focus",
+      "window:set_ignore_cursor_events",
+      "window:set_position",
+      "window:set_size",
+      "window:start_dragging",
       // Web views.
-      "webview:create", "webview:list", "webview:position", "webview:size",
+      "webview:create",
+      "webview:list",
+      "webview:position",
+      "webview:size",
       // Events.
-      "event:emit", "event:listen", "event:unlisten",
+      "event:emit",
+      "event:listen",
+      "event:unlisten",
       // Dialogs.
-      "dialog:message", "dialog:open", "dialog:save",
+      "dialog:message",
+      "dialog:open",
+      "dialog:save",
       // Updater.
-      "updater:check", "updater:download", "updater:install", "updater:download_and_install",
+      "updater:check",
+      "updater:download",
+      "updater:install",
+      "updater:download_and_install",
   };
   return set;
 }

@@ -84,8 +84,8 @@ int main(int argc, char** argv) try {
         entries << "    {\"" << escape(key) << "\", " << name << ", " << stored.size() << "},\n";
       }
       out << "const AssetEntry k" << table << "Entries[] = {\n" << entries.str() << "};\n";
-      exports << "extern const AssetTable " << table << ";\nconst AssetTable " << table << "(k" << table
-              << "Entries, " << files.size() << ");\n";
+      exports << "extern const AssetTable " << table << ";\nconst AssetTable " << table << "(k" << table << "Entries, "
+              << files.size() << ");\n";
     } else if (flag == "--blob" && i + 2 < argc) {
       std::string blob = argv[++i];
       std::string bytes = read_file(argv[++i]);

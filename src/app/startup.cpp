@@ -7,16 +7,16 @@
 
 #include "config/app_config.h"
 #include "config/embedded.h"
+#include "framework/plugins/single_instance.h"
 #include "framework/shell_headless/headless_shell.h"
 #include "lib/commands.h"
-#include "framework/plugins/single_instance.h"
 #include "lib/export_state.h"
-#include "recordings_folder/recordings_folder.h"
 #include "lib/window_commands.h"
 #include "platform/desktop/folders.h"
 #include "platform/end_signal_watcher.h"
 #include "platform/files.h"
 #include "recorder/recorder_state.h"
+#include "recordings_folder/recordings_folder.h"
 
 namespace pelko {
 
@@ -95,16 +95,15 @@ int run(const RunOptions& options) {
 
   std::optional<AppContext> context;
   bool context_failed = false;
-  Status thread = options.fail_context_thread
-                      ? fail(os_error_text(EAGAIN))
-                      : run_on_thread_with_stack(kContextStackBytes, [&] {
-                          if (options.fail_context_build) {
-                            context_failed = true;
-                            return;
-                          }
-                          context = build_app_context(embedded::page_assets);
-                          if (options.identifier) context->config.identifier = *options.identifier;
-                        });
+  Status thread =
+      options.fail_context_thread ? fail(os_error_text(EAGAIN)) : run_on_thread_with_stack(kContextStackBytes, [&] {
+        if (options.fail_context_build) {
+          context_failed = true;
+          return;
+        }
+        context = build_app_context(embedded::page_assets);
+        if (options.identifier) context->config.identifier = *options.identifier;
+      });
   if (!thread) {
     std::cerr << "unable to create thread with 8MiB stack: " << thread.error() << std::endl;
     return kStartupFailure;

@@ -80,7 +80,10 @@ Result<WavWriter> WavWriter::create(const std::filesystem::path& path, std::uint
 }
 
 WavWriter::WavWriter(OutputFile file, std::uint16_t channels, std::uint64_t max_data_bytes)
-    : file_(std::move(file)), channels_(channels), max_data_bytes_(max_data_bytes), buffer_(new std::byte[kBufferBytes]) {}
+    : file_(std::move(file)),
+      channels_(channels),
+      max_data_bytes_(max_data_bytes),
+      buffer_(new std::byte[kBufferBytes]) {}
 
 WavWriter::WavWriter(WavWriter&& other) noexcept
     : file_(std::move(other.file_)),

@@ -39,9 +39,9 @@ std::string_view content_type_for(std::string_view path) {
     std::string_view content_type;
   };
   static constexpr Type kTypes[] = {
-      {".html", "text/html"},         {".css", "text/css"},   {".js", "text/javascript"},
-      {".woff2", "font/woff2"},       {".woff", "font/woff"}, {".json", "application/json"},
-      {".svg", "image/svg+xml"},      {".png", "image/png"},  {".ico", "image/x-icon"},
+      {".html", "text/html"},    {".css", "text/css"},   {".js", "text/javascript"},
+      {".woff2", "font/woff2"},  {".woff", "font/woff"}, {".json", "application/json"},
+      {".svg", "image/svg+xml"}, {".png", "image/png"},  {".ico", "image/x-icon"},
   };
   for (const auto& type : kTypes) {
     if (path.ends_with(type.extension)) return type.content_type;

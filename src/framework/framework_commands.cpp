@@ -9,12 +9,18 @@ namespace pelko {
 namespace {
 
 json info_json(const WindowInfo& info) {
-  return {{"label", info.label},          {"visible", info.visible},
-          {"minimized", info.minimized},  {"maximized", info.maximized},
-          {"focused", info.focused},      {"alwaysOnTop", info.always_on_top},
-          {"decorations", info.decorations}, {"resizable", info.resizable},
-          {"x", info.x},                  {"y", info.y},
-          {"width", info.width},          {"height", info.height},
+  return {{"label", info.label},
+          {"visible", info.visible},
+          {"minimized", info.minimized},
+          {"maximized", info.maximized},
+          {"focused", info.focused},
+          {"alwaysOnTop", info.always_on_top},
+          {"decorations", info.decorations},
+          {"resizable", info.resizable},
+          {"x", info.x},
+          {"y", info.y},
+          {"width", info.width},
+          {"height", info.height},
           {"scaleFactor", info.scale_factor}};
 }
 
@@ -44,16 +50,15 @@ Result<WindowOptions> window_options(const std::string& label, const json& optio
   w.title = "Pelko";
   if (!options.is_object()) return w;
   double min_w = -1, min_h = -1, x = NAN, y = NAN;
-  for (Status s : {read_option(options, "url", w.url), read_option(options, "title", w.title),
-                   read_option(options, "width", w.width), read_option(options, "height", w.height),
-                   read_option(options, "minWidth", min_w), read_option(options, "minHeight", min_h),
-                   read_option(options, "x", x), read_option(options, "y", y),
-                   read_option(options, "center", w.center), read_option(options, "visible", w.visible),
-                   read_option(options, "decorations", w.decorations),
-                   read_option(options, "transparent", w.transparent), read_option(options, "shadow", w.shadow),
-                   read_option(options, "skipTaskbar", w.skip_taskbar),
-                   read_option(options, "alwaysOnTop", w.always_on_top),
-                   read_option(options, "resizable", w.resizable), read_option(options, "focus", w.focus)}) {
+  for (Status s :
+       {read_option(options, "url", w.url), read_option(options, "title", w.title),
+        read_option(options, "width", w.width), read_option(options, "height", w.height),
+        read_option(options, "minWidth", min_w), read_option(options, "minHeight", min_h), read_option(options, "x", x),
+        read_option(options, "y", y), read_option(options, "center", w.center),
+        read_option(options, "visible", w.visible), read_option(options, "decorations", w.decorations),
+        read_option(options, "transparent", w.transparent), read_option(options, "shadow", w.shadow),
+        read_option(options, "skipTaskbar", w.skip_taskbar), read_option(options, "alwaysOnTop", w.always_on_top),
+        read_option(options, "resizable", w.resizable), read_option(options, "focus", w.focus)}) {
     if (!s) return fail(s.error());
   }
   if (min_w >= 0) w.min_width = min_w;
@@ -74,8 +79,9 @@ Result<FileDialogRequest> dialog_request(const json& options, bool save) {
   FileDialogRequest request;
   request.save = save;
   if (!options.is_object()) return request;
-  for (Status s : {read_option(options, "title", request.title), read_option(options, "defaultPath", request.default_path),
-                   read_option(options, "multiple", request.multiple)}) {
+  for (Status s :
+       {read_option(options, "title", request.title), read_option(options, "defaultPath", request.default_path),
+        read_option(options, "multiple", request.multiple)}) {
     if (!s) return fail(s.error());
   }
   if (save) request.multiple = false;

@@ -41,8 +41,8 @@ struct WindowEvent {
 
 // How every window's web view reaches the program: the loopback server and the page runtime.
 struct WebViewSetup {
-  std::string origin;          // "http://127.0.0.1:PORT"
-  std::string secret;          // set as an HttpOnly cookie, never put into a URL
+  std::string origin;  // "http://127.0.0.1:PORT"
+  std::string secret;  // set as an HttpOnly cookie, never put into a URL
   std::string cookie_name;
 };
 

@@ -112,7 +112,8 @@ CommandFn with_text(std::string key, Run run) {
 
 template <class Run>
 CommandFn with_texts(std::string first_key, std::string second_key, Run run) {
-  return [first_key = std::move(first_key), second_key = std::move(second_key), run](App&, const Invocation& call) -> Result<json> {
+  return [first_key = std::move(first_key), second_key = std::move(second_key), run](
+             App&, const Invocation& call) -> Result<json> {
     auto first = arg<std::string>(call, first_key);
     if (!first) return fail(first.error());
     auto second = arg<std::string>(call, second_key);

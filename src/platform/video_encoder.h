@@ -14,8 +14,8 @@ struct VideoEncoderSettings {
   std::filesystem::path output;  // created or replaced when the encoder opens
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::uint32_t fps = 0;       // the nominal rate; frames carry their own times
-  std::uint64_t bitrate = 0;   // bits per second
+  std::uint32_t fps = 0;      // the nominal rate; frames carry their own times
+  std::uint64_t bitrate = 0;  // bits per second
 };
 
 // H.264 in an MP4 file, fed with BGRA frames at their own times: a gap between two frames holds

@@ -29,7 +29,8 @@ Result<std::string> read_string(const json& value) {
 
 // Null stands for an absent value.
 template <class Reader>
-auto read_optional(const json& value, Reader reader) -> Result<std::optional<typename decltype(reader(value))::value_type>> {
+auto read_optional(const json& value, Reader reader)
+    -> Result<std::optional<typename decltype(reader(value))::value_type>> {
   using T = typename decltype(reader(value))::value_type;
   if (value.is_null()) return std::optional<T>{};
   auto read = reader(value);
@@ -44,7 +45,9 @@ Result<RecordOptions> read_values(const std::array<const json*, kOptionCount>& v
   for (std::size_t required : {0, 4, 5, 7}) {
     if (values[required] == nullptr) return fail("missing field `" + std::string(kOptionKeys[required]) + "`");
   }
-  auto at = [&](std::size_t i, const std::string& error) { return error + " at `" + std::string(kOptionKeys[i]) + "`"; };
+  auto at = [&](std::size_t i, const std::string& error) {
+    return error + " at `" + std::string(kOptionKeys[i]) + "`";
+  };
 
   RecordOptions options;
   auto mode = read_string(value(0));

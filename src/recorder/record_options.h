@@ -13,7 +13,7 @@ namespace pelko {
 
 // The launcher's choice for a new recording.
 struct RecordOptions {
-  std::string mode;  // "monitor", "window" or "region"
+  std::string mode;                            // "monitor", "window" or "region"
   std::optional<std::uint64_t> monitor_index;  // 1-based
   std::optional<std::int64_t> window_hwnd;
   std::optional<MonRect> region;  // relative to the monitor's top-left corner

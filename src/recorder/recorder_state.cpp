@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "recordings_folder/recordings_folder.h"
 #include "platform/video_encoder.h"
 #include "recorder/mouse_tracker.h"
+#include "recordings_folder/recordings_folder.h"
 
 namespace pelko {
 

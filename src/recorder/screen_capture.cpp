@@ -11,7 +11,8 @@ Result<RunningCapture> start_screen_capture(ScreenCapture& capture, const Captur
   auto handler = std::make_shared<SharedCaptureHandler>();
   CaptureSettings settings;
   if (first_attempt) settings.border = false;
-  settings.min_update_interval = std::chrono::nanoseconds(std::chrono::seconds(1)) / std::max<std::uint32_t>(flags.fps, 1);
+  settings.min_update_interval =
+      std::chrono::nanoseconds(std::chrono::seconds(1)) / std::max<std::uint32_t>(flags.fps, 1);
   settings.excluded = excluded;
 
   CaptureCallbacks callbacks;

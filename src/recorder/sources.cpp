@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "framework/ipc/invocation.h"
 #include "framework/command_table.h"
+#include "framework/ipc/invocation.h"
 
 namespace pelko {
 

@@ -26,9 +26,7 @@ struct CaptureTarget {
 std::int32_t round_down_to_even(std::int32_t value) { return value - value % 2; }
 
 // Frames of an encoder have an even size of at least 2 × 2: an odd side loses its last pixel.
-std::uint32_t frame_side(std::int64_t side) {
-  return static_cast<std::uint32_t>(side < 3 ? 2 : side - side % 2);
-}
+std::uint32_t frame_side(std::int64_t side) { return static_cast<std::uint32_t>(side < 3 ? 2 : side - side % 2); }
 
 Result<std::unique_ptr<WindowSystem>> window_system(RecorderState& state) {
   auto system = state.platform.open_window_system();

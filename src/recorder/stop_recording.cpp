@@ -165,7 +165,8 @@ Result<json> cancel_recording(RecorderState& state) {
   recording->shared->stop_requested = true;
   wait_for_capture_thread(recording->capture);
   wind_down(*recording);
-  for (const char* suffix : {".mp4", ".mic.wav", ".sys.wav", ".meta.json", ".mouse.json", ".webcam.webm", ".webcam.json"}) {
+  for (const char* suffix :
+       {".mp4", ".mic.wav", ".sys.wav", ".meta.json", ".mouse.json", ".webcam.webm", ".webcam.json"}) {
     // A file that is not there, or cannot go, is no failure.
     (void)unlink((recording->folder / (recording->id + suffix)).c_str());
   }

@@ -1,7 +1,7 @@
 #include "thumbs/thumbnails.h"
 
-#include "framework/ipc/invocation.h"
 #include "framework/command_table.h"
+#include "framework/ipc/invocation.h"
 #include "thumbs/scale.h"
 #include "thumbs/surface.h"
 

@@ -2,11 +2,11 @@
 
 #include <thread>
 
-#include "framework/shell_headless/headless_shell.h"
-#include "lib/export_state.h"
 #include "app/startup.h"
 #include "config/app_config.h"
 #include "config/embedded.h"
+#include "framework/shell_headless/headless_shell.h"
+#include "lib/export_state.h"
 #include "recorder/recorder_state.h"
 #include "support/commands.h"
 #include "support/ws_client.h"
@@ -44,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ContextBuild", with([](RunOptions& o) { o.fail_context_build = true; }),
               "generated application context failed during its creation"},
         Fault{"AppBuild", with([](RunOptions& o) { o.fail_app_build = true; }), "^error while running Pelko: "},
-        Fault{"WindowCreation", with([](RunOptions& o) { o.faults.window_creation = true; }),
-              "Failed to setup app: "}),
+        Fault{"WindowCreation", with([](RunOptions& o) { o.faults.window_creation = true; }), "Failed to setup app: "}),
     [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
 
 TEST(Startup, StatesAreRegisteredInOrderAndFoundFromTheFirstCommand) {
@@ -57,8 +56,7 @@ TEST(Startup, StatesAreRegisteredInOrderAndFoundFromTheFirstCommand) {
     if (call.command != "probe") return false;
     export_found = app.states().try_get<ExportState>() != nullptr;
     recorder_found = app.states().try_get<RecorderState>() != nullptr;
-    call.answer(json(app.states().order() ==
-                     std::vector<std::type_index>{typeid(ExportState), typeid(RecorderState)}));
+    call.answer(json(app.states().order() == std::vector<std::type_index>{typeid(ExportState), typeid(RecorderState)}));
     app.request_exit(0);
     return true;
   });

@@ -8,8 +8,8 @@
 
 #include "audio/audio_capture.h"
 #include "audio/wav_file.h"
-#include "support/scratch.h"
 #include "support/run_program.h"
+#include "support/scratch.h"
 
 namespace pelko {
 namespace {
@@ -158,10 +158,10 @@ TEST_F(PulseCapture, DevicesInAnyFormatRecord) {
   for (const auto& c : cases) {
     std::string name = std::string("pelko_") + c.format + (c.output ? "_sink" : "_source");
     std::string description = std::string("Pelko_") + c.format + (c.output ? "_output" : "_input");
-    auto loaded = run_program({"pactl", "load-module", c.output ? "module-null-sink" : "module-null-source",
-                               (c.output ? "sink_name=" : "source_name=") + name, std::string("format=") + c.format,
-                               "rate=22050", "channels=2",
-                               (c.output ? "sink_properties=device.description=" : "description=") + description});
+    auto loaded =
+        run_program({"pactl", "load-module", c.output ? "module-null-sink" : "module-null-source",
+                     (c.output ? "sink_name=" : "source_name=") + name, std::string("format=") + c.format, "rate=22050",
+                     "channels=2", (c.output ? "sink_properties=device.description=" : "description=") + description});
     ASSERT_EQ(loaded.exit_code, 0) << loaded.output;
     if (c.output) ASSERT_EQ(run_program({"pactl", "set-default-sink", name}).exit_code, 0);
 

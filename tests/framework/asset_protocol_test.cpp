@@ -34,9 +34,7 @@ class AssetProtocol : public ::testing::Test {
       context.config.asset_scope = [scope]() -> std::optional<fs::path> { return scope; };
     });
   }
-  ~AssetProtocol() override {
-    app_.reset();
-  }
+  ~AssetProtocol() override { app_.reset(); }
 
   static void write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -170,9 +168,9 @@ TEST(AssetRanges, ParseTable) {
     std::optional<std::pair<std::uint64_t, std::uint64_t>> range;
   };
   const Case cases[] = {
-      {"bytes=0-0", 10, true, {{0, 0}}},   {"bytes=0-", 10, true, {{0, 9}}},
-      {"bytes=-20", 10, true, {{0, 9}}},   {"bytes=9-2", 10, false, std::nullopt},
-      {"bytes=-0", 10, false, std::nullopt}, {"items=0-1", 10, true, std::nullopt},
+      {"bytes=0-0", 10, true, {{0, 0}}},         {"bytes=0-", 10, true, {{0, 9}}},
+      {"bytes=-20", 10, true, {{0, 9}}},         {"bytes=9-2", 10, false, std::nullopt},
+      {"bytes=-0", 10, false, std::nullopt},     {"items=0-1", 10, true, std::nullopt},
       {"bytes=0-1,4-5", 10, true, std::nullopt}, {"bytes=x-1", 10, true, std::nullopt},
       {"bytes=0-", 0, false, std::nullopt},
   };

@@ -27,27 +27,53 @@ struct DialogCase {
 
 TEST(DialogPlugin, AnswersEachDialogInTheShapeItAskedFor) {
   const std::vector<DialogCase> cases = {
-      {"a single open answers one path", {"/home/u/sky.png"}, "dialog:open", {{"title", "Choose a background image"}},
+      {"a single open answers one path",
+       {"/home/u/sky.png"},
+       "dialog:open",
+       {{"title", "Choose a background image"}},
        ok("/home/u/sky.png")},
-      {"a multiple open answers a list", {json::array({"/a.mp4", "/b.png"})}, "dialog:open", {{"multiple", true}},
+      {"a multiple open answers a list",
+       {json::array({"/a.mp4", "/b.png"})},
+       "dialog:open",
+       {{"multiple", true}},
        ok(json::array({"/a.mp4", "/b.png"}))},
-      {"a multiple open with one path still answers a list", {"/a.mp4"}, "dialog:open", {{"multiple", true}},
+      {"a multiple open with one path still answers a list",
+       {"/a.mp4"},
+       "dialog:open",
+       {{"multiple", true}},
        ok(json::array({"/a.mp4"}))},
-      {"a save answers one path", {"/home/u/pelko-style.json"}, "dialog:save", {{"defaultPath", "pelko-style.json"}},
+      {"a save answers one path",
+       {"/home/u/pelko-style.json"},
+       "dialog:save",
+       {{"defaultPath", "pelko-style.json"}},
        ok("/home/u/pelko-style.json")},
       {"a save ignores multiple", {json::array({"/x.mp4"})}, "dialog:save", {{"multiple", true}}, ok("/x.mp4")},
       {"a cancelled open answers null", {nullptr}, "dialog:open", json::object(), ok(nullptr)},
-      {"a cancelled multiple open answers null, not a list", {nullptr}, "dialog:open", {{"multiple", true}},
+      {"a cancelled multiple open answers null, not a list",
+       {nullptr},
+       "dialog:open",
+       {{"multiple", true}},
        ok(nullptr)},
       {"nothing queued counts as cancelled", {}, "dialog:save", json::object(), ok(nullptr)},
-      {"two paths for a single dialog are refused", {json::array({"/a", "/b"})}, "dialog:open", json::object(),
+      {"two paths for a single dialog are refused",
+       {json::array({"/a", "/b"})},
+       "dialog:open",
+       json::object(),
        error("the queued answer holds 2 paths; this dialog takes one")},
       {"a title of the wrong type", {"/a"}, "dialog:open", {{"title", 5}}, error("option title must be a string")},
-      {"filters that are not a list", {"/a"}, "dialog:save", {{"filters", "json"}},
+      {"filters that are not a list",
+       {"/a"},
+       "dialog:save",
+       {{"filters", "json"}},
        error("option filters must be a list of {name, extensions}")},
-      {"a filter without extensions", {"/a"}, "dialog:open", {{"filters", json::array({{{"name", "Video"}}})}},
+      {"a filter without extensions",
+       {"/a"},
+       "dialog:open",
+       {{"filters", json::array({{{"name", "Video"}}})}},
        error("option filters must be a list of {name, extensions}")},
-      {"an extension that is not a string", {"/a"}, "dialog:open",
+      {"an extension that is not a string",
+       {"/a"},
+       "dialog:open",
        {{"filters", json::array({{{"name", "Video"}, {"extensions", json::array({"mp4", 4})}}})}},
        error("option filters must be a list of {name, extensions}")},
   };
@@ -73,10 +99,18 @@ TEST(DialogPlugin, TheShellSeesTheOptionsAndTheAskingWindowAsSent) {
   page.call("dialog:save", {{"title", "Export MP4"}, {"defaultPath", "/home/u/Videos/take one.mp4"}});
   json seen = page.call("headless:dialog_requests")["value"];
   json expected = json::array({
-      {{"kind", "open"}, {"title", "Choose images or video clips"}, {"filters", json::array({media})},
-       {"defaultPath", ""}, {"multiple", true}, {"window", "main"}},
-      {{"kind", "save"}, {"title", "Export MP4"}, {"filters", json::array()},
-       {"defaultPath", "/home/u/Videos/take one.mp4"}, {"multiple", false}, {"window", "main"}},
+      {{"kind", "open"},
+       {"title", "Choose images or video clips"},
+       {"filters", json::array({media})},
+       {"defaultPath", ""},
+       {"multiple", true},
+       {"window", "main"}},
+      {{"kind", "save"},
+       {"title", "Export MP4"},
+       {"filters", json::array()},
+       {"defaultPath", "/home/u/Videos/take one.mp4"},
+       {"multiple", false},
+       {"window", "main"}},
   });
   EXPECT_EQ(seen, expected);
 }
@@ -111,15 +145,15 @@ TEST(DialogPlugin, DialogsNeedTheirPermissionAndTheHeadlessHooksNeverAppearInIt)
   EXPECT_TRUE(product.allows("dialog:save"));
   for (const std::string& granted : product.granted) EXPECT_FALSE(granted.starts_with("headless:")) << granted;
 
-  test::RunningApp app{CommandTable{}, [](AppContext& context) {
-                         std::erase(context.permissions.granted, std::string("dialog:open"));
-                       }};
+  test::RunningApp app{
+      CommandTable{}, [](AppContext& context) { std::erase(context.permissions.granted, std::string("dialog:open")); }};
   test::WsClient page(app.port(), "main", app.secret());
   EXPECT_EQ(outcome(page.call("dialog:open")), error("dialog:open not allowed"));
   EXPECT_EQ(outcome(page.call("dialog:save"))["ok"], true);
   // The headless shell grants its own hooks; an unknown name in their area is still refused.
   EXPECT_EQ(outcome(page.call("headless:dialog_requests"))["ok"], true);
-  EXPECT_EQ(outcome(page.call("headless:queue_answer", {{"answer", nullptr}})), error("headless:queue_answer not allowed"));
+  EXPECT_EQ(outcome(page.call("headless:queue_answer", {{"answer", nullptr}})),
+            error("headless:queue_answer not allowed"));
 }
 
 }  // namespace

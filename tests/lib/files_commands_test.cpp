@@ -14,10 +14,21 @@ using test::FilesTest;
 
 TEST(FileChecks, FileNames) {
   const std::pair<const char*, bool> cases[] = {
-      {"rec-1.project.json", true}, {"rec-", true},         {"rec-1.x.", true},     {"rec-\xC3\xA9 1.webcam.json", true},
-      {"rec-1/../x", false},        {"notes.txt", false},   {"rec-..x", false},     {"", false},
-      {"rec", false},               {"REC-1.json", false},  {" rec-1.json", false}, {"rec-1/x", false},
-      {"rec-1\\x", false},          {"rec-1.x..", false},   {"x/rec-1", false},
+      {"rec-1.project.json", true},
+      {"rec-", true},
+      {"rec-1.x.", true},
+      {"rec-\xC3\xA9 1.webcam.json", true},
+      {"rec-1/../x", false},
+      {"notes.txt", false},
+      {"rec-..x", false},
+      {"", false},
+      {"rec", false},
+      {"REC-1.json", false},
+      {" rec-1.json", false},
+      {"rec-1/x", false},
+      {"rec-1\\x", false},
+      {"rec-1.x..", false},
+      {"x/rec-1", false},
   };
   for (const auto& [name, valid] : cases) {
     auto checked = check_file_name(name);
@@ -30,8 +41,9 @@ TEST(FileChecks, FileNames) {
 
 TEST(FileChecks, RecordingIds) {
   const std::pair<const char*, bool> cases[] = {
-      {"rec-1", true},    {"", true},          {"any text \xC3\xA9", true}, {"rec-1.x", false},
-      {"rec-1/x", false}, {"rec-1\\x", false}, {"..", false},               {".", false},
+      {"rec-1", true},    {"", true},         {"any text \xC3\xA9", true},
+      {"rec-1.x", false}, {"rec-1/x", false}, {"rec-1\\x", false},
+      {"..", false},      {".", false},
   };
   for (const auto& [id, valid] : cases) {
     auto checked = check_recording_id(id);
@@ -56,7 +68,8 @@ TEST_F(FilesTest, WriteCreatesTheFolderAndReadGivesTheTextBack) {
 
 TEST_F(FilesTest, NamesThatFailTheCheckTouchNothing) {
   for (const char* name : {"rec-1/../x", "notes.txt", "rec-..x", ""}) {
-    EXPECT_EQ(shown(call("write_recording_text", {{"name", name}, {"content", "x"}})), "error: invalid file name") << name;
+    EXPECT_EQ(shown(call("write_recording_text", {{"name", name}, {"content", "x"}})), "error: invalid file name")
+        << name;
     EXPECT_EQ(shown(call("read_recording_text", {{"name", name}})), "error: invalid file name") << name;
   }
   EXPECT_FALSE(fs::exists(home() / "Videos"));
@@ -119,7 +132,9 @@ TEST_F(FilesTest, SystemFailuresAnswerTheSystemsText) {
       {"read_text_abs", {{"path", picked("").string()}}, "Is a directory (os error 21)"},
       {"read_text_abs", {{"path", picked("notes.txt/x").string()}}, "Not a directory (os error 20)"},
       {"rename_recording", {{"id", "rec-missing"}, {"name", "x"}}, "No such file or directory (os error 2)"},
-      {"import_media", {{"id", "rec-1"}, {"path", picked("missing.png").string()}}, "No such file or directory (os error 2)"},
+      {"import_media",
+       {{"id", "rec-1"}, {"path", picked("missing.png").string()}},
+       "No such file or directory (os error 2)"},
       {"read_image_data_url", {{"path", picked("missing.png").string()}}, "No such file or directory (os error 2)"},
       {"write_recording_text", {{"name", "rec-1.webcam.json"}, {"content", "{}"}}, "Is a directory (os error 21)"},
   };

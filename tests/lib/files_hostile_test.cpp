@@ -24,7 +24,8 @@ using test::FilesTest;
 
 std::uint64_t now_ms() {
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 
 class HostileFiles : public FilesTest {
@@ -140,10 +141,8 @@ TEST_F(HostileFiles, ListingSizesOnlyBareNamesInTheFolder) {
   write(folder() / "rec-ok.mp4", std::string(64, 'v'));
   link(scratch("outside.bin"), "rec-link.mp4");
   const std::pair<const char*, std::string> videos[] = {
-      {"rec-ok", "rec-ok.mp4"},
-      {"rec-absolute", scratch("outside.bin").string()},
-      {"rec-up", "../../../outside.bin"},
-      {"rec-down", "sub/../../../../outside.bin"},
+      {"rec-ok", "rec-ok.mp4"},           {"rec-absolute", scratch("outside.bin").string()},
+      {"rec-up", "../../../outside.bin"}, {"rec-down", "sub/../../../../outside.bin"},
       {"rec-link", "rec-link.mp4"},
   };
   for (const auto& [id, video] : videos) {

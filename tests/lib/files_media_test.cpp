@@ -19,7 +19,8 @@ const char* const kOwnSuffixes[] = {".mp4",     ".meta.json",   ".mouse.json",  
 
 std::uint64_t now_ms() {
   return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
 }
 
 TEST_F(FilesTest, DeleteRemovesExactlyTheRecordingsFiles) {
@@ -58,8 +59,9 @@ TEST_F(FilesTest, DeleteStopsAtTheFirstFileThatWillNotGo) {
   fs::create_directories(folder() / "rec-1.mic.wav" / "inside");
 
   EXPECT_EQ(shown(call("delete_recording", {{"id", "rec-1"}})), "error: Is a directory (os error 21)");
-  EXPECT_EQ(names_in(folder()), (std::set<std::string>{"rec-1.mic.wav", "rec-1.sys.wav", "rec-1.webcam.webm",
-                                                      "rec-1.webcam.json", "rec-1.project.json", "rec-1.media-5.png"}));
+  EXPECT_EQ(names_in(folder()),
+            (std::set<std::string>{"rec-1.mic.wav", "rec-1.sys.wav", "rec-1.webcam.webm", "rec-1.webcam.json",
+                                   "rec-1.project.json", "rec-1.media-5.png"}));
 }
 
 TEST_F(FilesTest, DeleteChecksTheId) {
@@ -72,8 +74,8 @@ TEST_F(FilesTest, DeleteChecksTheId) {
 
 TEST_F(FilesTest, ImportNamesTheCopyAfterTheRecordingAndTheExtension) {
   const std::pair<std::string, std::string> cases[] = {
-      {"shot.PNG", "png"},      {"clip.WebM", "webm"},     {"README", "bin"},          {".hidden", "bin"},
-      {"song.tar.MP3", "mp3"},  {"a.12345", "12345"},      {"photo.jpeg", "jpeg"},     {"bad\xFF.x\xFF", "bin"},
+      {"shot.PNG", "png"},     {"clip.WebM", "webm"}, {"README", "bin"},      {".hidden", "bin"},
+      {"song.tar.MP3", "mp3"}, {"a.12345", "12345"},  {"photo.jpeg", "jpeg"}, {"bad\xFF.x\xFF", "bin"},
   };
   for (const auto& [file_name, extension] : cases) {
     write(picked(file_name), "content of " + file_name);
@@ -118,9 +120,9 @@ TEST_F(FilesTest, ImportTakesOneGigabyteAndNotOneByteMore) {
 
 TEST_F(FilesTest, ImagesAreLabelledByTheirExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"a.jpg", "image/jpeg"},  {"a.JPG", "image/jpeg"},    {"a.JpEg", "image/jpeg"}, {"a.webp", "image/webp"},
-      {"a.GIF", "image/gif"},   {"a.bmp", "image/bmp"},     {"a.svg", "image/svg+xml"}, {"a.SVG", "image/svg+xml"},
-      {"a.png", "image/png"},   {"a.tiff", "image/png"},    {"noextension", "image/png"}, {".jpg", "image/png"},
+      {"a.jpg", "image/jpeg"},    {"a.JPG", "image/jpeg"},     {"a.JpEg", "image/jpeg"},     {"a.webp", "image/webp"},
+      {"a.GIF", "image/gif"},     {"a.bmp", "image/bmp"},      {"a.svg", "image/svg+xml"},   {"a.SVG", "image/svg+xml"},
+      {"a.png", "image/png"},     {"a.tiff", "image/png"},     {"noextension", "image/png"}, {".jpg", "image/png"},
       {"a.jpg.png", "image/png"}, {"a.png.jpg", "image/jpeg"},
   };
   for (const auto& [file_name, mime] : cases) {
@@ -131,7 +133,8 @@ TEST_F(FilesTest, ImagesAreLabelledByTheirExtension) {
   }
   // The content is not looked at: a JPEG named .png is a PNG, and an empty file has no data.
   write(picked("photo.png"), "\xFF\xD8\xFF\xE0");
-  EXPECT_EQ(shown(call("read_image_data_url", {{"path", picked("photo.png").string()}})), "\"data:image/png;base64,/9j/4A==\"");
+  EXPECT_EQ(shown(call("read_image_data_url", {{"path", picked("photo.png").string()}})),
+            "\"data:image/png;base64,/9j/4A==\"");
   write(picked("empty.png"), "");
   EXPECT_EQ(shown(call("read_image_data_url", {{"path", picked("empty.png").string()}})), "\"data:image/png;base64,\"");
 }
@@ -145,7 +148,8 @@ TEST_F(FilesTest, ImagesUpTo24MegabytesAreRead) {
   EXPECT_TRUE(answer->get<std::string>().starts_with(prefix + "cHBw"));
 
   write(picked("over.png"), std::string(kImageLimit + 1, 'p'));
-  EXPECT_EQ(shown(call("read_image_data_url", {{"path", picked("over.png").string()}})), "error: Image is larger than 24 MB");
+  EXPECT_EQ(shown(call("read_image_data_url", {{"path", picked("over.png").string()}})),
+            "error: Image is larger than 24 MB");
 }
 
 }  // namespace

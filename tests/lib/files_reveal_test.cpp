@@ -114,12 +114,14 @@ class Reveal : public test::FilesTest {
 
   // A bus daemon of the test's own listening on `socket`, with no services to start; its address.
   std::optional<std::string> start_bus(const fs::path& socket) {
-    write(scratch("bus.conf"), "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
-                               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                               "<busconfig>\n  <type>session</type>\n  <listen>unix:path=" + socket.string() +
-                               "</listen>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
-                               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n    <allow eavesdrop=\"true\"/>\n"
-                               "    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
+    write(scratch("bus.conf"),
+          "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN\"\n"
+          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+          "<busconfig>\n  <type>session</type>\n  <listen>unix:path=" +
+              socket.string() +
+              "</listen>\n  <auth>EXTERNAL</auth>\n  <policy context=\"default\">\n"
+              "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n    <allow eavesdrop=\"true\"/>\n"
+              "    <allow own=\"*\"/>\n  </policy>\n</busconfig>\n");
     std::string program = "/usr/bin/dbus-daemon";
     std::string config = "--config-file=" + scratch("bus.conf").string();
     std::string no_fork = "--nofork";

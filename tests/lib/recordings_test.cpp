@@ -96,7 +96,8 @@ TEST_F(Recordings, FormerNameThatIsAFileStays) {
 }
 
 TEST_F(Recordings, VideosFolderComesFromTheUserDirs) {
-  write(home_->path() / "config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\nXDG_VIDEOS_DIR=\"$HOME/Clips\"\n");
+  write(home_->path() / "config" / "user-dirs.dirs",
+        "# written by xdg-user-dirs-update\nXDG_VIDEOS_DIR=\"$HOME/Clips\"\n");
   EXPECT_EQ(call("recordings_dir"), json((home_->path() / "Clips" / "Pelko").string()));
 }
 
@@ -139,10 +140,16 @@ TEST_F(Recordings, LeavesOutWhatItCannotUse) {
 TEST_F(Recordings, NewestFirstByStartTime) {
   fs::path folder = videos() / "Pelko";
   const std::pair<const char*, const char*> started[] = {
-      {"five", "5"},        {"nine", "9"},           {"missing", nullptr},
-      {"fraction", "7.5"},  {"digits", "\"12\""},    {"negative", "-3"},
-      {"exponent", "1e3"},  {"too-large", "18446744073709551616"},
-      {"largest", "18446744073709551615"},           {"tie-a", "4"},
+      {"five", "5"},
+      {"nine", "9"},
+      {"missing", nullptr},
+      {"fraction", "7.5"},
+      {"digits", "\"12\""},
+      {"negative", "-3"},
+      {"exponent", "1e3"},
+      {"too-large", "18446744073709551616"},
+      {"largest", "18446744073709551615"},
+      {"tie-a", "4"},
       {"tie-b", "4"},
   };
   for (const auto& [id, value] : started) {
@@ -158,7 +165,8 @@ TEST_F(Recordings, NewestFirstByStartTime) {
     if (name.ends_with(".meta.json")) listing_order.push_back(name.substr(0, name.size() - 10));
   }
   auto in_listing_order = [&](std::vector<std::string> group) {
-    std::ranges::sort(group, {}, [&](const std::string& id) { return std::ranges::find(listing_order, id) - listing_order.begin(); });
+    std::ranges::sort(
+        group, {}, [&](const std::string& id) { return std::ranges::find(listing_order, id) - listing_order.begin(); });
     return group;
   };
   std::vector<std::string> expected = {"largest", "nine", "five"};

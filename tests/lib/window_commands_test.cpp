@@ -97,20 +97,13 @@ TEST(OpenUrl, OnlyWebPagesAndLocalPagesWithAPort) {
     const char* url;
     bool allowed;
   } cases[] = {
-      {"https://example.com/download", true},
-      {"https://", true},
-      {"http://localhost:5173/", true},
-      {"http://127.0.0.1:8080", true},
-      {"HTTPS://example.com", false},
-      {"Https://example.com", false},
-      {"http://example.com", false},
-      {"http://localhost", false},
-      {"http://localhost/", false},
-      {"http://127.0.0.1/x", false},
-      {"file:///etc/passwd", false},
-      {"javascript:alert(1)", false},
-      {" https://example.com", false},
-      {"", false},
+      {"https://example.com/download", true}, {"https://", true},
+      {"http://localhost:5173/", true},       {"http://127.0.0.1:8080", true},
+      {"HTTPS://example.com", false},         {"Https://example.com", false},
+      {"http://example.com", false},          {"http://localhost", false},
+      {"http://localhost/", false},           {"http://127.0.0.1/x", false},
+      {"file:///etc/passwd", false},          {"javascript:alert(1)", false},
+      {" https://example.com", false},        {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_allowed_url(c.url), c.allowed) << c.url;
 }

@@ -53,12 +53,17 @@ TEST(FrameworkCommands, OverlayWindowsCreatedAtRunTimeMayOperateOnWindows) {
   test::WsClient launcher(app->port(), "launcher", app->secret());
   launcher.send({{"id", 0}, {"cmd", "event:listen"}, {"args", {{"event", "window://created"}}}});
   EXPECT_EQ(launcher.receive()["ok"], true);
-  json created = launcher.call("webview:create",
-                               {{"label", "prompter"},
-                                {"options",
-                                 {{"url", "index.html"}, {"title", "Pelko Prompter"}, {"width", 560}, {"height", 380},
-                                  {"visible", false}, {"decorations", false}, {"transparent", true},
-                                  {"skipTaskbar", true}, {"alwaysOnTop", true}}}});
+  json created = launcher.call("webview:create", {{"label", "prompter"},
+                                                  {"options",
+                                                   {{"url", "index.html"},
+                                                    {"title", "Pelko Prompter"},
+                                                    {"width", 560},
+                                                    {"height", 380},
+                                                    {"visible", false},
+                                                    {"decorations", false},
+                                                    {"transparent", true},
+                                                    {"skipTaskbar", true},
+                                                    {"alwaysOnTop", true}}}});
   ASSERT_EQ(created["ok"], true) << created.dump();
   json notice = launcher.receive();
   EXPECT_EQ(notice["event"], "window://created");

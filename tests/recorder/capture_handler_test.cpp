@@ -113,9 +113,9 @@ TEST_F(FrameHandler, CutsOrPadsFramesOfAnotherSizeWithBlack) {
     for (std::uint32_t y = 0; y < 2; ++y) {
       for (std::uint32_t x = 0; x < 4; ++x) {
         bool inside = x < source_width && y < source_height;
-        std::array<std::uint8_t, 4> pixel = inside ? std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x),
-                                                                                static_cast<std::uint8_t>(y), 0xFF, 0xFF}
-                                                   : kBlack;
+        std::array<std::uint8_t, 4> pixel =
+            inside ? std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0xFF, 0xFF}
+                   : kBlack;
         pixels.insert(pixels.end(), pixel.begin(), pixel.end());
       }
     }
@@ -168,14 +168,13 @@ TEST(EncoderBitrate, FollowsTheFrameSizeAndRateWithinLimits) {
     std::uint64_t bitrate;
   };
   const Case cases[] = {
-      {1920, 1080, 30, 16'000'000},  // 12,441,600 raised
-      {1920, 1080, 60, 24'883'200},
-      {3840, 2160, 60, 99'532'800},
-      {7680, 4320, 60, 240'000'000},  // 398,131,200 lowered
-      {2560, 1440, 0, 16'000'000},    // a rate of 0 counts as 1
+      {1920, 1080, 30, 16'000'000},                                                               // 12,441,600 raised
+      {1920, 1080, 60, 24'883'200}, {3840, 2160, 60, 99'532'800}, {7680, 4320, 60, 240'000'000},  // 398,131,200 lowered
+      {2560, 1440, 0, 16'000'000},  // a rate of 0 counts as 1
       {3840, 2160, 24, 39'813'120},
   };
-  for (const auto& c : cases) EXPECT_EQ(encoder_bitrate(c.width, c.height, c.fps), c.bitrate) << c.width << "x" << c.height;
+  for (const auto& c : cases)
+    EXPECT_EQ(encoder_bitrate(c.width, c.height, c.fps), c.bitrate) << c.width << "x" << c.height;
 }
 
 TEST(EncoderBitrate, IsWhatTheHandlerOpensTheEncoderWith) {

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <mutex>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,11 +26,10 @@ namespace pelko::test {
 
 // ffprobe's view of the first video stream (counting its frames) and of the container.
 inline json probe_video(const std::filesystem::path& file) {
-  auto output = test::run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
-                                      "-show_entries",
-                                      "stream=codec_name,profile,width,height,nb_read_frames,sample_aspect_ratio:"
-                                      "format=duration,format_name",
-                                      "-of", "json", file.string()});
+  auto output = test::run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                                   "stream=codec_name,profile,width,height,nb_read_frames,sample_aspect_ratio:"
+                                   "format=duration,format_name",
+                                   "-of", "json", file.string()});
   if (output.exit_code != 0) return json{{"error", output.output}};
   json parsed = json::parse(output.output, nullptr, false);
   if (parsed.is_discarded()) return json{{"error", output.output}};
@@ -61,8 +60,8 @@ inline std::vector<std::vector<Rgb>> decode_frames(const std::filesystem::path& 
   auto raw = file.parent_path() / (file.stem().string() + ".rgb");
   std::string crop = "crop=" + std::to_string(width) + ":" + std::to_string(height) + ":" + std::to_string(x) + ":" +
                      std::to_string(y);
-  auto output = test::run_program(
-      {"ffmpeg", "-y", "-v", "error", "-i", file.string(), "-vf", crop, "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()});
+  auto output = test::run_program({"ffmpeg", "-y", "-v", "error", "-i", file.string(), "-vf", crop, "-f", "rawvideo",
+                                   "-pix_fmt", "rgb24", raw.string()});
   std::vector<std::vector<Rgb>> frames;
   if (output.exit_code != 0) return frames;
   std::ifstream in(raw, std::ios::binary);

@@ -8,8 +8,8 @@
 #include "recorder/recorder.h"
 // X11 test clients: Xlib's macros come after the program's headers.
 #include "recorder/media_probe.h"
-#include "support/x11_client.h"
 #include "support/scratch.h"
+#include "support/x11_client.h"
 
 namespace pelko {
 namespace {
@@ -29,9 +29,7 @@ class RecordingOnDesktop : public ::testing::Test {
     state_.platform.recordings_folder = [this]() -> Result<fs::path> { return folder_; };
   }
 
-  void TearDown() override {
-    scratch_.reset();
-  }
+  void TearDown() override { scratch_.reset(); }
 
   Result<std::string> start(json options) {
     const json defaults = {{"fps", 30}, {"mic", false}, {"systemAudio", false}};
@@ -238,13 +236,15 @@ class RecordingOnAnOddScreen : public RecordingOnDesktop {
     if (saved_display_.empty()) return;
     display_ = test::free_display(200, 250);
     if (display_.empty()) return;
-    xvfb_ = test::spawn({"Xvfb", display_, "-screen", "0", "1853x1011x24", "+extension", "RANDR", "-nolisten", "tcp",
-                         "-noreset"});
-    bool up = test::wait_until([] {
-      ::Display* probe = XOpenDisplay(display_.c_str());
-      if (probe != nullptr) XCloseDisplay(probe);
-      return probe != nullptr;
-    }, std::chrono::seconds(15));
+    xvfb_ = test::spawn(
+        {"Xvfb", display_, "-screen", "0", "1853x1011x24", "+extension", "RANDR", "-nolisten", "tcp", "-noreset"});
+    bool up = test::wait_until(
+        [] {
+          ::Display* probe = XOpenDisplay(display_.c_str());
+          if (probe != nullptr) XCloseDisplay(probe);
+          return probe != nullptr;
+        },
+        std::chrono::seconds(15));
     if (up) setenv("DISPLAY", display_.c_str(), 1);
   }
 

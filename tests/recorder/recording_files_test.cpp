@@ -110,7 +110,8 @@ TEST(RecordingFiles, WriteFloatsInTheirShortestFormWithOneDecimalWhenWhole) {
       {std::numeric_limits<double>::infinity(), "null"},
       {std::nan(""), "null"},
   };
-  for (const auto& c : cases) EXPECT_EQ(write_json(ordered_json::array({c.value}), false), std::string("[") + c.text + "]");
+  for (const auto& c : cases)
+    EXPECT_EQ(write_json(ordered_json::array({c.value}), false), std::string("[") + c.text + "]");
 }
 
 // The files keep their own writer: ordered_json's dump lays the files out the same way, but it
@@ -121,7 +122,8 @@ TEST(RecordingFiles, OrderedJsonDumpLaysTheFilesOutAlikeButWritesSomeFloatsOther
                            "keys.mouse.json", "idle.mouse.json"}) {
     ordered_json value = ordered_json::parse(golden(name));
     bool pretty = std::string_view(name).ends_with(".meta.json");
-    EXPECT_EQ(write_json(value, pretty), value.dump(pretty ? 2 : -1, ' ', false, ordered_json::error_handler_t::replace))
+    EXPECT_EQ(write_json(value, pretty),
+              value.dump(pretty ? 2 : -1, ' ', false, ordered_json::error_handler_t::replace))
         << name;
   }
   struct Case {

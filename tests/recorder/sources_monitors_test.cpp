@@ -90,12 +90,14 @@ class TwoMonitors : public ::testing::Test {
                          "-logfile", (folder_ / "xorg.log").string()},
                         "", (folder_ / "xorg.out").string());
     if (xorg_ < 0) return "Xorg cannot be started (packages xserver-xorg-core, xserver-xorg-video-dummy)";
-    bool up = test::wait_until([] {
-      if (waitpid(xorg_, nullptr, WNOHANG) == xorg_) return true;
-      ::Display* probe = XOpenDisplay(display_.c_str());
-      if (probe != nullptr) XCloseDisplay(probe);
-      return probe != nullptr;
-    }, std::chrono::seconds(15));
+    bool up = test::wait_until(
+        [] {
+          if (waitpid(xorg_, nullptr, WNOHANG) == xorg_) return true;
+          ::Display* probe = XOpenDisplay(display_.c_str());
+          if (probe != nullptr) XCloseDisplay(probe);
+          return probe != nullptr;
+        },
+        std::chrono::seconds(15));
     client_ = std::make_unique<test::X11Client>(display_);
     if (!up || !client_->connected()) {
       xorg_ = waitpid(xorg_, nullptr, WNOHANG) == xorg_ ? -1 : xorg_;
@@ -118,11 +120,16 @@ class TwoMonitors : public ::testing::Test {
     if (openbox_ < 0 || !window_manager_shows_windows()) return "openbox did not start on the test display";
 
     // A 40-pixel panel along the top of the first monitor.
-    Window panel = client_->create({.x = 0, .y = 0, .width = 1920, .height = 40, .title = "Panel",
-                                    .type = "_NET_WM_WINDOW_TYPE_DOCK", .map = false});
+    Window panel = client_->create({.x = 0,
+                                    .y = 0,
+                                    .width = 1920,
+                                    .height = 40,
+                                    .title = "Panel",
+                                    .type = "_NET_WM_WINDOW_TYPE_DOCK",
+                                    .map = false});
     long strut[12] = {0, 0, 40, 0, 0, 0, 0, 0, 0, 1919, 0, 0};
-    XChangeProperty(client_->display(), panel, client_->atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char*>(strut), 12);
+    XChangeProperty(client_->display(), panel, client_->atom("_NET_WM_STRUT_PARTIAL"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(strut), 12);
     XMapWindow(client_->display(), panel);
     XSync(client_->display(), False);
     if (!test::wait_until([&] { return client_->viewable(panel); })) {
@@ -136,11 +143,13 @@ class TwoMonitors : public ::testing::Test {
   // one is shown.
   static bool window_manager_shows_windows() {
     Window probe = client_->create({.title = "probe", .map = false});
-    bool shown = test::wait_until([&] {
-      XMapWindow(client_->display(), probe);
-      XSync(client_->display(), False);
-      return test::wait_until([&] { return client_->viewable(probe); }, std::chrono::milliseconds(300));
-    }, std::chrono::seconds(10));
+    bool shown = test::wait_until(
+        [&] {
+          XMapWindow(client_->display(), probe);
+          XSync(client_->display(), False);
+          return test::wait_until([&] { return client_->viewable(probe); }, std::chrono::milliseconds(300));
+        },
+        std::chrono::seconds(10));
     client_->destroy(probe);
     return shown;
   }

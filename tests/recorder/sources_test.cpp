@@ -44,9 +44,8 @@ TEST(EdidMonitorName, ReadsTheNameDescriptor) {
   bad_header[0] = 0x01;
   const Case cases[] = {
       {"first slot, line feed and padding dropped", edid_with({{0xFC, "Studio 27\n   "}}), "Studio 27"},
-      {"after serial and range descriptors", edid_with({{0xFF, "SN0001\n      "}, {0xFD, "xxxxxxxxxxxxx"},
-                                                       {0xFC, "DELL U2720Q\n "}}),
-       "DELL U2720Q"},
+      {"after serial and range descriptors",
+       edid_with({{0xFF, "SN0001\n      "}, {0xFD, "xxxxxxxxxxxxx"}, {0xFC, "DELL U2720Q\n "}}), "DELL U2720Q"},
       {"thirteen characters, no line feed", edid_with({{0xFC, "ABCDEFGHIJKLM"}}), "ABCDEFGHIJKLM"},
       {"an empty name is still a name", edid_with({{0xFC, "\n            "}}), ""},
       {"8-bit text kept as its characters", edid_with({{0xFC, "Caf\xE9\n"}}), "Caf\xC3\xA9"},
@@ -196,7 +195,8 @@ TEST(WindowRect, AnswersCapturableWindowsOfAnySize) {
   system.add_window(1, {WindowStyle{.visible = true}, "small", ScreenRect{30, 40, 100, 100}});
   system.add_window(2, {WindowStyle{.visible = false}, "hidden", ScreenRect{30, 40, 400, 300}});
   system.add_window(3, {WindowStyle{.visible = true, .tool = true}, "palette", ScreenRect{30, 40, 400, 300}});
-  system.add_window(4, {WindowStyle{.visible = true}, "racing", fail("BadDrawable (invalid Pixmap or Window parameter)")});
+  system.add_window(4,
+                    {WindowStyle{.visible = true}, "racing", fail("BadDrawable (invalid Pixmap or Window parameter)")});
 
   EXPECT_EQ(window_rect(system, 1), json::parse(R"({"x": 30, "y": 40, "width": 100, "height": 100})"));
   EXPECT_EQ(window_rect(system, 2).error(), "window is gone");

@@ -19,7 +19,8 @@ TEST_F(StartRecording, ClampsTheFrameRate) {
     ASSERT_TRUE(start(monitor_options({{"fps", requested}}))) << requested;
     EXPECT_EQ(active().fps, recorded) << requested;
     EXPECT_EQ(encoder_->settings.fps, recorded) << requested;
-    EXPECT_EQ(capture_->attempts.back().settings.min_update_interval, std::chrono::nanoseconds(1'000'000'000 / recorded));
+    EXPECT_EQ(capture_->attempts.back().settings.min_update_interval,
+              std::chrono::nanoseconds(1'000'000'000 / recorded));
     drop();
   }
 }
@@ -53,10 +54,12 @@ TEST_F(StartRecording, CapturesAWindowAtAnEvenSize) {
     ScreenRect rect;
     std::uint32_t width, height;
   };
-  const Case cases[] = {{{40, 50, 301, 201}, 300, 200}, {{0, 0, 1, 1}, 2, 2}, {{5, 5, 2, 3}, 2, 2}, {{5, 5, 640, 480}, 640, 480}};
+  const Case cases[] = {
+      {{40, 50, 301, 201}, 300, 200}, {{0, 0, 1, 1}, 2, 2}, {{5, 5, 2, 3}, 2, 2}, {{5, 5, 640, 480}, 640, 480}};
   for (const auto& c : cases) {
     windows_->window_table[kWindow].rect = c.rect;
-    ASSERT_TRUE(start({{"mode", "window"}, {"windowHwnd", kWindow}, {"fps", 60}, {"mic", false}, {"systemAudio", false}}));
+    ASSERT_TRUE(
+        start({{"mode", "window"}, {"windowHwnd", kWindow}, {"fps", 60}, {"mic", false}, {"systemAudio", false}}));
     EXPECT_EQ(active().width, c.width);
     EXPECT_EQ(active().height, c.height);
     EXPECT_EQ(active().monitor, c.rect);
@@ -79,7 +82,6 @@ TEST_F(StartRecording, CapturesTheChosenMonitorAtItsModeSize) {
   EXPECT_EQ(active().height, 2048u);
   EXPECT_EQ(active().crop, std::nullopt);
 }
-
 
 TEST_F(StartRecording, RoundsAnOddModeDownToAnEvenFrameForMonitorsAndRegions) {
   struct Case {
@@ -114,9 +116,11 @@ TEST_F(StartRecording, AnswersTheFirstFailingCheck) {
   };
   const Case cases[] = {
       {"mode compared exactly", monitor_options({{"mode", "Monitor"}}), "Unknown capture mode: Monitor"},
-      {"window mode reads no monitor index", {{"mode", "window"}, {"monitorIndex", 1}, {"fps", 30}, {"mic", false}, {"systemAudio", false}},
+      {"window mode reads no monitor index",
+       {{"mode", "window"}, {"monitorIndex", 1}, {"fps", 30}, {"mic", false}, {"systemAudio", false}},
        "windowHwnd is required for window mode"},
-      {"a window that is gone", {{"mode", "window"}, {"windowHwnd", 77}, {"fps", 30}, {"mic", false}, {"systemAudio", false}},
+      {"a window that is gone",
+       {{"mode", "window"}, {"windowHwnd", 77}, {"fps", 30}, {"mic", false}, {"systemAudio", false}},
        "That window is no longer available"},
       {"monitor mode without an index", monitor_options({{"monitorIndex", nullptr}}), "monitorIndex is required"},
       {"the monitor is looked up before the region", monitor_options({{"mode", "region"}, {"monitorIndex", 0}}),
@@ -225,7 +229,10 @@ TEST_F(StartRecording, StopsWhatStartedWhenAThreadCannotBeCreated) {
     std::string error;
   };
   const Case cases[] = {
-      {"tracker", "Failed to start the mouse tracker thread: no threads", {}, "Failed to start the mouse tracker thread: no threads"},
+      {"tracker",
+       "Failed to start the mouse tracker thread: no threads",
+       {},
+       "Failed to start the mouse tracker thread: no threads"},
       {"microphone", std::nullopt, {{".mic.wav", "no mic thread"}}, "no mic thread"},
       {"system sound", std::nullopt, {{".sys.wav", "no sys thread"}}, "no sys thread"},
   };
@@ -272,9 +279,15 @@ Result<RecordOptions> options_arg(json options) {
 }
 
 TEST(RecordOptionsArgument, ReadsAnObjectOrAnArray) {
-  auto object = options_arg({{"mode", "region"}, {"monitorIndex", 2}, {"windowHwnd", nullptr},
-                             {"region", {{"x", -5}, {"y", 6}, {"width", 700}, {"height", 500}}}, {"fps", 60},
-                             {"mic", true}, {"micDevice", "USB Mic"}, {"systemAudio", false}, {"keystrokes", true},
+  auto object = options_arg({{"mode", "region"},
+                             {"monitorIndex", 2},
+                             {"windowHwnd", nullptr},
+                             {"region", {{"x", -5}, {"y", 6}, {"width", 700}, {"height", 500}}},
+                             {"fps", 60},
+                             {"mic", true},
+                             {"micDevice", "USB Mic"},
+                             {"systemAudio", false},
+                             {"keystrokes", true},
                              {"unknown", "ignored"}});
   ASSERT_TRUE(object) << object.error();
   EXPECT_EQ(object->mode, "region");
@@ -344,7 +357,11 @@ TEST(RecordOptionsArgument, RejectsInTheArgumentErrorForm) {
 
 TEST(RecorderHelpers, ClampI32) {
   const std::array<std::array<std::int32_t, 4>, 5> cases = {{
-      {-5, 0, 10, 0}, {15, 0, 10, 10}, {7, 0, 10, 7}, {2, 2, 2, 2}, {INT32_MIN, -1, 1, -1},
+      {-5, 0, 10, 0},
+      {15, 0, 10, 10},
+      {7, 0, 10, 7},
+      {2, 2, 2, 2},
+      {INT32_MIN, -1, 1, -1},
   }};
   for (const auto& [value, lower, upper, expected] : cases) EXPECT_EQ(clamp_i32(value, lower, upper), expected);
 }

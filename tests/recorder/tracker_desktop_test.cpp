@@ -6,8 +6,8 @@
 #include <future>
 #include <thread>
 
-#include "support/run_program.h"
 #include "recorder/mouse_tracker.h"
+#include "support/run_program.h"
 
 // Xlib's macros (None, Bool, Status) clash with ordinary names: it comes last.
 // clang-format off

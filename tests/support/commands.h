@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "app/startup.h"
 #include "config/app_config.h"
 #include "config/embedded.h"
 #include "framework/app.h"
 #include "framework/shell_headless/headless_shell.h"
 #include "lib/commands.h"
-#include "app/startup.h"
 
 namespace pelko::test {
 
@@ -49,7 +49,8 @@ inline Result<json> call(App& app, const std::string& command, json args = json:
 }
 
 // The same with a raw byte body.
-inline Result<json> call_raw(App& app, const std::string& command, std::string bytes, const std::string& label = "main") {
+inline Result<json> call_raw(App& app, const std::string& command, std::string bytes,
+                             const std::string& label = "main") {
   Result<json> answer = fail("no answer");
   Invocation invocation;
   invocation.command = command;

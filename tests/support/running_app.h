@@ -4,16 +4,16 @@
 #include <chrono>
 #include <functional>
 #include <future>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <thread>
 
+#include "app/startup.h"
 #include "config/app_config.h"
 #include "config/embedded.h"
 #include "framework/app.h"
 #include "framework/shell_headless/headless_shell.h"
 #include "lib/commands.h"
-#include "app/startup.h"
 #include "support/commands.h"
 
 namespace pelko::test {
@@ -72,7 +72,8 @@ class RunningApp {
   // Waits for the loop to end by itself; the exit code, or nothing after `timeout`.
   std::optional<int> wait_for_exit(std::chrono::milliseconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!ended_ && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (!ended_ && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (!ended_) return std::nullopt;
     loop_.join();
     return exit_code_;

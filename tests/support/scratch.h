@@ -59,8 +59,7 @@ class ScopedEnv {
 // own come back afterwards. `use` moves HOME to another folder.
 class TemporaryHome {
  public:
-  explicit TemporaryHome(const std::filesystem::path& home)
-      : home_env_("HOME"), config_env_("XDG_CONFIG_HOME") {
+  explicit TemporaryHome(const std::filesystem::path& home) : home_env_("HOME"), config_env_("XDG_CONFIG_HOME") {
     use(home);
   }
 

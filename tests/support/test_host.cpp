@@ -28,7 +28,8 @@ int main() {
 
   Builder builder;
   configure(builder);
-  builder.invoke_handler([extra](App& app, Invocation& call) { return extra.invoke(app, call) || invoke_handler(app, call); });
+  builder.invoke_handler(
+      [extra](App& app, Invocation& call) { return extra.invoke(app, call) || invoke_handler(app, call); });
   auto app = builder.build(test::test_context(), std::make_unique<HeadlessShell>());
   if (!app) {
     std::cerr << app.error() << std::endl;

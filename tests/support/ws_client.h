@@ -62,7 +62,7 @@ class WsClient {
       if (!origin.empty()) request.set(http::field::origin, origin);
     }));
     ws_.read_message_max(64u << 20);
-    ws_.auto_fragment(false);  // a browser sends each message as one frame
+    ws_.auto_fragment(false);          // a browser sends each message as one frame
     ws_.write_buffer_bytes(1u << 20);  // masking happens in this buffer: small ones mean many sends
     ws_.handshake(host.empty() ? own_host : host, "/ipc?label=" + label);
   }

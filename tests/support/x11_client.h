@@ -3,9 +3,9 @@
 // A small X client for the capture-source tests: windows with chosen sizes, titles and types,
 // and the helper processes (X server, window manager, xrandr) the tests start and stop.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -21,22 +21,15 @@ TEST(ScaledSize, FollowsTheTargetWidthAndNeverEnlarges) {
   constexpr auto kMax = std::numeric_limits<std::int32_t>::max();
   const Case cases[] = {
       {1920, 1080, 360, {360, 203}},  // 202.5 rounds away from zero
-      {200, 100, 360, {200, 100}},
-      {360, 240, 360, {360, 240}},
-      {361, 240, 360, {360, 239}},  // 239.33
-      {1920, 1080, 0, {32, 18}},
-      {1920, 1080, -5, {32, 18}},
-      {1920, 1080, kMin, {32, 18}},
-      {1920, 1080, 5000, {1024, 576}},
-      {1920, 1080, kMax, {1024, 576}},
-      {5000, 2, 32, {32, 1}},  // 0.0128 raised to 1
-      {30, 20, 0, {30, 20}},   // narrower than the smallest target
+      {200, 100, 360, {200, 100}},     {360, 240, 360, {360, 240}},     {361, 240, 360, {360, 239}},  // 239.33
+      {1920, 1080, 0, {32, 18}},       {1920, 1080, -5, {32, 18}},      {1920, 1080, kMin, {32, 18}},
+      {1920, 1080, 5000, {1024, 576}}, {1920, 1080, kMax, {1024, 576}}, {5000, 2, 32, {32, 1}},  // 0.0128 raised to 1
+      {30, 20, 0, {30, 20}},      // narrower than the smallest target
       {4000, 30, 100, {100, 1}},  // 0.75 rounds up
       {4000, 20, 100, {100, 1}},  // 0.5 rounds away from zero
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(scaled_size(c.width, c.height, c.max_w), c.expected)
-        << c.width << " x " << c.height << " at " << c.max_w;
+    EXPECT_EQ(scaled_size(c.width, c.height, c.max_w), c.expected) << c.width << " x " << c.height << " at " << c.max_w;
   }
 }
 
@@ -49,8 +42,8 @@ TEST(AreaAverage, EachTargetPixelIsTheMeanOfTheAreaItCovers) {
   EXPECT_EQ(target.bytes, (std::vector<std::uint8_t>{30, 20, 167, 0, 150, 60, 33, 0}));
 
   // Two by two blocks onto one pixel each, rows and columns alike.
-  BgrxImage blocks = image(4, 2, {10, 0, 0, 0, 30, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0,
-                                  50, 0, 0, 0, 70, 0, 0, 0, 200, 0, 0, 0, 100, 0, 0, 0});
+  BgrxImage blocks = image(
+      4, 2, {10, 0, 0, 0, 30, 0, 0, 0, 100, 0, 0, 0, 0, 0, 0, 0, 50, 0, 0, 0, 70, 0, 0, 0, 200, 0, 0, 0, 100, 0, 0, 0});
   BgrxImage halves = image(2, 1);
   scale_area_average(blocks, halves);
   EXPECT_EQ(halves.bytes, (std::vector<std::uint8_t>{40, 0, 0, 0, 100, 0, 0, 0}));
@@ -75,7 +68,8 @@ TEST(AreaAverage, KeepsAPlainColourExactAtAnyRatio) {
 }
 
 TEST(AreaAverage, CopiesASourceOfTheTargetsSize) {
-  BgrxImage source = image(3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24});
+  BgrxImage source =
+      image(3, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24});
   BgrxImage target = image(3, 2);
   scale_area_average(source, target);
   EXPECT_EQ(target.bytes, source.bytes);

@@ -34,7 +34,8 @@ class FakePixels final : public PixelSource {
  private:
   BgrxImage filled(std::int32_t width, std::int32_t height) {
     BgrxImage image{width, height, {}};
-    for (std::int64_t i = 0; i < std::int64_t{width} * height; ++i) image.bytes.insert(image.bytes.end(), pixel, pixel + 4);
+    for (std::int64_t i = 0; i < std::int64_t{width} * height; ++i)
+      image.bytes.insert(image.bytes.end(), pixel, pixel + 4);
     return image;
   }
 };
@@ -60,7 +61,7 @@ TEST_F(Thumbnails, HaveTheScaledSize) {
     PixelSize expected;
   };
   const Case cases[] = {
-      {{1920, 1080}, 360, {360, 203}}, {{200, 100}, 360, {200, 100}}, {{1920, 1080}, 0, {32, 18}},
+      {{1920, 1080}, 360, {360, 203}}, {{200, 100}, 360, {200, 100}},     {{1920, 1080}, 0, {32, 18}},
       {{1920, 1080}, -5, {32, 18}},    {{1920, 1080}, 5000, {1024, 576}}, {{5000, 2}, 32, {32, 1}},
   };
   for (const auto& c : cases) {

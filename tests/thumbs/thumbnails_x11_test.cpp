@@ -46,7 +46,8 @@ std::string differences(const RgbaImage& image, Expected expected) {
       const std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4];
       Rgb want = expected(x, y);
       if (p[0] == want[0] && p[1] == want[1] && p[2] == want[2] && p[3] == 255) continue;
-      if (++count <= 5) text << "(" << x << ", " << y << ") is " << +p[0] << " " << +p[1] << " " << +p[2] << " " << +p[3] << "; ";
+      if (++count <= 5)
+        text << "(" << x << ", " << y << ") is " << +p[0] << " " << +p[1] << " " << +p[2] << " " << +p[3] << "; ";
     }
   }
   return count == 0 ? "" : std::to_string(count) + " pixels differ: " + text.str();
@@ -82,7 +83,8 @@ class ThumbnailsOnX11 : public ::testing::Test {
   // A window whose background is four coloured quadrants, which the server paints itself
   // whenever the window shows; managed by the window manager unless `override_redirect`.
   Window patterned(int x, int y, unsigned width, unsigned height, bool override_redirect) {
-    Window window = client_->create({.x = x, .y = y, .width = width, .height = height, .title = "Pattern", .map = false});
+    Window window =
+        client_->create({.x = x, .y = y, .width = width, .height = height, .title = "Pattern", .map = false});
     created_.push_back(window);
     int depth = DefaultDepth(display(), DefaultScreen(display()));
     Pixmap pixmap = XCreatePixmap(display(), window, width, height, static_cast<unsigned>(depth));

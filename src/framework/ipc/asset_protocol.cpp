@@ -100,15 +100,16 @@ RangeRequest parse_range(std::string_view header, std::uint64_t size_bytes) {
 
 std::string asset_content_type(const fs::path& file) {
   std::string extension = file.extension().string();
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   struct Type {
     const char* extension;
     const char* type;
   };
   static constexpr Type kTypes[] = {
-      {".mp4", "video/mp4"},   {".m4v", "video/mp4"},    {".mov", "video/quicktime"}, {".webm", "video/webm"},
-      {".wav", "audio/wav"},   {".json", "application/json"}, {".png", "image/png"},  {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"}, {".gif", "image/gif"},    {".webp", "image/webp"},     {".bmp", "image/bmp"},
+      {".mp4", "video/mp4"},     {".m4v", "video/mp4"},         {".mov", "video/quicktime"}, {".webm", "video/webm"},
+      {".wav", "audio/wav"},     {".json", "application/json"}, {".png", "image/png"},       {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},   {".gif", "image/gif"},         {".webp", "image/webp"},     {".bmp", "image/bmp"},
       {".svg", "image/svg+xml"},
   };
   for (const auto& type : kTypes) {

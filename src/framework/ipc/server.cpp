@@ -13,9 +13,9 @@
 #include <boost/beast/websocket.hpp>
 #include <deque>
 
-#include "framework/ipc/asset_protocol.h"
 #include <iostream>
 #include <optional>
+#include "framework/ipc/asset_protocol.h"
 
 namespace pelko {
 
@@ -102,8 +102,8 @@ std::optional<std::string> query_value(std::string_view target, std::string_view
 
 class ServerImpl;
 
-http::response<http::string_body> plain_response(const http::request<http::string_body>& request,
-                                                 http::status status, std::string body) {
+http::response<http::string_body> plain_response(const http::request<http::string_body>& request, http::status status,
+                                                 std::string body) {
   http::response<http::string_body> response{status, request.version()};
   response.set(http::field::content_type, "text/plain; charset=utf-8");
   response.keep_alive(request.keep_alive());
@@ -305,7 +305,8 @@ void HttpSession::handle() {
   }
   if (path.starts_with("/asset/")) {
     if (!server_.carries_secret(request)) return write(plain(http::status::forbidden, "forbidden"));
-    if (request.method() != http::verb::get) return write(plain(http::status::method_not_allowed, "method not allowed"));
+    if (request.method() != http::verb::get)
+      return write(plain(http::status::method_not_allowed, "method not allowed"));
     return serve_file(request, path.substr(6));
   }
   auto stored = server_.assets() ? server_.assets()->lookup(path) : std::nullopt;
@@ -328,8 +329,13 @@ class FileStreamer : public std::enable_shared_from_this<FileStreamer> {
  public:
   FileStreamer(beast::tcp_stream& stream, int fd, std::uint64_t offset, std::uint64_t length,
                http::response<http::buffer_body> response, std::function<void(bool)> done)
-      : stream_(stream), fd_(fd), offset_(offset), remaining_(length), response_(std::move(response)),
-        serializer_(response_), done_(std::move(done)) {}
+      : stream_(stream),
+        fd_(fd),
+        offset_(offset),
+        remaining_(length),
+        response_(std::move(response)),
+        serializer_(response_),
+        done_(std::move(done)) {}
   ~FileStreamer() { ::close(fd_); }
 
   void start() {
@@ -411,16 +417,15 @@ void HttpSession::serve_file(const http::request<http::string_body>& request, st
   response.keep_alive(request.keep_alive());
   response.content_length(length);
   bool keep_alive = request.keep_alive();
-  auto streamer = std::make_shared<FileStreamer>(stream_, fd, first, length, std::move(response),
-                                                 [self = shared_from_this(), keep_alive](bool ok) {
-                                                   if (!ok || !keep_alive) {
-                                                     beast::error_code ignored;
-                                                     self->stream_.socket().shutdown(tcp::socket::shutdown_send,
-                                                                                     ignored);
-                                                     return;
-                                                   }
-                                                   self->read();
-                                                 });
+  auto streamer = std::make_shared<FileStreamer>(
+      stream_, fd, first, length, std::move(response), [self = shared_from_this(), keep_alive](bool ok) {
+        if (!ok || !keep_alive) {
+          beast::error_code ignored;
+          self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+          return;
+        }
+        self->read();
+      });
   stream_.expires_never();
   streamer->start();
 }

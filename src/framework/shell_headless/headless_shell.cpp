@@ -202,9 +202,9 @@ Status HeadlessShell::set_position(std::string_view label, double x, double y, b
 
 Status HeadlessShell::set_size(std::string_view label, double width, double height, bool /*physical*/) {
   return resized(label, change(label, [&](Record& r) {
-    r.info.width = static_cast<int>(std::lround(std::max(width, r.min_width.value_or(0))));
-    r.info.height = static_cast<int>(std::lround(std::max(height, r.min_height.value_or(0))));
-  }));
+                   r.info.width = static_cast<int>(std::lround(std::max(width, r.min_width.value_or(0))));
+                   r.info.height = static_cast<int>(std::lround(std::max(height, r.min_height.value_or(0))));
+                 }));
 }
 
 Status HeadlessShell::start_dragging(std::string_view label) {
@@ -256,7 +256,7 @@ json request_json(const FileDialogRequest& request) {
     filters.push_back({{"name", filter.name}, {"extensions", filter.extensions}});
   }
   return {{"kind", request.save ? "save" : "open"}, {"title", request.title},       {"filters", filters},
-          {"defaultPath", request.default_path},     {"multiple", request.multiple}, {"window", request.parent}};
+          {"defaultPath", request.default_path},    {"multiple", request.multiple}, {"window", request.parent}};
 }
 
 }  // namespace

@@ -47,16 +47,15 @@ void prepare_web_engine_environment() {
 // nothing else (microphone, screen, location, notifications...) is granted, and no other origin
 // gets anything: a page navigated elsewhere must not reach the user's devices.
 bool camera_for_own_page(const QUrl& requester, QWebEnginePage::Feature feature, const QUrl& own) {
-  return feature == QWebEnginePage::MediaVideoCapture && !own.host().isEmpty() &&
-         requester.scheme() == own.scheme() && requester.host() == own.host() && requester.port() == own.port();
+  return feature == QWebEnginePage::MediaVideoCapture && !own.host().isEmpty() && requester.scheme() == own.scheme() &&
+         requester.host() == own.host() && requester.port() == own.port();
 }
 
 class QtShell;
 
 class WebWindow final : public QWebEngineView {
  public:
-  WebWindow(QtShell& shell, std::string label, QWebEngineProfile* profile)
-      : shell_(shell), label_(std::move(label)) {
+  WebWindow(QtShell& shell, std::string label, QWebEngineProfile* profile) : shell_(shell), label_(std::move(label)) {
     setPage(new QWebEnginePage(profile, this));
   }
   const std::string& label() const { return label_; }
@@ -104,7 +103,8 @@ class QtShell final : public Shell {
 
   bool request_exit(int exit_code) override {
     if (!running_ || ended_) return false;
-    QMetaObject::invokeMethod(app_.get(), [exit_code] { QCoreApplication::exit(exit_code); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app_.get(), [exit_code] { QCoreApplication::exit(exit_code); }, Qt::QueuedConnection);
     return true;
   }
 

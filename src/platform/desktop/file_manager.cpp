@@ -78,7 +78,8 @@ bool file_manager_available(DBusConnection* connection) {
   if (auto owned = call_bus_daemon(connection, "NameHasOwner", kFileManagerName)) {
     dbus_bool_t has_owner = FALSE;
     BusError error;
-    if (dbus_message_get_args(owned->get(), error.get(), DBUS_TYPE_BOOLEAN, &has_owner, DBUS_TYPE_INVALID) && has_owner) {
+    if (dbus_message_get_args(owned->get(), error.get(), DBUS_TYPE_BOOLEAN, &has_owner, DBUS_TYPE_INVALID) &&
+        has_owner) {
       return true;
     }
   }

@@ -258,8 +258,8 @@ class FfmpegVideoEncoder final : public VideoEncoder {
                              SWS_POINT, nullptr, nullptr, nullptr);
     if (scaler_ == nullptr) return fail("cannot convert BGRA frames");
     // Full-range RGB in, limited-range BT.709 out, as the stream says.
-    sws_setColorspaceDetails(scaler_, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0,
-                             0, 1 << 16, 1 << 16);
+    sws_setColorspaceDetails(scaler_, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
+                             1 << 16, 1 << 16);
     packet_ = av_packet_alloc();
     if (packet_ == nullptr) return fail("cannot allocate a packet");
     return {};
@@ -306,7 +306,8 @@ class FfmpegVideoEncoder final : public VideoEncoder {
       if (int got = av_hwframe_get_buffer(hardware_frames_.get(), uploaded.get(), 0); got < 0) {
         return fail(av_error_text(got));
       }
-      if (int copied = av_hwframe_transfer_data(uploaded.get(), frame, 0); copied < 0) return fail(av_error_text(copied));
+      if (int copied = av_hwframe_transfer_data(uploaded.get(), frame, 0); copied < 0)
+        return fail(av_error_text(copied));
       uploaded->pts = frame->pts;
       frame = uploaded.get();
     }

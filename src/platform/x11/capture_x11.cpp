@@ -283,8 +283,8 @@ class MonitorSource final : public FrameSource {
     if (wallpaper == 0) return;
     XRenderPictureAttributes repeat{};
     repeat.repeat = RepeatNormal;
-    Picture picture = XRenderCreatePicture(display, wallpaper, XRenderFindVisualFormat(display, root_visual_), CPRepeat,
-                                           &repeat);
+    Picture picture =
+        XRenderCreatePicture(display, wallpaper, XRenderFindVisualFormat(display, root_visual_), CPRepeat, &repeat);
     XRenderComposite(display, PictOpSrc, picture, 0, composed_picture_, area_.x, area_.y, 0, 0, 0, 0,
                      static_cast<unsigned>(area_.width), static_cast<unsigned>(area_.height));
     XRenderFreePicture(display, picture);
@@ -354,11 +354,22 @@ class WindowSource final : public FrameSource {
     if (event.xany.window != window_) return;
     switch (event.type) {
       case ConfigureNotify:
-      case MapNotify: forget_pixmap(); mapped_ = true; break;
-      case UnmapNotify: forget_pixmap(); mapped_ = false; break;
+      case MapNotify:
+        forget_pixmap();
+        mapped_ = true;
+        break;
+      case UnmapNotify:
+        forget_pixmap();
+        mapped_ = false;
+        break;
       // The window went away: frames stop, the capture waits for its stop.
-      case DestroyNotify: forget_pixmap(); mapped_ = false; gone_ = true; break;
-      default: break;
+      case DestroyNotify:
+        forget_pixmap();
+        mapped_ = false;
+        gone_ = true;
+        break;
+      default:
+        break;
     }
   }
 
@@ -505,7 +516,8 @@ Status run_capture(LoopThread& thread, const CaptureItem& item, const CaptureSet
     if (!picture) return fail(picture.error());
     if (!*picture) continue;
     CapturedFrame frame{**picture, now.time_since_epoch()};
-    if (auto handled = callbacks.on_frame(frame, halt); !handled) return fail("Frame handler error: " + handled.error());
+    if (auto handled = callbacks.on_frame(frame, halt); !handled)
+      return fail("Frame handler error: " + handled.error());
     if (halt.load()) return {};
   }
 }

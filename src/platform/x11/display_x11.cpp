@@ -44,11 +44,23 @@ enum AtomIndex : std::size_t {
   kAtomCount
 };
 
-constexpr std::array<const char*, kAtomCount> kAtomNames = {
-    "_NET_CLIENT_LIST_STACKING", "_NET_WORKAREA", "_NET_CURRENT_DESKTOP", "_NET_WM_NAME", "UTF8_STRING",
-    "COMPOUND_TEXT", "WM_STATE", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_UTILITY", "_NET_WM_WINDOW_TYPE_TOOLBAR", "_NET_WM_WINDOW_TYPE_DOCK",
-    "_NET_WM_WINDOW_TYPE_MENU", "_NET_WM_WINDOW_TYPE_SPLASH", "_NET_WM_WINDOW_TYPE_TOOLTIP", "EDID"};
+constexpr std::array<const char*, kAtomCount> kAtomNames = {"_NET_CLIENT_LIST_STACKING",
+                                                            "_NET_WORKAREA",
+                                                            "_NET_CURRENT_DESKTOP",
+                                                            "_NET_WM_NAME",
+                                                            "UTF8_STRING",
+                                                            "COMPOUND_TEXT",
+                                                            "WM_STATE",
+                                                            "_NET_WM_STATE",
+                                                            "_NET_WM_STATE_SKIP_TASKBAR",
+                                                            "_NET_WM_WINDOW_TYPE",
+                                                            "_NET_WM_WINDOW_TYPE_UTILITY",
+                                                            "_NET_WM_WINDOW_TYPE_TOOLBAR",
+                                                            "_NET_WM_WINDOW_TYPE_DOCK",
+                                                            "_NET_WM_WINDOW_TYPE_MENU",
+                                                            "_NET_WM_WINDOW_TYPE_SPLASH",
+                                                            "_NET_WM_WINDOW_TYPE_TOOLTIP",
+                                                            "EDID"};
 
 std::string latin1_to_utf8(const unsigned char* text, std::size_t length) {
   std::string out;
@@ -251,7 +263,8 @@ class X11WindowSystem final : public WindowSystem {
     Window window = static_cast<Window>(handle);
     connection_.clear_error();
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, window, &attributes)) return fail(last_error_text("XGetWindowAttributes failed"));
+    if (!XGetWindowAttributes(display_, window, &attributes))
+      return fail(last_error_text("XGetWindowAttributes failed"));
     int x = 0;
     int y = 0;
     Window child = 0;
@@ -307,9 +320,8 @@ class X11WindowSystem final : public WindowSystem {
     auto types = read_property<32>(display_, window, atoms_[kWindowType], XA_ATOM);
     if (!types) return false;
     constexpr std::array kToolTypes = {kTypeUtility, kTypeToolbar, kTypeDock, kTypeMenu, kTypeSplash, kTypeTooltip};
-    return std::ranges::any_of(kToolTypes, [&](AtomIndex type) {
-      return std::ranges::find(*types, atoms_[type]) != types->end();
-    });
+    return std::ranges::any_of(kToolTypes,
+                               [&](AtomIndex type) { return std::ranges::find(*types, atoms_[type]) != types->end(); });
   }
 
   // The X server's words for the last failed request, e.g. "BadWindow (invalid Window parameter)".

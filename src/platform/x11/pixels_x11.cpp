@@ -83,8 +83,8 @@ void convert_rows(const PixelFormat& format, const std::uint8_t* data, int width
                   int y) {
   std::size_t stride = (static_cast<std::size_t>(width) * format.bits_per_pixel + format.scanline_pad - 1) /
                        format.scanline_pad * format.scanline_pad / 8;
-  bool plain = !format.msb_first && format.red_mask == 0xFF0000 && format.green_mask == 0xFF00 &&
-               format.blue_mask == 0xFF;
+  bool plain =
+      !format.msb_first && format.red_mask == 0xFF0000 && format.green_mask == 0xFF00 && format.blue_mask == 0xFF;
   for (int row = 0; row < rows; ++row) {
     const std::uint8_t* in = data + stride * row;
     std::uint8_t* out = image.bytes.data() + (static_cast<std::size_t>(y + row) * image.width + x) * 4;
@@ -194,7 +194,8 @@ class X11PixelSource final : public PixelSource {
     if (columns.length == 0 || rows.length == 0) return image;
 
     xcb_pixmap_t pixmap = xcb_generate_id(c_);
-    if (auto named = check(xcb_composite_name_window_pixmap_checked(c_, *top, pixmap)); !named) return fail(named.error());
+    if (auto named = check(xcb_composite_name_window_pixmap_checked(c_, *top, pixmap)); !named)
+      return fail(named.error());
     // Freed on every way out, so that no pixmap outlives its request.
     struct PixmapOwner {
       xcb_connection_t* c;
@@ -294,8 +295,9 @@ class X11PixelSource final : public PixelSource {
                         static_cast<std::uint16_t>(count), ~0u),
           &error));
       if (!reply) return fail(take_error_text(error));
-      std::size_t stride = (static_cast<std::size_t>(columns.length) * format.bits_per_pixel + format.scanline_pad - 1) /
-                           format.scanline_pad * format.scanline_pad / 8;
+      std::size_t stride =
+          (static_cast<std::size_t>(columns.length) * format.bits_per_pixel + format.scanline_pad - 1) /
+          format.scanline_pad * format.scanline_pad / 8;
       if (static_cast<std::size_t>(xcb_get_image_data_length(reply.get())) < stride * count) {
         return fail("the X server sent a short image");
       }
