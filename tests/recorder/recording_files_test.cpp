@@ -115,8 +115,8 @@ TEST(RecordingFiles, WriteFloatsInTheirShortestFormWithOneDecimalWhenWhole) {
 }
 
 // The files keep their own writer: ordered_json's dump lays the files out the same way, but it
-// picks exponent form by its own digit count (2^53 as 9.007199254740992e+15, 0.0001 as 0.0001)
-// where the files hold the shortest form.
+// picks exponent form by its own digit count (2^53 as 9.007199254740992e+15, 1e-5 as 1e-05)
+// where the files keep decimals up to 1e16 and down to 1e-5.
 TEST(RecordingFiles, OrderedJsonDumpLaysTheFilesOutAlikeButWritesSomeFloatsOtherwise) {
   for (const char* name : {"monitor.meta.json", "region.meta.json", "monitor.answer.json", "region.answer.json",
                            "keys.mouse.json", "idle.mouse.json"}) {
@@ -136,9 +136,10 @@ TEST(RecordingFiles, OrderedJsonDumpLaysTheFilesOutAlikeButWritesSomeFloatsOther
       {41.666666666666664, "41.666666666666664", "41.666666666666664"},
       {123456789012345.0, "123456789012345.0", "123456789012345.0"},
       {1e16, "1e+16", "1e+16"},
-      {1e-5, "1e-05", "1e-05"},
+      {100000.0, "100000.0", "100000.0"},
+      {1e-5, "0.00001", "1e-05"},
       {9007199254740992.0, "9007199254740992.0", "9.007199254740992e+15"},
-      {0.0001, "1e-04", "0.0001"},
+      {0.0001, "0.0001", "0.0001"},
       {std::nan(""), "null", "null"},
   };
   for (const auto& c : cases) {
