@@ -4,31 +4,33 @@
 
 namespace pelko {
 
-Result<json> export_begin(ExportState& state, const std::string& path) {
+Result<json> export_begin(ExportState& state, std::string_view window, const std::string& path) {
   auto file = ExportFile::create(path, ExportFile::Create::replace);
   if (!file) return fail(file.error());
-  auto guard = state.file.lock();
+  auto guard = state.files.lock();
   if (!guard) return fail(guard.error());
-  std::optional<ExportFile>& open = **guard;
-  open.reset();
-  open.emplace(std::move(*file));
+  auto& files = **guard;
+  if (auto previous = files.find(window); previous != files.end()) files.erase(previous);
+  files.emplace(std::string(window), std::move(*file));
   return nullptr;
 }
 
 Result<json> export_chunk(ExportState& state, const Invocation& call) {
   if (!call.has_raw_body()) return fail("expected raw body");
-  auto guard = state.file.lock();
+  auto guard = state.files.lock();
   if (!guard) return fail(guard.error());
-  std::optional<ExportFile>& open = **guard;
-  if (!open) return fail("export not started");
-  if (auto written = open->write_all(std::get<std::string>(call.body)); !written) return fail(written.error());
+  auto& files = **guard;
+  auto open = files.find(call.window_label);
+  if (open == files.end()) return fail("export not started");
+  if (auto written = open->second.write_all(std::get<std::string>(call.body)); !written) return fail(written.error());
   return nullptr;
 }
 
-Result<json> export_end(ExportState& state) {
-  auto guard = state.file.lock();
+Result<json> export_end(ExportState& state, std::string_view window) {
+  auto guard = state.files.lock();
   if (!guard) return fail(guard.error());
-  (**guard).reset();
+  auto& files = **guard;
+  if (auto open = files.find(window); open != files.end()) files.erase(open);
   return nullptr;
 }
 
@@ -49,10 +51,12 @@ void add_export_commands(CommandTable& table) {
   table.add("export_begin", on_export_state([](ExportState& state, const Invocation& call) -> Result<json> {
               auto path = arg<std::string>(call, "path");
               if (!path) return fail(path.error());
-              return export_begin(state, *path);
+              return export_begin(state, call.window_label, *path);
             }));
   table.add("export_chunk", on_export_state(export_chunk));
-  table.add("export_end", on_export_state([](ExportState& state, const Invocation&) { return export_end(state); }));
+  table.add("export_end", on_export_state([](ExportState& state, const Invocation& call) {
+              return export_end(state, call.window_label);
+            }));
 }
 
 }  // namespace pelko

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "framework/ipc/invocation.h"
 #include "framework/json.h"
@@ -11,15 +12,17 @@ namespace pelko {
 
 class CommandTable;
 
-// Creates or truncates the file at `path` and makes it the sink's open file, closing the one
-// that was open (what it holds stays). When the file cannot be created the sink is unchanged.
-Result<json> export_begin(ExportState& state, const std::string& path);
+// The sink's commands act on the calling window's own file (`window` is its label).
 
-// Appends the call's raw body to the open file.
+// Creates or truncates the file at `path` and makes it the window's open file, closing the one
+// the window had open (what it holds stays). When the file cannot be created nothing changes.
+Result<json> export_begin(ExportState& state, std::string_view window, const std::string& path);
+
+// Appends the call's raw body to the calling window's open file.
 Result<json> export_chunk(ExportState& state, const Invocation& call);
 
-// Closes the open file, if there is one.
-Result<json> export_end(ExportState& state);
+// Closes the window's open file, if it has one.
+Result<json> export_end(ExportState& state, std::string_view window);
 
 // `export_begin`, `export_chunk` and `export_end` on the program's `ExportState`.
 void add_export_commands(CommandTable& table);

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <optional>
+#include <functional>
+#include <map>
+#include <string>
 
 #include "framework/guarded.h"
 #include "framework/result.h"
@@ -12,9 +14,11 @@ namespace pelko {
 // so closing it needs no flush. Closed with its owner.
 using ExportFile = OutputFile;
 
-// The export sink's open output file, if any.
+// The export sink's open output files, at most one per window, by the window's label. Windows
+// write side by side (a webcam upload from the launcher while the studio exports), so one
+// window's begin never touches another's file.
 struct ExportState {
-  Guarded<std::optional<ExportFile>> file;
+  Guarded<std::map<std::string, ExportFile, std::less<>>> files;
 };
 
 }  // namespace pelko

@@ -51,9 +51,14 @@ class ExportSink : public ::testing::Test {
   }
   void TearDown() override { scratch_.reset(); }
 
-  Result<json> begin(const fs::path& path) { return test::call(*app_, "export_begin", {{"path", path.string()}}); }
-  Result<json> chunk(std::string bytes) { return test::call_raw(*app_, "export_chunk", std::move(bytes)); }
-  Result<json> end() { return test::call(*app_, "export_end"); }
+  // As the window `label` calls them.
+  Result<json> begin(const fs::path& path, const std::string& label = "main") {
+    return test::call(*app_, "export_begin", {{"path", path.string()}}, label);
+  }
+  Result<json> chunk(std::string bytes, const std::string& label = "main") {
+    return test::call_raw(*app_, "export_chunk", std::move(bytes), label);
+  }
+  Result<json> end(const std::string& label = "main") { return test::call(*app_, "export_end", json::object(), label); }
 
   static void expect_null(const Result<json>& answer) {
     ASSERT_TRUE(answer) << answer.error();
@@ -123,10 +128,37 @@ TEST_F(ExportSink, ANewBeginClosesTheFileBefore) {
   EXPECT_EQ(contents(b), "second");
 }
 
+// A webcam upload from the launcher while the studio exports: each window writes its own file.
+TEST_F(ExportSink, EachWindowWritesItsOwnFile) {
+  fs::path studio = dir_ / "export.mp4";
+  fs::path webcam = dir_ / "webcam.webm";
+  expect_null(begin(studio, "main"));
+  expect_null(chunk("s1 ", "main"));
+  expect_null(begin(webcam, "launcher"));
+  EXPECT_TRUE(held_open(studio)) << "another window's begin closed the studio's file";
+  expect_null(chunk("w1 ", "launcher"));
+  expect_null(chunk("s2 ", "main"));
+  EXPECT_EQ(chunk("x", "overlay-1").error(), "export not started") << "a window without a file of its own";
+  expect_null(end("overlay-1"));
+  expect_null(chunk("w2", "launcher"));
+  expect_null(end("launcher"));
+  EXPECT_FALSE(held_open(webcam));
+  EXPECT_TRUE(held_open(studio)) << "another window's end closed the studio's file";
+  expect_null(chunk("s3", "main"));
+  EXPECT_EQ(chunk("x", "launcher").error(), "export not started");
+  expect_null(end("main"));
+  EXPECT_FALSE(held_open(studio));
+  EXPECT_EQ(contents(studio), "s1 s2 s3");
+  EXPECT_EQ(contents(webcam), "w1 w2");
+}
+
+// A window's failed begin leaves its own file current and every other window's alone.
 TEST_F(ExportSink, ABeginThatCannotCreateLeavesTheOpenFileCurrent) {
   fs::path file = dir_ / "kept.bin";
+  fs::path other = dir_ / "other.bin";
   expect_null(begin(file));
   expect_null(chunk("one "));
+  expect_null(begin(other, "launcher"));
   struct Case {
     std::string path;
     std::string error;
@@ -143,8 +175,11 @@ TEST_F(ExportSink, ABeginThatCannotCreateLeavesTheOpenFileCurrent) {
     EXPECT_EQ(answer.error(), c.error);
   }
   expect_null(chunk("two"));
+  expect_null(chunk("three", "launcher"));
   expect_null(end());
+  expect_null(end("launcher"));
   EXPECT_EQ(contents(file), "one two");
+  EXPECT_EQ(contents(other), "three");
 }
 
 TEST_F(ExportSink, AFailedWriteKeepsWhatWasWrittenAndTheFileOpen) {
@@ -179,7 +214,7 @@ TEST_F(ExportSink, APoisonedStateIsReportedByEveryCommand) {
   ExportState* state = app_->states().try_get<ExportState>();
   ASSERT_NE(state, nullptr);
   try {
-    auto guard = state->file.lock();
+    auto guard = state->files.lock();
     throw std::runtime_error("a holder fails");
   } catch (const std::runtime_error&) {
   }
@@ -217,6 +252,43 @@ TEST(ExportSinkOverTheSocket, BytesArriveExactly) {
   }
   EXPECT_EQ(fs::file_size(file), whole.size());
   EXPECT_TRUE(contents(file) == whole) << "the file's bytes differ from the chunks";
+}
+
+// Two windows' sockets, each bound to its label, streaming into their own files turn about.
+TEST(ExportSinkOverTheSocket, TwoWindowsWriteAtOnce) {
+  char folder[] = "/tmp/pelko-export.XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const fs::path files[] = {fs::path(folder) / "studio.mp4", fs::path(folder) / "webcam.webm"};
+  std::string written[2];
+  {
+    auto app = test::RunningApp::program();
+    test::WsClient pages[] = {{app->port(), "main", app->secret()}, {app->port(), "launcher", app->secret()}};
+    for (int w = 0; w < 2; ++w) {
+      json answer = pages[w].call("export_begin", {{"path", files[w].string()}});
+      ASSERT_EQ(answer["ok"], true) << answer.dump();
+    }
+    int id = 100;
+    for (std::size_t size : {kChunkBytes, std::size_t{777}, kChunkBytes}) {
+      for (int w = 0; w < 2; ++w) {
+        std::string bytes = random_bytes(size, static_cast<unsigned>(id));
+        written[w] += bytes;
+        pages[w].send_raw({{"id", id}, {"cmd", "export_chunk"}}, bytes);
+        json answer = pages[w].receive();
+        ASSERT_EQ(answer["id"], id);
+        ASSERT_EQ(answer["ok"], true) << answer.dump();
+        ++id;
+      }
+    }
+    for (auto& page : pages) {
+      json answer = page.call("export_end");
+      ASSERT_EQ(answer["ok"], true) << answer.dump();
+    }
+  }
+  for (int w = 0; w < 2; ++w) {
+    EXPECT_EQ(fs::file_size(files[w]), written[w].size()) << files[w];
+    EXPECT_TRUE(contents(files[w]) == written[w]) << files[w] << " holds other bytes than its window sent";
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace

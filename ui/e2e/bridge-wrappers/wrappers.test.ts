@@ -118,6 +118,25 @@ test("files written through the export sink hold exactly the bytes sent", async 
   expect(notStarted).toBe("export not started");
 });
 
+test("two windows write their own files through the sink at the same time", async ({ open, program }) => {
+  const studio = await open("main");
+  const launcher = await open("launcher");
+  const video = join(program.home.dir, "studio.bin");
+  const preset = join(program.home.dir, "preset.json");
+  await studio.evaluate(async (video) => {
+    await window.pelko.exportBegin(video);
+    await window.pelko.exportChunk(new Uint8Array([1, 2]));
+  }, video);
+  // A whole file from the other window while the studio's stays open.
+  await launcher.evaluate((preset) => window.pelko.writeTextFile(preset, "{}"), preset);
+  await studio.evaluate(async () => {
+    await window.pelko.exportChunk(new Uint8Array([3]));
+    await window.pelko.exportEnd();
+  });
+  expect([...(await readFile(video))]).toEqual([1, 2, 3]);
+  expect(await readFile(preset, "utf8")).toBe("{}");
+});
+
 test("the recorder's wrappers with no recording running", async ({ open }) => {
   const page = await open("launcher");
   const result = await page.evaluate(async () => {
