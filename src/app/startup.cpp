@@ -74,10 +74,12 @@ Result<int> run_headless(App& app, const std::string& name) {
 }
 
 void configure(Builder& builder, std::vector<std::string> arguments) {
-  auto folder = runtime_folder();
-  // Without a private folder there is no safe place for the hand-over socket: run without it.
+  auto folder = runtime_folder([](const std::string& note) { std::cerr << note << std::endl; });
   if (folder) {
     builder.plugin(std::make_unique<SingleInstancePlugin>(*folder, std::move(arguments), on_second_instance));
+  } else {
+    // Without a private folder there is no safe place for the hand-over socket.
+    std::cerr << "running without single instance: " << folder.error() << std::endl;
   }
   builder.manage(std::make_shared<ExportState>());
   builder.setup(setup);

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "framework/json.h"
 
@@ -46,6 +47,32 @@ std::string current_directory() {
   return error ? std::string() : cwd.string();
 }
 
+// Command lines and folders are bytes, not always UTF-8: invalid sequences travel as U+FFFD.
+std::string hand_over_line(const std::vector<std::string>& arguments, const std::string& cwd) {
+  json message = {{"args", arguments}, {"cwd", cwd}};
+  return message.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+struct HandOver {
+  std::vector<std::string> arguments;
+  std::string cwd;
+};
+
+// What a second copy sent, or nothing when the line is not a hand-over.
+std::optional<HandOver> read_hand_over(const std::string& line) {
+  json message = json::parse(line, nullptr, false);
+  if (!message.is_object()) return std::nullopt;
+  auto args = message.find("args");
+  auto cwd = message.find("cwd");
+  if (args == message.end() || !args->is_array() || cwd == message.end() || !cwd->is_string()) return std::nullopt;
+  HandOver hand_over{{}, cwd->get<std::string>()};
+  for (const auto& a : *args) {
+    if (!a.is_string()) return std::nullopt;
+    hand_over.arguments.push_back(a.get<std::string>());
+  }
+  return hand_over;
+}
+
 }  // namespace
 
 fs::path SingleInstancePlugin::socket_path(const fs::path& folder, const std::string& identifier) {
@@ -76,9 +103,9 @@ Status SingleInstancePlugin::start(App& app) {
     int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (client < 0) return fail(os_error_text(errno));
     if (::connect(client, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
-      json message = {{"args", arguments_}, {"cwd", current_directory()}};
       std::string reply;
-      bool handed_over = write_all(client, message.dump() + "\n") == 0 && read_line(client, reply) && reply == "ok";
+      bool handed_over = write_all(client, hand_over_line(arguments_, current_directory())) == 0 &&
+                         read_line(client, reply) && reply == "ok";
       ::close(client);
       if (handed_over) {
         app.exit_before_windows(0);
@@ -128,16 +155,11 @@ void SingleInstancePlugin::serve(App& app) {
     std::string line;
     if (::getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == getuid() &&
         read_line(peer, line)) {
-      json message = json::parse(line, nullptr, false);
-      if (message.is_object()) {
-        std::vector<std::string> arguments;
-        for (const auto& a : message.value("args", json::array())) {
-          if (a.is_string()) arguments.push_back(a.get<std::string>());
-        }
-        std::string cwd = message.value("cwd", std::string());
+      // Anything else is dropped unanswered; this copy runs on.
+      if (auto hand_over = read_hand_over(line)) {
         (void)write_all(peer, "ok\n");
-        app.shell().post([this, &app, arguments, cwd] {
-          if (handler_) handler_(app, arguments, cwd);
+        app.shell().post([this, &app, hand_over = std::move(*hand_over)] {
+          if (handler_) handler_(app, hand_over.arguments, hand_over.cwd);
         });
       }
     }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -49,17 +50,65 @@ Result<fs::path> videos_folder() {
   return *home / "Videos";
 }
 
-Result<fs::path> runtime_folder() {
-  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir != nullptr && *dir == '/') return fs::path(dir);
-  fs::path own = fs::temp_directory_path() / ("pelko-runtime-" + std::to_string(getuid()));
-  if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return fail(os_error_text(errno));
+namespace {
+
+// Why `folder` is not private to this user, or nothing when it is. A link is followed only when
+// asked: the folders we name ourselves sit in shared places where anyone may plant one.
+std::optional<std::string> not_private(const fs::path& folder, bool follow_link) {
   struct stat info;
-  if (lstat(own.c_str(), &info) != 0) return fail(os_error_text(errno));
-  // Someone else's folder, or a link, is not private.
-  if (!S_ISDIR(info.st_mode) || info.st_uid != getuid() || (info.st_mode & 077) != 0) {
-    return fail("runtime folder " + own.string() + " is not private");
+  if ((follow_link ? stat(folder.c_str(), &info) : lstat(folder.c_str(), &info)) != 0) return os_error_text(errno);
+  if (!S_ISDIR(info.st_mode)) return "not a folder";
+  if (info.st_uid != getuid()) return "owned by another user";
+  if ((info.st_mode & 077) != 0) return "open to other users";
+  return std::nullopt;
+}
+
+// Creates `folder` with mode 0700, or makes it so when it is already ours; why not, on failure.
+std::optional<std::string> make_private(const fs::path& folder) {
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_error_text(errno);
+  auto why = not_private(folder, false);
+  if (why && *why == "open to other users" && chmod(folder.c_str(), 0700) == 0) return not_private(folder, false);
+  return why;
+}
+
+}  // namespace
+
+Result<fs::path> runtime_folder(const std::function<void(const std::string&)>& passed_over) {
+  std::string refused;
+  auto refuse = [&](const fs::path& folder, const std::string& why) {
+    refused += (refused.empty() ? "" : ", ") + folder.string() + " (" + why + ")";
+  };
+  auto take = [&](const fs::path& folder) {
+    if (!refused.empty() && passed_over) passed_over("runtime folder not private: " + refused + "; using " + folder.string());
+    return folder;
+  };
+  // The session's folder is the system's: used as it is, never changed.
+  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir != nullptr && *dir != '\0') {
+    fs::path session(dir);
+    std::optional<std::string> why = "not an absolute path";
+    if (session.is_absolute()) why = not_private(session, true);
+    if (!why) return take(session);
+    refuse(session, *why);
   }
-  return own;
+  std::error_code error;
+  fs::path temp = fs::temp_directory_path(error);
+  if (!error) {
+    fs::path own = temp / ("pelko-runtime-" + std::to_string(getuid()));
+    auto why = make_private(own);
+    if (!why) return take(own);
+    refuse(own, *why);
+  }
+  // Someone else holds our name in the shared folder: a folder under the user's own cache.
+  if (auto home = home_folder()) {
+    const char* cache_home = std::getenv("XDG_CACHE_HOME");
+    fs::path cache = (cache_home != nullptr && *cache_home == '/') ? fs::path(cache_home) : *home / ".cache";
+    fs::create_directories(cache, error);
+    fs::path own = cache / "pelko-runtime";
+    auto why = make_private(own);
+    if (!why) return take(own);
+    refuse(own, *why);
+  }
+  return fail("no private runtime folder: " + (refused.empty() ? std::string("none found") : refused));
 }
 
 }  // namespace pelko

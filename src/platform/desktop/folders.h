@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 #include "framework/result.h"
 
@@ -13,8 +15,10 @@ Result<std::filesystem::path> videos_folder();
 // The user's home folder ($HOME, else the password database).
 Result<std::filesystem::path> home_folder();
 
-// A private per-user folder for sockets and secrets: $XDG_RUNTIME_DIR, else a folder of our own
-// created with mode 0700.
-Result<std::filesystem::path> runtime_folder();
+// A private per-user folder for sockets and secrets: $XDG_RUNTIME_DIR when it is private, else a
+// folder of our own with mode 0700, "pelko-runtime-<uid>" in the temporary folder or, when that
+// name is taken by someone else, "pelko-runtime" in the user's cache folder. When a folder is
+// passed over, `passed_over` hears which, why and what is used instead.
+Result<std::filesystem::path> runtime_folder(const std::function<void(const std::string&)>& passed_over = {});
 
 }  // namespace pelko
