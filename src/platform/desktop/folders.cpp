@@ -66,9 +66,11 @@ std::optional<std::string> not_private(const fs::path& folder, bool follow_link)
 // Creates `folder` with mode 0700, or makes it so when it is already ours; why not, on failure.
 std::optional<std::string> make_private(const fs::path& folder) {
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return os_error_text(errno);
-  auto why = not_private(folder, false);
-  if (why && *why == "open to other users" && chmod(folder.c_str(), 0700) == 0) return not_private(folder, false);
-  return why;
+  struct stat info;
+  if (lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid()) {
+    (void)chmod(folder.c_str(), 0700);
+  }
+  return not_private(folder, false);
 }
 
 }  // namespace
