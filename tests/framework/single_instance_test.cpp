@@ -212,14 +212,16 @@ TEST_F(SingleInstance, ARuntimeFolderThatIsNotPrivateGivesWayToOneOfOurOwn) {
   const Case cases[] = {
       {"an open session folder", [](const fs::path&, const fs::path&) {}, true, "tmp/pelko-runtime-" + uid,
        "runtime folder not private: {scratch}/open (open to other users); using {scratch}/tmp/pelko-runtime-" + uid},
-      {"our own folder left open", [&](const fs::path&, const fs::path& temp) {
+      {"our own folder left open",
+       [&](const fs::path&, const fs::path& temp) {
          fs::create_directory(temp / ("pelko-runtime-" + uid));
          fs::permissions(temp / ("pelko-runtime-" + uid), fs::perms::owner_all | fs::perms::group_read |
-                                                            fs::perms::group_exec | fs::perms::others_read |
-                                                            fs::perms::others_exec);
+                                                              fs::perms::group_exec | fs::perms::others_read |
+                                                              fs::perms::others_exec);
        },
        false, "tmp/pelko-runtime-" + uid, ""},
-      {"our name taken by a link", [&](const fs::path& open, const fs::path& temp) {
+      {"our name taken by a link",
+       [&](const fs::path& open, const fs::path& temp) {
          fs::create_directory_symlink(open, temp / ("pelko-runtime-" + uid));
        },
        false, "home/.cache/pelko-runtime",

@@ -81,7 +81,8 @@ Result<fs::path> runtime_folder(const std::function<void(const std::string&)>& p
     refused += (refused.empty() ? "" : ", ") + folder.string() + " (" + why + ")";
   };
   auto take = [&](const fs::path& folder) {
-    if (!refused.empty() && passed_over) passed_over("runtime folder not private: " + refused + "; using " + folder.string());
+    if (!refused.empty() && passed_over)
+      passed_over("runtime folder not private: " + refused + "; using " + folder.string());
     return folder;
   };
   // The session's folder is the system's: used as it is, never changed.
