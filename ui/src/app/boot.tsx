@@ -4,7 +4,7 @@ import { brandWindow } from "../bridge/commands";
 import { installDragRegions } from "../framework/drag";
 import { currentWindow } from "../framework/window";
 import { App, TRANSPARENT_LABELS, rootKind } from "./App";
-import { initTheme } from "./theme";
+import { initTheme } from "../kit/theme";
 import { initTooltips } from "./tooltips";
 
 // What every window does when its page loads: theme, tooltips and icon first, then one React

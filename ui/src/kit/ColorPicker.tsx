@@ -10,7 +10,8 @@ import {
   type PointerEvent as ReactPointerEvent,
 } from "react";
 import { createPortal } from "react-dom";
-import { hexFieldColor, hexToHsv, hsvToHex, isHexColor, pasteIntoHexField, type Hsv } from "./color";
+import { hexToHsv, hsvToHex, isHexColor, type Hsv } from "../base/color";
+import { hexFieldColor, pasteIntoHexField } from "./hexField";
 import { placeColorPanel, type PanelPlacement } from "./placement";
 import { addRecentColor, recentColors } from "./recentColors";
 

@@ -1,7 +1,6 @@
 // The control kit every view builds from.
-export * from "./color";
+export * from "./hexField";
 export { recentColors, addRecentColor } from "./recentColors";
-export { cssToken } from "./tokens";
 export * from "./format";
 export { ColorPicker, PRESET_COLORS, type ColorPickerProps } from "./ColorPicker";
 export { RangeSlider, sliderFill, type RangeSliderProps } from "./RangeSlider";
@@ -13,3 +12,4 @@ export { HintIcon, LabelRow, type HintIconProps, type LabelRowProps, type TipSid
 export { AccordionSection, type AccordionSectionProps } from "./AccordionSection";
 export { LogoMark, type LogoMarkProps } from "./LogoMark";
 export * from "./icons";
+export { ThemeToggle } from "./ThemeToggle";

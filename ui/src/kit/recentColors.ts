@@ -1,4 +1,4 @@
-import { isHexColor } from "./color";
+import { isHexColor } from "../base/color";
 
 const RECENT_KEY = "pelko.colors.recent";
 const RECENT_MAX = 8;

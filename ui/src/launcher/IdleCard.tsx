@@ -1,5 +1,4 @@
 import type { ReactNode, Ref } from "react";
-import { ThemeToggle } from "../app/ThemeToggle";
 import type { CaptureKind, MonitorEntry } from "../bridge/types";
 import { DRAG_REGION_ATTRIBUTE } from "../framework/drag";
 import {
@@ -19,6 +18,7 @@ import {
   LogoMark,
   SelectBox,
   SegmentedControl,
+  ThemeToggle,
   type IconComponent,
 } from "../kit";
 import { cameraLabel, shortDeviceName } from "./choices";

@@ -32,7 +32,7 @@ import {
   recordingMonitor,
   usableRegion,
 } from "./choices";
-import { pixelRatio } from "../overlays/region";
+import { pixelRatio } from "../base/pixelRatio";
 import type { LauncherDeps } from "./deps";
 import { WebcamTake, probeCameras, type Camera, type WebcamClip } from "./webcam";
 
@@ -435,7 +435,6 @@ export function useLauncher(deps: LauncherDeps) {
       attachPreview: (element: HTMLVideoElement | null) => webcam().attachPreview(element),
     };
     // The setters write through `live`; only the deps make new actions.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [deps]);
 
   useEffect(() => {

@@ -12,15 +12,16 @@ import {
   wholeClip,
 } from "./clips";
 import { clampSpeed, type Clip } from "./elements/clip";
-import { newId } from "./ids";
+import { clockIds } from "./ids";
 
 const clip = (id: string, start: number, end: number, speed = 1): Clip => ({ id, start, end, speed });
+const newId = clockIds(Date.now);
 const spans = (clips: { start: number; end: number }[]) => clips.map((c) => [c.start, c.end]);
 
 describe("clip operations", () => {
   it("splits a clip at a time well inside it, with new ids and the old speed", () => {
     const list = [clip("a", 0, 10, 2), clip("b", 12, 14)];
-    const split = splitClipAt(list, 5);
+    const split = splitClipAt(list, 5, newId);
     expect(spans(split)).toEqual([[0, 5], [5, 10], [12, 14]]);
     expect(split.map((c) => c.speed)).toEqual([2, 2, 1]);
     expect(new Set(split.map((c) => c.id)).size).toBe(3);
@@ -30,7 +31,7 @@ describe("clip operations", () => {
 
   it.each([[0.1], [9.85], [11], [-1]])("does not split at %s", (t) => {
     const list = [clip("a", 0, 10)];
-    expect(splitClipAt(list, t)).toEqual(list);
+    expect(splitClipAt(list, t, newId)).toEqual(list);
   });
 
   it("removes a clip but never the last one", () => {
@@ -85,7 +86,12 @@ describe("clip operations", () => {
     const ids = Array.from({ length: 50 }, newId);
     expect(new Set(ids).size).toBe(50);
     expect(ids.every((id) => /^c[0-9a-z]+\d+$/.test(id))).toBe(true);
-    expect(wholeClip(7)).toEqual([{ id: expect.stringMatching(/^c/), start: 0, end: 7, speed: 1 }]);
+    expect(wholeClip(7, newId)).toEqual([{ id: expect.stringMatching(/^c/), start: 0, end: 7, speed: 1 }]);
+  });
+
+  it("writes the source's clock in base 36 and counts, so one instant still gives new ids", () => {
+    const fixed = clockIds(() => 46655);
+    expect([fixed(), fixed(), fixed()]).toEqual(["czzz1", "czzz2", "czzz3"]);
   });
 });
 
@@ -101,11 +107,11 @@ describe("clipsFromPauses", () => {
     ["gap too short to keep", [[2000, 4000], [4030, 6000]], 0, [[0, 2], [6, 10]]],
     ["everything paused", [[0, 10000]], 0, [[0, 10]]],
   ])("%s", (_, pauses, offset, want) => {
-    expect(spans(clipsFromPauses(10, pauses, offset))).toEqual(want);
+    expect(spans(clipsFromPauses(10, pauses, offset, newId))).toEqual(want);
   });
 
   it("gives every clip its own id and real-time speed", () => {
-    const clips = clipsFromPauses(10, [[3000, 5000]], 1000);
+    const clips = clipsFromPauses(10, [[3000, 5000]], 1000, newId);
     expect(clips.map((c) => c.speed)).toEqual([1, 1]);
     expect(clips[0].id).not.toBe(clips[1].id);
   });

@@ -1,7 +1,7 @@
-// Operations on the clip list. They return new lists and never change their input; only the ids
-// of newly made clips depend on the clock.
+// Operations on the clip list. They return new lists and never change their input; newly made
+// clips take their ids from the caller's source.
 import { clampSpeed, type Clip, type ClipSpan } from "./elements/clip";
-import { newId } from "./ids";
+import type { IdSource } from "./ids";
 
 /** A cut closer than this to a clip's edge would leave a sliver; it is refused. */
 const splitMargin = 0.2;
@@ -26,11 +26,11 @@ export const playbackSpeeds: readonly { value: number; label: string }[] = [
   { value: 4, label: "4×" },
 ];
 
-export function wholeClip(duration: number): Clip[] {
+export function wholeClip(duration: number, newId: IdSource): Clip[] {
   return [{ id: newId(), start: 0, end: duration, speed: 1 }];
 }
 
-export function splitClipAt(clips: readonly Clip[], t: number): Clip[] {
+export function splitClipAt(clips: readonly Clip[], t: number, newId: IdSource): Clip[] {
   const i = clips.findIndex((c) => c.start + splitMargin < t && t < c.end - splitMargin);
   if (i < 0) return clips.slice();
   const c = clips[i];
@@ -93,12 +93,13 @@ export function clipsFromPauses(
   duration: number,
   pauses: readonly (readonly number[])[],
   firstFrameOffsetMs: number,
+  newId: IdSource,
 ): Clip[] {
   const spans = pauses
     .map((p) => ({ start: (p[0] - firstFrameOffsetMs) / 1000, end: (p[1] - firstFrameOffsetMs) / 1000 }))
     .filter((s) => s.end > 0 && s.end - s.start > minClipSeconds)
     .sort((a, b) => a.start - b.start);
-  if (spans.length === 0) return wholeClip(duration);
+  if (spans.length === 0) return wholeClip(duration, newId);
   const clamp = (x: number) => Math.min(duration, Math.max(0, x));
   const clips: Clip[] = [];
   let kept = 0;
@@ -108,7 +109,7 @@ export function clipsFromPauses(
     kept = Math.max(kept, clamp(span.end));
   }
   if (duration - kept > minClipSeconds) clips.push({ id: newId(), start: kept, end: duration, speed: 1 });
-  return clips.length > 0 ? clips : wholeClip(duration);
+  return clips.length > 0 ? clips : wholeClip(duration, newId);
 }
 
 /** Output time T moved by n frames on the frame grid, kept half a frame short of the end. */

@@ -27,6 +27,8 @@ export function CountdownView({ closeWindow = () => currentWindow().close() }: C
       setCount(left);
     }, COUNTDOWN_STEP_MS);
     return () => clearInterval(timer);
+    // Runs once: the default closeWindow is a new function on every render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   return (

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Region } from "../bridge/types";
 import { RegionPicker } from "./RegionPicker";
-import { physicalRegion, pixelRatio } from "./region";
+import { physicalRegion } from "./region";
 
 afterEach(cleanup);
 
@@ -15,15 +15,6 @@ describe("physicalRegion", () => {
     ["rounded", { x0: 1, y0: 1, x1: 2, y1: 2 }, 1.25, { x: 1, y: 1, width: 1, height: 1 }],
   ])("%s", (_name, drag, ratio, region) => {
     expect(physicalRegion(drag, ratio)).toEqual(region);
-  });
-
-  it.each([
-    [undefined, 1],
-    [0, 1],
-    [Number.NaN, 1],
-    [2, 2],
-  ])("ratio %s gives %s", (value, ratio) => {
-    expect(pixelRatio(value)).toBe(ratio);
   });
 });
 

@@ -2,7 +2,8 @@ import { useEffect, useRef, useState, type PointerEvent } from "react";
 import type { Region } from "../bridge/types";
 import { emitRegion } from "../bridge/windowEvents";
 import { currentWindow } from "../framework/window";
-import { dragRect, physicalRegion, pixelRatio, type Drag } from "./region";
+import { pixelRatio } from "../base/pixelRatio";
+import { dragRect, physicalRegion, type Drag } from "./region";
 import { settled } from "../framework/settled";
 
 export interface RegionPickerProps {

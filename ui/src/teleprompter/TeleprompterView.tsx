@@ -67,6 +67,8 @@ export function TeleprompterView({
     void settled(exclude);
     const timer = setTimeout(() => void settled(exclude), PROMPTER_EXCLUDE_AGAIN_MS);
     return () => clearTimeout(timer);
+    // Runs once, when the window opens: the default exclude is a new function on every render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   // Each start of playing and each change of speed restarts the frame clock.

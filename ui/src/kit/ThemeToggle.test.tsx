@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { IconMoon, IconSun } from "../kit";
+import { IconMoon, IconSun } from "./icons";
 import { renderToStaticMarkup } from "react-dom/server";
 import { ThemeToggle } from "./ThemeToggle";
 import { initTheme } from "./theme";

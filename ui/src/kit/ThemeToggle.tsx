@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { IconMoon, IconSun } from "../kit";
+import { IconMoon, IconSun } from "./icons";
 import { currentTheme, onThemeApplied, toggleTheme } from "./theme";
 
 // The sun switches to light, the moon to dark. It follows changes made elsewhere too (another
