@@ -1,9 +1,4 @@
-import type { ComponentType } from "react";
-import { LauncherView } from "../launcher/LauncherView";
-import { CountdownView } from "../overlays/CountdownView";
-import { RecordingBorder } from "../overlays/RecordingBorder";
-import { RegionPicker } from "../overlays/RegionPicker";
-import { TeleprompterView } from "../teleprompter/TeleprompterView";
+import { Suspense, lazy, type ComponentType } from "react";
 
 // Every window loads this page; the window's label picks its root view. The five overlay-like
 // windows draw on a transparent page; every other label is the main window (library and studio).
@@ -17,17 +12,21 @@ export function rootKind(label: string): RootKind {
 }
 
 // Each view plugs in here as its area is built; the main window (library and studio) stays empty
-// until it is.
+// until it is. Every view is its own chunk, so a small window loads only its own code.
 export const ROOT_VIEWS: Record<RootKind, ComponentType | null> = {
-  launcher: LauncherView,
-  picker: RegionPicker,
-  recborder: RecordingBorder,
-  prompter: TeleprompterView,
-  countdown: CountdownView,
+  launcher: lazy(() => import("../launcher/LauncherView").then((m) => ({ default: m.LauncherView }))),
+  picker: lazy(() => import("../overlays/RegionPicker").then((m) => ({ default: m.RegionPicker }))),
+  recborder: lazy(() => import("../overlays/RecordingBorder").then((m) => ({ default: m.RecordingBorder }))),
+  prompter: lazy(() => import("../teleprompter/TeleprompterView").then((m) => ({ default: m.TeleprompterView }))),
+  countdown: lazy(() => import("../overlays/CountdownView").then((m) => ({ default: m.CountdownView }))),
   main: null,
 };
 
 export function App({ label, views = ROOT_VIEWS }: { label: string; views?: Record<RootKind, ComponentType | null> }) {
   const View = views[rootKind(label)];
-  return View ? <View /> : null;
+  return View ? (
+    <Suspense fallback={null}>
+      <View />
+    </Suspense>
+  ) : null;
 }

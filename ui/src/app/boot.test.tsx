@@ -58,6 +58,8 @@ describe("boot", () => {
     act(() => {
       root = boot(document);
     });
+    // The view arrives as its own chunk; let it mount before the test ends.
+    await act(() => vi.dynamicImportSettled());
     return root;
   }
 
@@ -72,6 +74,11 @@ describe("boot", () => {
       expect(brandWindow).toHaveBeenCalledTimes(1);
     },
   );
+
+  it("mounts the window's view once its chunk has loaded", async () => {
+    await bootAs("countdown");
+    expect(document.querySelector(".countdown-number")?.textContent).toBe("3");
+  });
 
   it.each(["main", "anything else"])("%s keeps the normal background", async (label) => {
     await bootAs(label);
