@@ -4,6 +4,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "config/embedded.h"
 #include "framework/assets.h"
@@ -40,15 +41,34 @@ TEST(EmbeddedPage, EveryBuiltFileIsAKeyWithItsExactBytes) {
   EXPECT_TRUE(keys.count("/index.html"));
 }
 
+// The index names the entry script and the style sheet; every view's chunk is named by a script
+// that loads it. Every stored script and sheet must be reached that way, none left over.
 TEST(EmbeddedPage, IndexNamesTheFilesThatAreStored) {
   auto index = decompress_asset(*embedded::page_assets.lookup("/index.html"));
   ASSERT_TRUE(index.has_value());
+  std::set<std::string> code;
   for (const auto& entry : embedded::page_assets.entries()) {
     std::string_view key = entry.key;
-    if (key.ends_with(".js") || key.ends_with(".css")) {
-      EXPECT_NE(index->find(std::string(key)), std::string::npos) << key;
+    if (key.ends_with(".js") || key.ends_with(".css")) code.insert(std::string(key));
+  }
+  int named = 0;
+  for (const std::string& key : code) named += index->find(key) != std::string::npos;
+  EXPECT_EQ(named, 2) << "the index names the entry script and the style sheet";
+  std::set<std::string> reached;
+  std::vector<std::string> texts{*index};
+  while (!texts.empty()) {
+    std::string text = std::move(texts.back());
+    texts.pop_back();
+    for (const std::string& key : code) {
+      std::string name = key.substr(key.rfind('/') + 1);
+      if (reached.count(key) || text.find(name) == std::string::npos) continue;
+      reached.insert(key);
+      auto bytes = decompress_asset(*embedded::page_assets.lookup(key));
+      ASSERT_TRUE(bytes.has_value()) << key;
+      texts.push_back(std::move(*bytes));
     }
   }
+  EXPECT_EQ(reached, code);
   EXPECT_NE(index->find("<title>Pelko</title>"), std::string::npos);
   EXPECT_NE(index->find("<div id=\"root\"></div>"), std::string::npos);
 }
