@@ -80,17 +80,20 @@ export function shiftPointerTrack(track: PointerTrack, crop: { x: number; y: num
   return { t: track.t, x, y, buttons: track.buttons, clicks, keys: track.keys };
 }
 
-/** First index whose time is at or after `time` (the length when none is). */
-export function lowerBound(times: Float64Array, time: number, from = 0): number {
-  let lo = from;
-  let hi = times.length;
+/** How many leading entries satisfy `before`, which holds for a prefix of the list. */
+function prefixLength(count: number, before: (i: number) => boolean): number {
+  let lo = 0;
+  let hi = count;
   while (lo < hi) {
     const mid = (lo + hi) >>> 1;
-    if (times[mid] < time) lo = mid + 1;
+    if (before(mid)) lo = mid + 1;
     else hi = mid;
   }
   return lo;
 }
+
+/** First index whose time is at or after `time` (the length when none is). */
+export const lowerBound = (times: Float64Array, time: number): number => prefixLength(times.length, (i) => times[i] < time);
 
 /**
  * The pointer at `time` given i = lowerBound(t, time). A time equal to several samples' time
@@ -112,18 +115,6 @@ export function pointerAt(track: PointerTrack, time: number): PointerSample | nu
   return sampleAt(track, lowerBound(track.t, time), time);
 }
 
-/** Last index with a time at or before `time`, or −1. */
-function lastAtOrBefore(count: number, time: number, at: (i: number) => number): number {
-  let lo = 0;
-  let hi = count;
-  while (lo < hi) {
-    const mid = (lo + hi) >>> 1;
-    if (at(mid) <= time) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo - 1;
-}
-
 /**
  * The idle fade: full for `holdS` seconds after the last move of more than 2.5 pixels away
  * from where the pointer rests (or the last click), then linear to 0 over 0.45 s. A held
@@ -132,7 +123,7 @@ function lastAtOrBefore(count: number, time: number, at: (i: number) => number):
 export function pointerVisibility(track: PointerTrack, time: number, holdS: number): number {
   const { t, x, y, buttons, clicks } = track;
   if (t.length === 0) return 1;
-  const h = lastAtOrBefore(t.length, time, (i) => t[i]);
+  const h = prefixLength(t.length, (i) => t[i] <= time) - 1;
   if (h < 0 || (buttons[h] & 7) !== 0) return 1;
   const windowS = holdS + IDLE_FADE_S;
   const gx = x[h];
@@ -144,7 +135,7 @@ export function pointerVisibility(track: PointerTrack, time: number, holdS: numb
       break;
     }
   }
-  const c = lastAtOrBefore(clicks.length, time, (i) => clicks[i].t);
+  const c = prefixLength(clicks.length, (i) => clicks[i].t <= time) - 1;
   if (c >= 0 && clicks[c].t > lastActive) lastActive = clicks[c].t;
   const idle = time - lastActive;
   if (idle <= holdS) return 1;

@@ -51,33 +51,22 @@ export function fillGlowText(
   ctx.shadowColor = "transparent";
 }
 
+/** fillGlowText's parameters from `fill` on. */
+type GlowStyle = Parameters<typeof fillGlowText> extends [Ctx2D, string, number, number, ...infer R] ? R : never;
+
 /**
  * `spacing` extra pixels after every character (code point, so an emoji stays whole); each
  * character gets its own glow, shadow and outline.
  */
-export function fillSpacedText(
-  ctx: Ctx2D,
-  text: string,
-  x: number,
-  y: number,
-  spacing: number,
-  fill: TextFill,
-  outline: number,
-  outlineColor: string,
-  shadow: number,
-  sizePx: number,
-  shadowColor = "#000000",
-  glow = 0,
-  glowColor = "#ffd640",
-): void {
+export function fillSpacedText(ctx: Ctx2D, text: string, x: number, y: number, spacing: number, ...style: GlowStyle): void {
   const chars = Array.from(text);
   if (Math.abs(spacing) < 0.01 || chars.length < 2) {
-    fillGlowText(ctx, text, x, y, fill, outline, outlineColor, shadow, sizePx, shadowColor, glow, glowColor);
+    fillGlowText(ctx, text, x, y, ...style);
     return;
   }
   let cx = x;
   for (const ch of chars) {
-    fillGlowText(ctx, ch, cx, y, fill, outline, outlineColor, shadow, sizePx, shadowColor, glow, glowColor);
+    fillGlowText(ctx, ch, cx, y, ...style);
     cx += ctx.measureText(ch).width + spacing;
   }
 }
