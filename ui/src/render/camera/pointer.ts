@@ -93,7 +93,7 @@ function prefixLength(count: number, before: (i: number) => boolean): number {
 }
 
 /** First index whose time is at or after `time` (the length when none is). */
-export const lowerBound = (times: Float64Array, time: number): number => prefixLength(times.length, (i) => times[i] < time);
+const lowerBound = (times: Float64Array, time: number): number => prefixLength(times.length, (i) => times[i] < time);
 
 /**
  * The pointer at `time` given i = lowerBound(t, time). A time equal to several samples' time

@@ -43,7 +43,7 @@ export function fakeContext(charWidth = 10) {
     closePath: record("closePath"),
     // Chromium skips non-finite arguments silently and rejects a negative radius.
     arcTo: (...args: number[]) => {
-      if (args.every(Number.isFinite) && args[4] < 0) throw new DOMException("The radius provided is negative.", "IndexSizeError");
+      if (args.every(Number.isFinite) && args[4] < 0) throw Object.assign(new Error("The radius provided is negative."), { name: "IndexSizeError" });
       calls.push({ op: "arcTo", args, state: { ...state } });
     },
   };
