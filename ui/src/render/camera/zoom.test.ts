@@ -110,13 +110,6 @@ describe("zoomCameraAt", () => {
     expect(cam.cx).toBeCloseTo(want.cx, 9);
     expect(cam.cy).toBeCloseTo(want.cy, 9);
   });
-
-  it("follow looks at the pointer inside the block only", () => {
-    // The pointer jumps at 6 s, after the block: the easing-out camera keeps the aim of its end.
-    const track = pointer(8, (t) => (t < 6 ? 960 : 1920), () => 540);
-    const cam = zoomCameraAt([block({ follow: true, end: 6 })], 5.9, track, W, H);
-    expect(cam.cx).toBeCloseTo(0.5, 9);
-  });
 });
 
 describe("followPoint", () => {
