@@ -11,6 +11,7 @@ import {
 } from "react";
 import { createPortal } from "react-dom";
 import { hexToHsv, hsvToHex, isHexColor, type Hsv } from "../base/color";
+import { clamp01 } from "../base/math";
 import { hexFieldColor, pasteIntoHexField } from "./hexField";
 import { placeColorPanel, type PanelPlacement } from "./placement";
 import { addRecentColor, recentColors } from "./recentColors";
@@ -44,7 +45,6 @@ function fromHex(hex: string): PickerColor {
   return { hsv: hexToHsv(hex), hex };
 }
 
-const clamp01 = (x: number) => Math.min(1, Math.max(0, x));
 
 /** Pointer position inside an element as shares of its width and height, each 0 … 1. */
 function shareIn(e: ReactPointerEvent<HTMLElement>): [number, number] {
