@@ -8,8 +8,23 @@ declare global {
   interface Window {
     bridge: Bridge;
     heard: unknown[];
+    sockets: WebSocket[];
   }
 }
+
+// Runs before the bridge: keeps every socket the page opens, so a test can drop one.
+const SOCKET_OPEN = 1;
+const keepSockets = `(() => {
+  const Native = window.WebSocket;
+  window.sockets = [];
+  window.WebSocket = class extends Native {
+    constructor(...args) {
+      super(...args);
+      window.sockets.push(this);
+    }
+  };
+})();
+`;
 
 let host: Host;
 let bridgeScript: string;
@@ -44,6 +59,28 @@ test("an event emitted in one window reaches the listening pages of two others",
     await expect.poll(() => page.evaluate(() => window.heard)).toEqual([true]);
   }
   expect(await prompter.evaluate(() => window.heard)).toEqual([]);
+});
+
+test("a page whose socket dropped opens a new one by itself and still hears another window's events", async ({
+  context,
+}) => {
+  const launcher = await openWindow(context, host, "launcher", bridgeScript);
+  // The main window's own view listens to nothing: of the page's sockets only the bridge's
+  // listener has a reason to come back.
+  const main = await openWindow(context, host, "main", keepSockets + bridgeScript);
+  await listenFor(main, "pelko://paused");
+  const dropped = await main.evaluate(() => {
+    window.sockets.forEach((s) => s.close());
+    return window.sockets.length;
+  });
+  await expect
+    .poll(() => main.evaluate((from) => window.sockets.slice(from).map((s) => s.readyState), dropped))
+    .toEqual([SOCKET_OPEN]);
+  // One call behind the new socket's subscriptions: once it is answered the program has them.
+  await main.evaluate(() => window.bridge.emit("pelko://nobody"));
+
+  await launcher.evaluate(() => window.bridge.emit("pelko://paused", false));
+  await expect.poll(() => main.evaluate(() => window.heard)).toEqual([false]);
 });
 
 test("a web-view window created at run time reports its creation and can be found by label", async ({ context }) => {

@@ -1,6 +1,8 @@
-import { invoke, onServerMessage } from "./ipc";
+import { connect, invoke, onServerMessage, onSocketClosed, onSocketOpen } from "./ipc";
+import { settled } from "./settled";
 
 // Window events: broadcast to every window of the program, heard by the pages that listen.
+// The program keeps a window's subscriptions with its socket; a new socket starts with none.
 
 export interface WindowEventMessage<T> {
   event: string;
@@ -9,8 +11,31 @@ export interface WindowEventMessage<T> {
 
 export type UnlistenFn = () => void;
 
+export const RECONNECT_FIRST_MS = 100;
+export const RECONNECT_MAX_MS = 5000;
+
 const handlers = new Map<string, Set<(payload: unknown) => void>>();
 let routing = false;
+let reconnectDelayMs = RECONNECT_FIRST_MS;
+let reconnectTimer: ReturnType<typeof setTimeout> | null = null;
+
+// Every live subscription, on every socket that opens. A first listener whose own call opened
+// the socket is thus subscribed twice, which the program takes as once.
+function resubscribe(): void {
+  reconnectDelayMs = RECONNECT_FIRST_MS;
+  for (const event of handlers.keys()) void settled(() => invoke("event:listen", { event }));
+}
+
+// Nothing else may call for a while, so while anyone listens a lost socket is opened again,
+// sooner at first and at most every few seconds while the program cannot be reached.
+function reconnectLater(): void {
+  if (handlers.size === 0 || reconnectTimer !== null) return;
+  reconnectTimer = setTimeout(() => {
+    reconnectTimer = null;
+    void settled(connect);
+  }, reconnectDelayMs);
+  reconnectDelayMs = Math.min(RECONNECT_MAX_MS, reconnectDelayMs * 2);
+}
 
 function route(): void {
   if (routing) return;
@@ -21,6 +46,8 @@ function route(): void {
     if (!listeners) return;
     for (const handler of [...listeners]) handler(message.payload);
   });
+  onSocketOpen(resubscribe);
+  onSocketClosed(reconnectLater);
 }
 
 // Sends an event with its payload to every window, this one included.

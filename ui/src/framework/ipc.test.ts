@@ -1,36 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-
-// A stand-in for the browser's socket: records what is sent and lets the test answer or drop it.
-class FakeSocket {
-  static OPEN = 1;
-  static all: FakeSocket[] = [];
-  readyState = 0;
-  binaryType = "blob";
-  sent: unknown[] = [];
-  onopen: (() => void) | null = null;
-  onmessage: ((event: { data: unknown }) => void) | null = null;
-  onclose: (() => void) | null = null;
-  constructor(public url: string) {
-    FakeSocket.all.push(this);
-  }
-  send(data: unknown) {
-    this.sent.push(data);
-  }
-  open() {
-    this.readyState = FakeSocket.OPEN;
-    this.onopen?.();
-  }
-  answer(message: object) {
-    this.onmessage?.({ data: JSON.stringify(message) });
-  }
-  drop() {
-    this.readyState = 3;
-    this.onclose?.();
-  }
-  lastId(): number {
-    return JSON.parse(this.sent[this.sent.length - 1] as string).id;
-  }
-}
+import { FakeSocket } from "../testing/fakeSocket";
 
 async function load() {
   vi.resetModules();

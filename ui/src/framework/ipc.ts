@@ -14,6 +14,8 @@ let opening: Promise<WebSocket> | null = null;
 let nextId = 1;
 const pending = new Map<number, Pending>();
 const messageListeners = new Set<(message: Message) => void>();
+const openListeners = new Set<() => void>();
+const closeListeners = new Set<() => void>();
 
 function socketUrl(origin: string, label: string): string {
   return `${origin.replace(/^http/, "ws")}/ipc?label=${encodeURIComponent(label)}`;
@@ -56,6 +58,9 @@ export function connect(): Promise<WebSocket> {
     ws.onopen = () => {
       socket = ws;
       opening = null;
+      // First, so that what the listeners send (subscriptions a new socket lacks) goes ahead of
+      // the calls that waited for the socket.
+      for (const listener of [...openListeners]) listener();
       resolve(ws);
     };
     ws.onmessage = (event) => onMessage(event.data);
@@ -66,6 +71,7 @@ export function connect(): Promise<WebSocket> {
         reject(CONNECTION_LOST);
       }
       failAll(CONNECTION_LOST);
+      for (const listener of [...closeListeners]) listener();
     };
   });
   return opening;
@@ -106,6 +112,18 @@ export async function invokeRaw<T = unknown>(command: string, bytes: ArrayBuffer
 export function onServerMessage(listener: (message: Message) => void): () => void {
   messageListeners.add(listener);
   return () => messageListeners.delete(listener);
+}
+
+// Called whenever a socket opens (the first one and every one after a drop), and whenever a
+// socket closes or fails to open.
+export function onSocketOpen(listener: () => void): () => void {
+  openListeners.add(listener);
+  return () => openListeners.delete(listener);
+}
+
+export function onSocketClosed(listener: () => void): () => void {
+  closeListeners.add(listener);
+  return () => closeListeners.delete(listener);
 }
 
 export async function sendMessage(message: Record<string, unknown>): Promise<void> {
