@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import {
   COUNTDOWN_OPTIONS,
   PICKER_OPTIONS,
@@ -178,5 +178,38 @@ describe("failures", () => {
     await openRegionPicker(monitor, { windows: layer, onError: (e) => errors.push(e) });
     expect(errors).toEqual([]);
     expect(layer.steps.filter((s) => s.startsWith("focus"))).toEqual(["focus prompter", "focus picker"]);
+  });
+
+  it.each([
+    ["picker", (o: object) => openRegionPicker(monitor, o), `Picker failed: "the window 'picker' was not created within 10 s"`],
+    ["prompter", (o: object) => openTeleprompter(o), `Prompter failed: "the window 'prompter' was not created within 10 s"`],
+    ["recborder", (o: object) => openRecordingBorder(rect, null, o), null],
+    ["countdown", (o: object) => openCountdown(rect, o), null],
+  ])("a %s whose creation never ends is given up after 10 s and closed", async (label, open, reported) => {
+    vi.useFakeTimers();
+    try {
+      const layer = new FakeLayer();
+      layer.unanswered.add(label);
+      const errors: string[] = [];
+      const outcome = open({ windows: layer, onError: (e: string) => errors.push(e) }).then(
+        (window) => ({ window }),
+        (error: unknown) => ({ error }),
+      );
+      await vi.advanceTimersByTimeAsync(9_999);
+      expect(layer.steps.filter((s) => !s.startsWith("create"))).toEqual([]);
+      await vi.advanceTimersByTimeAsync(1);
+      // The picker and the prompter report it as a failed creation; the border and the countdown,
+      // which a start waits for, reject with it.
+      const text = `the window '${label}' was not created within 10 s`;
+      expect(await outcome).toEqual(reported ? { window: null } : { error: text });
+      expect(errors).toEqual(reported ? [reported] : []);
+      expect(layer.steps.filter((s) => !s.startsWith("create"))).toEqual([`close ${label}`]);
+      // Turning up after all, it is closed at once, and nothing else is done with it.
+      layer.report(label);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(layer.steps.filter((s) => !s.startsWith("create"))).toEqual([`close ${label}`, `close ${label}`]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

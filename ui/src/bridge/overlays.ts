@@ -90,12 +90,36 @@ const nothing = (): void => undefined;
 // The steps after creation carry on past a failed one.
 const quietly = (step: Promise<unknown>): Promise<void> => step.then(nothing, nothing);
 
-type Creation = { ok: true } | { ok: false; payload: unknown };
+export const CREATION_TIMEOUT_MS = 10_000;
 
+export function creationTimeoutText(label: string): string {
+  return `the window '${label}' was not created within ${CREATION_TIMEOUT_MS / 1000} s`;
+}
+
+type Creation = { ok: true } | { ok: false; payload: unknown; timedOut: boolean };
+
+// The outcome may never come (the program's loop held up, a connection lost without a word): the
+// creation then fails after a while, and what was made of the window is closed, now or when it
+// turns up after all.
 function created(window: OverlayWindow): Promise<Creation> {
   return new Promise((resolve) => {
-    window.once("created", () => resolve({ ok: true }));
-    window.once("error", (payload) => resolve({ ok: false, payload }));
+    let done = false;
+    const settle = (creation: Creation) => {
+      if (done) return false;
+      done = true;
+      clearTimeout(timer);
+      resolve(creation);
+      return true;
+    };
+    const timer = setTimeout(() => {
+      if (settle({ ok: false, payload: creationTimeoutText(window.label), timedOut: true })) {
+        void quietly(window.close());
+      }
+    }, CREATION_TIMEOUT_MS);
+    window.once("created", () => {
+      if (!settle({ ok: true })) void quietly(window.close());
+    });
+    window.once("error", (payload) => settle({ ok: false, payload, timedOut: false }));
   });
 }
 
@@ -113,6 +137,13 @@ async function createFresh(layer: WindowLayer, label: string, options: WindowCre
   await closeExisting(layer, label);
   const window = layer.create(label, options);
   return { window, creation: await created(window) };
+}
+
+// The border and the countdown go without a word when the program refuses them, but a creation
+// that never ended fails the start: the launcher is not left waiting behind it.
+function unlessTimedOut(creation: Creation & { ok: false }): null {
+  if (creation.timedOut) throw creation.payload;
+  return null;
 }
 
 /** Closes the overlay with that label when there is one. */
@@ -158,7 +189,10 @@ export async function openTeleprompter(options: OverlayOptions = {}): Promise<Ov
   return window;
 }
 
-/** Frames the recorded rectangle; clicks pass through it. `hwnd` in window mode, else null. */
+/**
+ * Frames the recorded rectangle; clicks pass through it. `hwnd` in window mode, else null.
+ * Rejects with the text when the creation timed out.
+ */
 export async function openRecordingBorder(
   rect: MonRect,
   hwnd: number | null,
@@ -166,7 +200,7 @@ export async function openRecordingBorder(
 ): Promise<OverlayWindow | null> {
   const layer = options.windows ?? programWindows;
   const { window, creation } = await createFresh(layer, BORDER_LABEL, borderOptions(hwnd));
-  if (!creation.ok) return null;
+  if (!creation.ok) return unlessTimedOut(creation);
   try {
     await layer.exclude(BORDER_LABEL);
   } catch (error) {
@@ -180,11 +214,11 @@ export async function openRecordingBorder(
   return window;
 }
 
-/** Shows the countdown square in the middle of the recorded rectangle. */
+/** Shows the countdown square in the middle of the recorded rectangle; rejects as the border does. */
 export async function openCountdown(rect: MonRect, options: OverlayOptions = {}): Promise<OverlayWindow | null> {
   const layer = options.windows ?? programWindows;
   const { window, creation } = await createFresh(layer, COUNTDOWN_LABEL, COUNTDOWN_OPTIONS);
-  if (!creation.ok) return null;
+  if (!creation.ok) return unlessTimedOut(creation);
   const square = countdownSquare(rect);
   await quietly(layer.exclude(COUNTDOWN_LABEL));
   await quietly(window.setSize({ width: square.side, height: square.side }, "physical"));

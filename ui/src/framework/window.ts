@@ -118,7 +118,8 @@ export class AppWindow {
 
 // A web-view window opened by this page (or found by its label).
 export class WebviewWindow extends AppWindow {
-  private readonly waiting = new Map<string, Array<(payload: unknown) => void>>();
+  private readonly waiting = new Map<"created" | "error", Array<(payload: unknown) => void>>();
+  private outcome: { name: "created" | "error"; value: unknown } | null = null;
 
   // Creates the window; the outcome arrives as once("created") or once("error").
   constructor(label: string, options: WindowCreationOptions = {}, create = true) {
@@ -126,42 +127,46 @@ export class WebviewWindow extends AppWindow {
     if (create) void this.create(options);
   }
 
+  // The program answers the creation call once the window exists or could not be made, so the
+  // answer is the outcome: no notice to miss, and a lost connection fails it too.
   private async create(options: WindowCreationOptions): Promise<void> {
-    // Listen before asking, so that neither notice can be missed.
-    const stops = await Promise.all([
-      listen<{ label: string }>("window://created", (message) => this.settle(message.payload, "created", null)),
-      listen<{ label: string; error: string }>("window://creation-failed", (message) =>
-        this.settle(message.payload, "error", message.payload?.error),
-      ),
-    ]).catch(() => null);
-    this.stopListening = () => stops?.forEach((stop) => stop());
-    // A failure also arrives as the creation-failed notice.
-    await invoke("webview:create", { label: this.label, options }).catch(() => undefined);
+    try {
+      await invoke("webview:create", { label: this.label, options });
+      this.settle("created", null);
+    } catch (error) {
+      this.settle("error", error);
+    }
   }
 
-  private stopListening: () => void = () => undefined;
-
-  private settle(payload: { label: string } | undefined, name: "created" | "error", value: unknown): void {
-    if (payload?.label !== this.label) return;
-    this.stopListening();
+  private settle(name: "created" | "error", value: unknown): void {
+    this.outcome = { name, value };
     const handlers = this.waiting.get(name) ?? [];
     this.waiting.clear();
     for (const handler of handlers) handler(value);
   }
 
-  // One-shot notifications: "created", "error" (with the failure's text) and "destroyed".
+  // One-shot notifications: "created", "error" (with the failure's text) and "destroyed". A
+  // handler added after the outcome is called with it.
   once(name: "created" | "error" | "destroyed", handler: (payload: unknown) => void): void {
     if (name === "destroyed") {
       let unlisten: UnlistenFn | null = null;
-      void listen<{ label: string }>("window://destroyed", (message) => {
+      listen<{ label: string }>("window://destroyed", (message) => {
         if (message.payload?.label !== this.label) return;
         unlisten?.();
         unlisten = () => undefined;
         handler(message.payload);
-      }).then((stop) => {
-        if (unlisten) stop();
-        else unlisten = stop;
-      });
+      }).then(
+        (stop) => {
+          if (unlisten) stop();
+          else unlisten = stop;
+        },
+        () => undefined,
+      );
+      return;
+    }
+    const outcome = this.outcome;
+    if (outcome) {
+      if (outcome.name === name) queueMicrotask(() => handler(outcome.value));
       return;
     }
     const handlers = this.waiting.get(name) ?? [];

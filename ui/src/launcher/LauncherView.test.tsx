@@ -4,7 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { monitorEntry } from "../testing/monitors";
 import type { MonitorEntry, RecordingMeta, Region, WindowEntry } from "../bridge/types";
 import { FakeCamera } from "../testing/fakeCamera";
-import { FakeLayer } from "../testing/fakeWindowLayer";
+import { FakeEvents, FakeLayer } from "../testing/fakeWindowLayer";
+import { REGION_EVENT } from "../bridge/windowEvents";
 import type { LauncherDeps } from "./deps";
 import { LauncherView } from "./LauncherView";
 
@@ -40,7 +41,7 @@ class World {
   monitors: MonitorEntry[] = [monitor(1, 0, 0, { isPrimary: true }), monitor(2, 1920, 0)];
   windows: WindowEntry[] = [];
   scale = 1;
-  regionHandler: ((region: Region | null) => void) | null = null;
+  events = new FakeEvents();
   chunks: number[] = [];
   texts: [string, string][] = [];
   recorded: RecordingMeta[] = [];
@@ -101,10 +102,7 @@ class World {
       },
       onceRegion: (handler) => {
         this.log.push("listen region");
-        this.regionHandler = handler;
-        return Promise.resolve(() => {
-          this.regionHandler = null;
-        });
+        return this.events.once(REGION_EVENT, handler);
       },
       windows: this.layer,
       own: {
@@ -126,9 +124,7 @@ class World {
   }
 
   sendRegion(region: Region | null) {
-    const handler = this.regionHandler;
-    this.regionHandler = null;
-    handler?.(region);
+    this.events.emit(REGION_EVENT, region);
   }
 
   /** The log's lines that start with one of the prefixes, in order. */
@@ -302,12 +298,35 @@ describe("the area", () => {
     act(() => world.layer.destroy("picker"));
     await settle();
     expect(world.only("showLauncher")).toHaveLength(1);
+    // Its listener went with it: a region from elsewhere later is not taken.
+    expect(world.events.count(REGION_EVENT)).toBe(0);
+    await act(async () => world.sendRegion({ x: 100, y: 50, width: 640, height: 360 }));
+    await settle();
+    expect(screen.getByText("Select area")).toBeTruthy();
 
     world.layer.creationError = "no GPU";
     fireEvent.click(screen.getByTitle("Drag on the screen to choose an area"));
     await settle();
     expect(screen.getByText('Picker failed: "no GPU"')).toBeTruthy();
     expect(world.only("showLauncher")).toHaveLength(2);
+    expect(world.events.count(REGION_EVENT)).toBe(0);
+  });
+
+  it("a picker whose creation never ends is given up after 10 s: closed, and the launcher back with the error", async () => {
+    world.layer.unanswered.add("picker");
+    await mount();
+    await tab("Area");
+    fireEvent.click(screen.getByTitle("Drag on the screen to choose an area"));
+    await settle(9_999);
+    expect(world.only("showLauncher", "close picker")).toEqual([]);
+    await settle(1);
+    expect(world.only("showLauncher", "close picker")).toEqual(["close picker", "showLauncher"]);
+    expect(screen.getByText(`Picker failed: "the window 'picker' was not created within 10 s"`)).toBeTruthy();
+    expect(world.events.count(REGION_EVENT)).toBe(0);
+    // Should it turn up after all, it is closed at once.
+    act(() => world.layer.report("picker"));
+    await settle();
+    expect(world.only("close picker")).toHaveLength(2);
   });
 
   it("records the region relative to its monitor, framed on the screen", async () => {
@@ -423,6 +442,26 @@ describe("recording", () => {
       "own focus",
     ]);
   });
+
+  it.each(["recborder", "countdown"])(
+    "a %s whose creation never ends fails the start after 10 s, and the launcher can record again",
+    async (label) => {
+      world.layer.unanswered.add(label);
+      await mount();
+      await click("Record");
+      await settle(10_000);
+      expect(screen.getByText(`the window '${label}' was not created within 10 s`)).toBeTruthy();
+      expect(document.querySelector(".pill-bar")).toBeNull();
+      expect(world.only("start")).toEqual([]);
+      expect(world.only(`close ${label}`)).toEqual([`close ${label}`]);
+      expect(world.only("own show").length).toBeGreaterThan(0);
+
+      world.layer.unanswered.clear();
+      await click("Record");
+      await settle();
+      expect(world.only("start")).toHaveLength(1);
+    },
+  );
 
   it("start over drops the webcam take, cancels, waits 250 ms and starts afresh at 00:00", async () => {
     await mount();

@@ -250,12 +250,13 @@ export function useLauncher(deps: LauncherDeps) {
         })
         .catch(() => ignore);
       const picker = await openRegionPicker(rectOf(monitor), overlays);
-      if (!picker) {
+      // A picker gone without an answer takes the listener with it.
+      const giveUp = () => {
         stopListening();
         showOnce();
-        return;
-      }
-      picker.once("destroyed", showOnce);
+      };
+      if (!picker) return giveUp();
+      picker.once("destroyed", giveUp);
     };
 
     const showTeleprompter = () => openTeleprompter(overlays).then(ignore, ignore);
