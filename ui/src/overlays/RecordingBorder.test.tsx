@@ -80,6 +80,33 @@ describe("RecordingBorder", () => {
     expect(deps.place).toHaveBeenCalledTimes(2);
   });
 
+  it("tries a move that failed again at the next poll, until it succeeds", async () => {
+    const { deps } = fakeDeps();
+    deps.place.mockRejectedValueOnce("window:set_position failed").mockRejectedValueOnce("window:set_size failed");
+    render(<RecordingBorder hwnd={77} deps={deps} />);
+    const moves: number[] = [];
+    for (const stepMs of [0, 250, 250, 250, 250]) {
+      await tick(stepMs);
+      moves.push(deps.place.mock.calls.length);
+    }
+    expect(moves).toEqual([1, 2, 3, 3, 3]);
+    expect(new Set(deps.place.mock.calls.map(([rect]) => JSON.stringify(rect)))).toEqual(
+      new Set([JSON.stringify({ x: 10, y: 20, width: 300, height: 200 })]),
+    );
+  });
+
+  it("starts no poll while the last one still waits for its move", async () => {
+    const { deps } = fakeDeps();
+    let finish: () => void = () => undefined;
+    deps.place.mockImplementationOnce(() => new Promise<undefined>((resolve) => (finish = () => resolve(undefined))));
+    render(<RecordingBorder hwnd={77} deps={deps} />);
+    await tick(1000);
+    expect([deps.readRect.mock.calls.length, deps.place.mock.calls.length]).toEqual([1, 1]);
+    finish();
+    await tick(250);
+    expect([deps.readRect.mock.calls.length, deps.place.mock.calls.length]).toEqual([2, 1]);
+  });
+
   it("dims while the window is lost and recovers when it is back", async () => {
     const { state, deps } = fakeDeps();
     render(<RecordingBorder hwnd={77} deps={deps} />);

@@ -29,7 +29,7 @@ const programDeps: BorderDeps = {
   readRect: (hwnd) => windowRect(hwnd),
   place: async (rect) => {
     const own = currentWindow();
-    await own.setPosition({ x: rect.x, y: rect.y }, "physical").catch(() => undefined);
+    await own.setPosition({ x: rect.x, y: rect.y }, "physical");
     await own.setSize(borderSize(rect), "physical");
   },
   listenPaused: (handler) => onPaused(handler),
@@ -74,16 +74,27 @@ export function RecordingBorder({
     if (hwnd === null) return;
     let applied: MonRect | null = null;
     let gone = false;
+    // One poll at a time: a slow read or move is not overtaken by the next one.
+    let polling = false;
     const poll = async () => {
+      if (polling) return;
+      polling = true;
       try {
         const rect = await deps.readRect(hwnd);
         if (gone) return;
         setLost(false);
         if (sameRect(applied, rect)) return;
-        applied = { x: rect.x, y: rect.y, width: rect.width, height: rect.height };
-        await deps.place(applied).catch(() => undefined);
+        const wanted = { x: rect.x, y: rect.y, width: rect.width, height: rect.height };
+        // Applied only once the move succeeded: a failed one is tried again at the next poll.
+        const placed = await deps.place(wanted).then(
+          () => true,
+          () => false,
+        );
+        if (placed && !gone) applied = wanted;
       } catch {
         if (!gone) setLost(true);
+      } finally {
+        polling = false;
       }
     };
     void poll();
