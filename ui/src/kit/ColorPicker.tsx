@@ -30,7 +30,8 @@ export const PRESET_COLORS = [
 ] as const;
 
 export interface ColorPickerProps {
-  value: string;
+  /** Shown as "#ffffff" unless it is "#" and six hex digits; stored documents may hold anything. */
+  value: unknown;
   onChange: (color: string) => void;
   wide?: boolean;
   title?: string;

@@ -58,6 +58,12 @@ describe("inspector rows", () => {
   it.each([
     ["#FF375F", "#ff375f", "FF375F"],
     ["tomato", null, "FFFFFF"],
+    // A hand-edited project may hold anything where a colour belongs.
+    [7, null, "FFFFFF"],
+    [null, null, "FFFFFF"],
+    [undefined, null, "FFFFFF"],
+    [["#0a84ff"], null, "FFFFFF"],
+    [{ r: 10, g: 132, b: 255 }, null, "FFFFFF"],
   ])("SwatchRow with value %j marks %s and gives its picker %s", async (value, active, pickerShows) => {
     const onChange = vi.fn();
     render(<SwatchRow label="Colour" value={value} onChange={onChange} colors={["#0a84ff", "#ff375f"]} />);

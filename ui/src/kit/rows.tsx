@@ -70,13 +70,14 @@ export function ToggleRow({ label, hint, on, onChange }: ToggleRowProps) {
 export interface SwatchRowProps {
   label: ReactNode;
   hint?: string;
-  value: string;
+  /** Any stored value: only a text can mark a dot, and the picker shows a non-colour as white. */
+  value: unknown;
   onChange: (color: string) => void;
   colors: readonly string[];
 }
 
 export function SwatchRow({ label, hint, value, onChange, colors }: SwatchRowProps) {
-  const current = value.toLowerCase();
+  const current = typeof value === "string" ? value.toLowerCase() : null;
   return (
     <InspectorRow label={label} hint={hint}>
       <div className="dot-swatches">

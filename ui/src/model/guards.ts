@@ -4,6 +4,12 @@ import { fontKeys, type FontKey } from "./fonts";
 
 export type JsonRecord = Record<string, unknown>;
 
+/**
+ * A field the document keeps as the file stored it: any JSON value, or missing. Whatever draws
+ * or edits with it checks it there (the kit's colour controls show "#ffffff" for a non-colour).
+ */
+export type StoredValue = unknown;
+
 /** A plain JSON object: not null and not a list. */
 export function isRecord(v: unknown): v is JsonRecord {
   return typeof v === "object" && v !== null && !Array.isArray(v);

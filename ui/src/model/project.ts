@@ -10,6 +10,7 @@ import {
   presentOr,
   storedKeys,
   stringOr,
+  type StoredValue,
 } from "./guards";
 import { normalizeBlurRegion, type BlurRegion } from "./elements/blur";
 import { normalizeCamera3DBlock, type Camera3DBlock } from "./elements/camera3d";
@@ -35,7 +36,7 @@ export type AudioLayerKind = "mic" | "system";
 
 export interface AudioSettings {
   /** Kept as stored; truthy means the layer plays. */
-  enabled: unknown;
+  enabled: StoredValue;
   volume: number;
   gate: number;
   normalize: boolean;

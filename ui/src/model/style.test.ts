@@ -1,6 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, expectTypeOf, it } from "vitest";
 import { normalizeCursorFx } from "./cursorFx";
 import { parseProject } from "./project";
+import type { StoredValue } from "./guards";
 import { defaultStyle, normalizeStyle } from "./style";
 import { normalizeWebcamStyle } from "./webcamStyle";
 
@@ -87,6 +88,46 @@ describe("normalizeStyle", () => {
     a.cursorFx.comet.on = true;
     expect(b.webcam.size).toBe(0.22);
     expect(b.cursorFx.comet.on).toBe(false);
+  });
+});
+
+describe("fields kept as stored", () => {
+  // What a hand edit can leave where a colour or a keystroke setting belongs.
+  const stored = {
+    cursorColor: 7,
+    clickColor: ["#788cff"],
+    keystrokes: { enabled: "yes", mode: 3, textStyle: null, theme: { dark: true }, position: false },
+    webcam: { borderColor: null, backdropColor: { hex: "#de5527" } },
+  };
+
+  it("hold whatever the file holds, through a read and the next save", () => {
+    const once = parseProject(JSON.stringify({ version: 2, style: stored }));
+    const again = parseProject(JSON.stringify(once));
+    for (const s of [once!.style, again!.style]) {
+      expect([s.cursorColor, s.clickColor, s.webcam.borderColor, s.webcam.backdropColor]).toEqual([
+        7,
+        ["#788cff"],
+        null,
+        { hex: "#de5527" },
+      ]);
+      expect(s.keystrokes).toMatchObject(stored.keystrokes);
+    }
+  });
+
+  it("are typed as stored values, so whatever reads them has to check them", () => {
+    const s = normalizeStyle(stored);
+    expectTypeOf(s.cursorColor).toEqualTypeOf<StoredValue>();
+    expectTypeOf(s.clickColor).toEqualTypeOf<StoredValue>();
+    expectTypeOf(s.webcam.borderColor).toEqualTypeOf<StoredValue>();
+    expectTypeOf(s.webcam.backdropColor).toEqualTypeOf<StoredValue>();
+    expectTypeOf(s.keystrokes.enabled).toEqualTypeOf<StoredValue>();
+    expectTypeOf(s.keystrokes.mode).toEqualTypeOf<StoredValue>();
+    expectTypeOf(s.keystrokes.textStyle).toEqualTypeOf<StoredValue>();
+    expectTypeOf(s.keystrokes.theme).toEqualTypeOf<StoredValue>();
+    expectTypeOf(s.keystrokes.position).toEqualTypeOf<StoredValue>();
+    // The checked ones keep their types.
+    expectTypeOf(s.keystrokes.size).toEqualTypeOf<number>();
+    expectTypeOf(s.webcam.borderColor2).toEqualTypeOf<string>();
   });
 });
 

@@ -10,6 +10,7 @@ import {
   presentOr,
   stringOr,
   type JsonRecord,
+  type StoredValue,
 } from "./guards";
 import { defaultWebcamStyle, normalizeWebcamStyle, type WebcamStyle } from "./webcamStyle";
 
@@ -26,18 +27,20 @@ export type CursorStyleKey = (typeof cursorStyleKeys)[number];
 
 export type FrameTone = "auto" | "dark" | "light";
 
+// Laid over the defaults unchecked.
 export interface ZoomFollow {
-  enabled: boolean;
-  intensity: number;
+  enabled: StoredValue;
+  intensity: StoredValue;
   [extra: string]: unknown;
 }
 
+// Laid over the defaults; only the numbers the overlay draws with are checked.
 export interface KeystrokeStyle {
-  enabled: boolean;
-  mode: string;
-  textStyle: string;
-  theme: string;
-  position: string;
+  enabled: StoredValue;
+  mode: StoredValue;
+  textStyle: StoredValue;
+  theme: StoredValue;
+  position: StoredValue;
   size: number;
   duration: number;
   opacity: number;
@@ -62,8 +65,8 @@ export interface ProjectStyle {
   frameWidth: number;
   cursorStyle: CursorStyleKey;
   /** Path of the picture drawn when `cursorStyle` is "custom". */
-  cursorImage?: string;
-  cursorColor: string;
+  cursorImage?: StoredValue;
+  cursorColor: StoredValue;
   cursorFill: string;
   cursorOutline: string;
   cursorScale: number;
@@ -71,10 +74,10 @@ export interface ProjectStyle {
   cursorHotspotY: number;
   cursorSmoothing: number;
   /** Kept as stored; any truthy value hides the idle pointer. */
-  cursorAutoHide: unknown;
+  cursorAutoHide: StoredValue;
   cursorHideDelay: number;
-  clickRipples: unknown;
-  clickColor: string;
+  clickRipples: StoredValue;
+  clickColor: StoredValue;
   cursorFx: CursorFx;
   zoomBlur: number;
   zoomFollow: ZoomFollow;

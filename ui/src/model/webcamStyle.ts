@@ -1,14 +1,15 @@
 // The camera bubble's look: the project's webcam group and the style of every webcam block.
-import { boolOr, boundedOr, layOver, numberOr, oneOf, stringOr, type JsonRecord } from "./guards";
+import { boolOr, boundedOr, layOver, numberOr, oneOf, stringOr, type JsonRecord, type StoredValue } from "./guards";
 
 export const webcamBorderStyles = ["solid", "double", "gradient", "glow"] as const;
 export const webcamMotions = ["none", "float", "breathe"] as const;
 export const webcamDodges = ["none", "fade", "slide"] as const;
 
+// Fields typed `StoredValue` are taken as stored; the others are checked on reading.
 export interface WebcamStyle {
-  enabled: boolean;
-  mode: string;
-  position: string;
+  enabled: StoredValue;
+  mode: StoredValue;
+  position: StoredValue;
   free: boolean;
   fx: number;
   fy: number;
@@ -16,10 +17,10 @@ export interface WebcamStyle {
   offsetY: number;
   size: number;
   aspect: number;
-  shape: string;
+  shape: StoredValue;
   corner: number;
   rotate: number;
-  splitSide: string;
+  splitSide: StoredValue;
   splitRatio: number;
   splitGap: number;
   fit: "cover" | "contain";
@@ -27,13 +28,13 @@ export interface WebcamStyle {
   camZoom: number;
   camPanX: number;
   camPanY: number;
-  mirror: boolean;
-  border: boolean;
+  mirror: StoredValue;
+  border: StoredValue;
   borderStyle: (typeof webcamBorderStyles)[number];
   borderWidth: number;
-  borderColor: string;
+  borderColor: StoredValue;
   borderColor2: string;
-  shadow: boolean;
+  shadow: StoredValue;
   shadowStrength: number;
   shadowSoft: number;
   shadowLift: number;
@@ -45,8 +46,8 @@ export interface WebcamStyle {
   hue: number;
   soften: number;
   vignette: number;
-  backdrop: string;
-  backdropColor: string;
+  backdrop: StoredValue;
+  backdropColor: StoredValue;
   backdropSize: number;
   screenDim: number;
   screenBlur: number;

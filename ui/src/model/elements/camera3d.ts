@@ -1,5 +1,5 @@
 // 3D camera moves: a block travels from one pose of the card to another.
-import { asRecord, isFiniteNumber, isPresent, numberOr, oneOf, presentOr, type JsonRecord } from "../guards";
+import { asRecord, isFiniteNumber, isPresent, numberOr, oneOf, presentOr, type JsonRecord, type StoredValue } from "../guards";
 import { storedElement } from "./stored";
 
 export interface Pose3D {
@@ -78,7 +78,7 @@ export interface Camera3DBlock {
   floatSpeed: number;
   edgeBlur: number;
   /** Kept as stored; truthy means the card fills the frame. */
-  fullFrame: unknown;
+  fullFrame: StoredValue;
   shadow: number;
   lighting: number;
   reflection: number;

@@ -1,5 +1,5 @@
 // Zoom blocks of the zoom camera, optionally with a path of key points.
-import { isFiniteNumber, isRecord, normalizeList, numberOr, presentOr } from "../guards";
+import { isFiniteNumber, isRecord, normalizeList, numberOr, presentOr, type StoredValue } from "../guards";
 import { storedElement } from "./stored";
 
 export interface ZoomKey {
@@ -18,7 +18,7 @@ export interface ZoomBlock {
   cx: number;
   cy: number;
   /** Kept as stored; truthy means the zoom follows the pointer. */
-  follow: unknown;
+  follow: StoredValue;
   transition?: number;
   mode?: "push";
   path?: "hop";
