@@ -1,4 +1,5 @@
 import { Suspense, lazy, type ComponentType } from "react";
+import { RootErrorBoundary } from "./RootErrorBoundary";
 
 // Every window loads this page; the window's label picks its root view. The five overlay-like
 // windows draw on a transparent page; every other label is the main window (library and studio).
@@ -25,8 +26,11 @@ export const ROOT_VIEWS: Record<RootKind, ComponentType | null> = {
 export function App({ label, views = ROOT_VIEWS }: { label: string; views?: Record<RootKind, ComponentType | null> }) {
   const View = views[rootKind(label)];
   return View ? (
-    <Suspense fallback={null}>
-      <View />
-    </Suspense>
+    // Outside the Suspense, so a view whose chunk fails to load shows its failure too.
+    <RootErrorBoundary>
+      <Suspense fallback={null}>
+        <View />
+      </Suspense>
+    </RootErrorBoundary>
   ) : null;
 }

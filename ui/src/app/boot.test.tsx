@@ -2,7 +2,9 @@
 import { act } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { renderToStaticMarkup } from "react-dom/server";
+import { cleanup, render, screen } from "@testing-library/react";
 import { App, rootKind, type RootKind } from "./App";
+import { ROOT_FAILURE_TITLE } from "./RootErrorBoundary";
 
 const brandWindow = vi.hoisted(() => vi.fn());
 vi.mock("../bridge/commands", async (original) => ({ ...(await original<object>()), brandWindow }));
@@ -33,6 +35,35 @@ describe("the root view by window label", () => {
     expect(rootKind(label)).toBe(kind);
     expect(renderToStaticMarkup(<App label={label} views={marked} />)).toBe(`<i>${kind}</i>`);
   });
+});
+
+describe("a root view that fails", () => {
+  afterEach(cleanup);
+
+  it.each(["launcher", "picker", "recborder", "prompter", "countdown", "main"] as RootKind[])(
+    "shows the failure in the %s window instead of nothing",
+    (kind) => {
+      // React reports the caught error on the console and, in development, to the window too.
+      const quiet = vi.spyOn(console, "error").mockImplementation(() => undefined);
+      const unreported = (event: ErrorEvent) => event.preventDefault();
+      window.addEventListener("error", unreported);
+      try {
+        const failing = {
+          ...marked,
+          [kind]: () => {
+            throw new TypeError("value.toLowerCase is not a function");
+          },
+        };
+        render(<App label={kind} views={failing} />);
+        const alert = screen.getByRole("alert");
+        expect(alert.textContent).toContain(ROOT_FAILURE_TITLE);
+        expect(alert.textContent).toContain("TypeError: value.toLowerCase is not a function");
+      } finally {
+        window.removeEventListener("error", unreported);
+        quiet.mockRestore();
+      }
+    },
+  );
 });
 
 describe("boot", () => {
