@@ -90,9 +90,9 @@ const nothing = (): void => undefined;
 // The steps after creation carry on past a failed one.
 const quietly = (step: Promise<unknown>): Promise<void> => step.then(nothing, nothing);
 
-export const CREATION_TIMEOUT_MS = 10_000;
+const CREATION_TIMEOUT_MS = 10_000;
 
-export function creationTimeoutText(label: string): string {
+function creationTimeoutText(label: string): string {
   return `the window '${label}' was not created within ${CREATION_TIMEOUT_MS / 1000} s`;
 }
 

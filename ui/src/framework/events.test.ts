@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeSocket } from "../testing/fakeSocket";
+import { FakeSocket, useFakeSockets } from "../testing/fakeSocket";
 
 async function load() {
   vi.resetModules();
@@ -16,9 +16,7 @@ const listened = (socket: FakeSocket) =>
 describe("window events across a lost socket", () => {
   beforeEach(() => {
     vi.useFakeTimers();
-    FakeSocket.all = [];
-    vi.stubGlobal("WebSocket", FakeSocket);
-    vi.stubGlobal("window", { __PELKO_RUNTIME__: { label: "recborder", origin: "http://127.0.0.1:4000" } });
+    useFakeSockets("recborder");
   });
   afterEach(() => {
     vi.unstubAllGlobals();

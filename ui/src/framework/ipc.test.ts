@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeSocket } from "../testing/fakeSocket";
+import { FakeSocket, useFakeSockets } from "../testing/fakeSocket";
 
 async function load() {
   vi.resetModules();
@@ -9,11 +9,7 @@ async function load() {
 const tick = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe("invoke over the window's socket", () => {
-  beforeEach(() => {
-    FakeSocket.all = [];
-    vi.stubGlobal("WebSocket", FakeSocket);
-    vi.stubGlobal("window", { __PELKO_RUNTIME__: { label: "re corder", origin: "http://127.0.0.1:4000" } });
-  });
+  beforeEach(() => useFakeSockets("re corder"));
   afterEach(() => vi.unstubAllGlobals());
 
   it("opens one socket for the window's label and matches answers by id", async () => {

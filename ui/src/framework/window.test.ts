@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { FakeSocket } from "../testing/fakeSocket";
+import { FakeSocket, useFakeSockets } from "../testing/fakeSocket";
 
 async function load() {
   vi.resetModules();
@@ -17,11 +17,7 @@ function outcomes(window: { once(name: "created" | "error", handler: (payload: u
 }
 
 describe("creating a web-view window", () => {
-  beforeEach(() => {
-    FakeSocket.all = [];
-    vi.stubGlobal("WebSocket", FakeSocket);
-    vi.stubGlobal("window", { __PELKO_RUNTIME__: { label: "launcher", origin: "http://127.0.0.1:4000" } });
-  });
+  beforeEach(() => useFakeSockets("launcher"));
   afterEach(() => vi.unstubAllGlobals());
 
   it.each([

@@ -90,7 +90,7 @@ export function RecordingBorder({
           () => true,
           () => false,
         );
-        if (placed && !gone) applied = wanted;
+        if (placed) applied = wanted;
       } catch {
         if (!gone) setLost(true);
       } finally {

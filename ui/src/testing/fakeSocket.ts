@@ -1,3 +1,5 @@
+import { vi } from "vitest";
+
 // A stand-in for the browser's WebSocket: records what is sent and lets the test open, answer or
 // drop it. Every socket the page makes is kept in `all`, in order.
 export class FakeSocket {
@@ -44,4 +46,11 @@ export class FakeSocket {
     return JSON.parse(this.sent[this.sent.length - 1] as string).id;
   }
   private answered = new Set<number>();
+}
+
+/** Puts the fake in the browser's place, inside the program as the window with that label. */
+export function useFakeSockets(label: string): void {
+  FakeSocket.all = [];
+  vi.stubGlobal("WebSocket", FakeSocket);
+  vi.stubGlobal("window", { __PELKO_RUNTIME__: { label, origin: "http://127.0.0.1:4000" } });
 }
