@@ -11,8 +11,8 @@ export interface WindowEventMessage<T> {
 
 export type UnlistenFn = () => void;
 
-export const RECONNECT_FIRST_MS = 100;
-export const RECONNECT_MAX_MS = 5000;
+const RECONNECT_FIRST_MS = 100;
+const RECONNECT_MAX_MS = 5000;
 
 const handlers = new Map<string, Set<(payload: unknown) => void>>();
 let routing = false;
@@ -26,8 +26,8 @@ function resubscribe(): void {
   for (const event of handlers.keys()) void settled(() => invoke("event:listen", { event }));
 }
 
-// Nothing else may call for a while, so while anyone listens a lost socket is opened again,
-// sooner at first and at most every few seconds while the program cannot be reached.
+// A page that only listens may make no call for a long time, so while anyone listens a lost
+// socket is opened again: soon at first, then at most every 5 s while the program is away.
 function reconnectLater(): void {
   if (handlers.size === 0 || reconnectTimer !== null) return;
   reconnectTimer = setTimeout(() => {

@@ -11,6 +11,7 @@ export class FakeSocket {
   onopen: (() => void) | null = null;
   onmessage: ((event: { data: unknown }) => void) | null = null;
   onclose: (() => void) | null = null;
+  private answered = new Set<number>();
   constructor(public url: string) {
     FakeSocket.all.push(this);
   }
@@ -45,7 +46,6 @@ export class FakeSocket {
   lastId(): number {
     return JSON.parse(this.sent[this.sent.length - 1] as string).id;
   }
-  private answered = new Set<number>();
 }
 
 /** Puts the fake in the browser's place, inside the program as the window with that label. */
