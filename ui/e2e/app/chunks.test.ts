@@ -38,7 +38,8 @@ test("the countdown window loads its own view and none of the others, the studio
 
   const loaded = [...staticClosure(chunks, [...entry, ...countdown])];
   expect(loaded).toContain("src/overlays/CountdownView.tsx");
-  const foreign = /^src\/(launcher|teleprompter|studio|library|updater|render|media|export)\/|node_modules\/(mp4box|mp4-muxer)\/|RegionPicker|RecordingBorder/;
+  const foreign =
+    /^src\/(launcher|teleprompter|studio|library|updater|render|media|export)\/|node_modules\/(mp4box|mp4-muxer)\/|RegionPicker|RecordingBorder/;
   expect(loaded.filter((m) => foreign.test(m))).toEqual([]);
   // The entry itself holds no view: each small window pays only for its own.
   const inEntry = [...staticClosure(chunks, entry)];

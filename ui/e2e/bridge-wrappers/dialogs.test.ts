@@ -42,18 +42,30 @@ test("open and save answer a path, a list or null, and the program sees the opti
   expect(result.frozen).toBe(true);
   const images = ["png", "jpg", "jpeg", "webp", "bmp", "gif"];
   expect(result.requests).toEqual([
-    { kind: "open", title: "Choose a background image", filters: [{ name: "Images", extensions: images }], defaultPath: "", multiple: false, window: "main" },
+    {
+      kind: "open",
+      title: "Choose a background image",
+      filters: [{ name: "Images", extensions: images }],
+      defaultPath: "",
+      multiple: false,
+      window: "main",
+    },
     expect.objectContaining({ kind: "open", title: "Choose images or video clips", multiple: true }),
     expect.objectContaining({ kind: "open", multiple: true }),
-    { kind: "save", title: "Export style preset", filters: [{ name: "Pelko style preset", extensions: ["json"] }], defaultPath: "pelko-style.json", multiple: false, window: "main" },
+    {
+      kind: "save",
+      title: "Export style preset",
+      filters: [{ name: "Pelko style preset", extensions: ["json"] }],
+      defaultPath: "pelko-style.json",
+      multiple: false,
+      window: "main",
+    },
     expect.objectContaining({ kind: "save" }),
   ]);
 });
 
 test("options of the wrong shape are refused with a text", async ({ open }) => {
   const page = await open("main");
-  const refused = await page.evaluate(() =>
-    window.pelko.openFileDialog({ filters: "json" } as never).catch((e: unknown) => e),
-  );
+  const refused = await page.evaluate(() => window.pelko.openFileDialog({ filters: "json" } as never).catch((e: unknown) => e));
   expect(refused).toBe("option filters must be a list of {name, extensions}");
 });

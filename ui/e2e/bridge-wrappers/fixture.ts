@@ -35,10 +35,7 @@ export async function programFixture({}: object, use: (program: Program) => Prom
 }
 
 // Pages that carry the bridge.
-export const test = base.extend<
-  { open: (label: string) => Promise<Page> },
-  { program: Program }
->({
+export const test = base.extend<{ open: (label: string) => Promise<Page> }, { program: Program }>({
   program: [programFixture, { scope: "worker" }],
   open: async ({ context, program }, use) => {
     const code = await bridgeScript();
@@ -47,10 +44,7 @@ export const test = base.extend<
 });
 
 // Pages of the real views, with the bridge only where the test asks for it.
-export const viewTest = base.extend<
-  { open: (label: string, withBridge?: boolean) => Promise<Page> },
-  { program: Program }
->({
+export const viewTest = base.extend<{ open: (label: string, withBridge?: boolean) => Promise<Page> }, { program: Program }>({
   program: [programFixture, { scope: "worker" }],
   open: async ({ context, program }, use) => {
     const code = await bridgeScript();

@@ -20,9 +20,7 @@ const meta = {
   firstFrameOffsetMs: 16.5,
 };
 
-test("the launcher's events reach the main window and the border; the region reaches the launcher once", async ({
-  open,
-}) => {
+test("the launcher's events reach the main window and the border; the region reaches the launcher once", async ({ open }) => {
   const launcher = await open("launcher");
   const main = await open("main");
   const border = await open("recborder");

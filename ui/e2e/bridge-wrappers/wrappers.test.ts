@@ -192,10 +192,7 @@ test("the window wrappers act on the program's windows", async ({ open }) => {
   });
 });
 
-test("recording files load through ranged asset fetches, and nothing outside the folder does", async ({
-  open,
-  program,
-}) => {
+test("recording files load through ranged asset fetches, and nothing outside the folder does", async ({ open, program }) => {
   const page = await open("main");
   const dir = await page.evaluate(() => window.pelko.recordingsDir());
   const bytes = Buffer.from(Array.from({ length: 4096 }, (_, i) => (i * 7) % 256));
@@ -231,7 +228,9 @@ test("recording files load through ranged asset fetches, and nothing outside the
     },
     { dir, secret },
   );
-  expect(result.url).toBe(`${program.host.origin}/asset/${dir.split("/").map(encodeURIComponent).join("/")}/rec-2000%20take%20%231.mp4`);
+  expect(result.url).toBe(
+    `${program.host.origin}/asset/${dir.split("/").map(encodeURIComponent).join("/")}/rec-2000%20take%20%231.mp4`,
+  );
   expect(result.middle).toEqual({ status: 206, range: "bytes 1000-1009/4096", bytes: [...bytes.subarray(1000, 1010)] });
   expect(result.tail).toEqual({ status: 206, range: "bytes 4093-4095/4096", bytes: [...bytes.subarray(4093)] });
   expect(result.whole).toBe(4096);

@@ -61,9 +61,7 @@ test("an event emitted in one window reaches the listening pages of two others",
   expect(await prompter.evaluate(() => window.heard)).toEqual([]);
 });
 
-test("a page whose socket dropped opens a new one by itself and still hears another window's events", async ({
-  context,
-}) => {
+test("a page whose socket dropped opens a new one by itself and still hears another window's events", async ({ context }) => {
   const launcher = await openWindow(context, host, "launcher", bridgeScript);
   // The main window's own view listens to nothing: of the page's sockets only the bridge's
   // listener has a reason to come back.
@@ -94,9 +92,7 @@ test("a web-view window created at run time reports its creation and can be foun
       }),
   );
   expect(outcome).toBe("created");
-  expect(await launcher.evaluate(async () => (await window.bridge.WebviewWindow.getByLabel("picker"))?.label)).toBe(
-    "picker",
-  );
+  expect(await launcher.evaluate(async () => (await window.bridge.WebviewWindow.getByLabel("picker"))?.label)).toBe("picker");
   expect(await launcher.evaluate(async () => await window.bridge.WebviewWindow.getByLabel("nope"))).toBeNull();
 
   const again = await launcher.evaluate(

@@ -62,9 +62,7 @@ test("a page outside the program gets no answer but a clear error", async ({ pag
   expect(error).toBe("not running inside Pelko");
 });
 
-test("calls in flight fail with a clear text when the program goes away", async ({
-  context,
-}) => {
+test("calls in flight fail with a clear text when the program goes away", async ({ context }) => {
   const own = await startHost(join(buildDir, "tests", "pelko_test_host"));
   try {
     const page = await openWindow(context, own, "main", bridgeScript);

@@ -2,9 +2,12 @@ import { readFile, readdir } from "node:fs/promises";
 import { join } from "node:path";
 import { expect, test } from "./fixtures";
 
-const FONT_FILE = /^(manrope|nunito)-(cyrillic-ext|cyrillic|greek|latin-ext|latin|vietnamese)-(\d{3})-normal-[A-Za-z0-9_-]{8}\.(woff2|woff)$/;
+const FONT_FILE =
+  /^(manrope|nunito)-(cyrillic-ext|cyrillic|greek|latin-ext|latin|vietnamese)-(\d{3})-normal-[A-Za-z0-9_-]{8}\.(woff2|woff)$/;
 
-test("the built sheet names 80 font files by family, subset, weight and hash, and inlines only Manrope cyrillic-ext", async ({ gallery }) => {
+test("the built sheet names 80 font files by family, subset, weight and hash, and inlines only Manrope cyrillic-ext", async ({
+  gallery,
+}) => {
   const assets = await readdir(join(gallery.outDir, "assets"));
   const fonts = assets.filter((f) => /\.woff2?$/.test(f));
   const sheets = assets.filter((f) => f.endsWith(".css"));
@@ -26,7 +29,9 @@ test("the built sheet names 80 font files by family, subset, weight and hash, an
   for (const face of inline) {
     expect(face).toMatch(/font-family:Manrope/);
     expect(face).toMatch(/unicode-range:U\+460-52F/i);
-    expect(face).toMatch(/url\(data:font\/woff2;base64,[^)]+\)format\("woff2"\),\s*url\(data:font\/woff;base64,[^)]+\)format\("woff"\)/);
+    expect(face).toMatch(
+      /url\(data:font\/woff2;base64,[^)]+\)format\("woff2"\),\s*url\(data:font\/woff;base64,[^)]+\)format\("woff"\)/,
+    );
   }
 });
 

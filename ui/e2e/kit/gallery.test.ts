@@ -69,7 +69,8 @@ test("switching the theme re-colours every control at once", async ({ page, gall
   ];
   for (const [selector, prop, light] of probes) expect(await computed(page, selector, prop), selector).toBe(light);
   await page.evaluate(() => document.documentElement.setAttribute("data-theme", "dark"));
-  for (const [selector, prop, , dark] of probes) await expect.poll(() => computed(page, selector, prop), { message: selector }).toBe(dark);
+  for (const [selector, prop, , dark] of probes)
+    await expect.poll(() => computed(page, selector, prop), { message: selector }).toBe(dark);
 });
 
 test("a hint sits on the label and carries the tooltip classes", async ({ page, gallery }) => {

@@ -145,7 +145,16 @@ function Inspector() {
     <aside className="inspector" data-testid="inspector">
       <div className="insp-section">
         <LabelRow hint="How the picture sits in the canvas.">Canvas</LabelRow>
-        <SliderRow label="Zoom" hint="How far the camera zooms in." min={0} max={1} step={0.01} value={zoom} onChange={setZoom} fmt={formatPercent} />
+        <SliderRow
+          label="Zoom"
+          hint="How far the camera zooms in."
+          min={0}
+          max={1}
+          step={0.01}
+          value={zoom}
+          onChange={setZoom}
+          fmt={formatPercent}
+        />
         <SliderRow label="Speed" min={0.25} max={4} step={0.05} value={speed} onChange={setSpeed} fmt={formatFactor} />
         <SliderRow label="Count" min={0} max={40} step={1} value={count} onChange={setCount} />
         <ToggleRow label="Shadow" on={shadow} onChange={setShadow} />
@@ -237,16 +246,26 @@ function Loose() {
         <HintIcon text="A hint" side="right" />
       </div>
       <div className="swatches" style={{ width: 220 }}>
-        {["#f2f0e9", "#131313", "#de5527", "#3a57a5", "#1d9e6f", "#a8437f", "#0e7490", "#c2410c", "#be185d", "#667085"].map((c, i) => (
-          <button key={c} className={i === swatch ? "swatch active" : "swatch"} style={{ background: c }} onClick={() => setSwatch(i)} />
-        ))}
+        {["#f2f0e9", "#131313", "#de5527", "#3a57a5", "#1d9e6f", "#a8437f", "#0e7490", "#c2410c", "#be185d", "#667085"].map(
+          (c, i) => (
+            <button
+              key={c}
+              className={i === swatch ? "swatch active" : "swatch"}
+              style={{ background: c }}
+              onClick={() => setSwatch(i)}
+            />
+          ),
+        )}
       </div>
       <div className="progress-bar" style={{ width: 220 }}>
         <div style={{ width: "40%" }} />
       </div>
       <div className="g-lanes">
         {LANES.map((lane) => (
-          <span key={lane} style={{ background: `var(--tl-${lane}-soft, transparent)`, boxShadow: `inset 0 0 0 1.5px var(--tl-${lane})` }}>
+          <span
+            key={lane}
+            style={{ background: `var(--tl-${lane}-soft, transparent)`, boxShadow: `inset 0 0 0 1.5px var(--tl-${lane})` }}
+          >
             {lane}
           </span>
         ))}
@@ -346,4 +365,6 @@ style.textContent = css;
 document.head.append(style);
 
 const view = params.get("view");
-createRoot(document.getElementById("root")!).render(view === "edges" ? <Edges /> : view === "modal" ? <ModalView /> : <Gallery />);
+createRoot(document.getElementById("root")!).render(
+  view === "edges" ? <Edges /> : view === "modal" ? <ModalView /> : <Gallery />,
+);

@@ -15,7 +15,14 @@ test.beforeEach(async ({ page, gallery }) => {
 // The panels animate in with a small slide; measure once the animation has ended.
 async function settled(page: Page, selector: string) {
   await page.locator(selector).waitFor();
-  await page.waitForFunction((s) => document.querySelector(s)?.getAnimations().every((a) => a.playState === "finished") ?? false, selector);
+  await page.waitForFunction(
+    (s) =>
+      document
+        .querySelector(s)
+        ?.getAnimations()
+        .every((a) => a.playState === "finished") ?? false,
+    selector,
+  );
 }
 
 test.describe("colour picker panel", () => {

@@ -18,8 +18,7 @@ interface Info {
   visible: boolean;
 }
 
-const info = (page: Page, label: string) =>
-  page.evaluate((label) => window.pelko.invoke<Info>("window:info", { label }), label);
+const info = (page: Page, label: string) => page.evaluate((label) => window.pelko.invoke<Info>("window:info", { label }), label);
 const labels = (page: Page) => page.evaluate(() => window.pelko.invoke<string[]>("webview:list"));
 
 async function recordingFiles(program: Program): Promise<string[]> {

@@ -44,8 +44,12 @@ for (const [family, weight, style] of CASES)
         await document.fonts.load(`${spec} "${family}"`, text);
         // The stand-in's own files under a name of their own: what the stand-in measures.
         const control = `Control ${family}`;
-        for (const s of window.standIns.standInSources().filter((s) => s.family === family && s.weight === weight && s.style === style))
-          document.fonts.add(new FontFace(control, `url("${s.url}")`, { weight: String(weight), style, unicodeRange: s.unicodeRange }));
+        for (const s of window.standIns
+          .standInSources()
+          .filter((s) => s.family === family && s.weight === weight && s.style === style))
+          document.fonts.add(
+            new FontFace(control, `url("${s.url}")`, { weight: String(weight), style, unicodeRange: s.unicodeRange }),
+          );
         await document.fonts.load(`${spec} "${control}"`, text);
         return { fallback, drawn: width(family), standIn: width(control) };
       },

@@ -55,9 +55,7 @@ export async function startHost(binary: string, args: string[] = [], options: Ho
 // Opens the program's page as the window with `label` sees it: the secret as the shell's cookie,
 // and the runtime the shell injects before any script runs.
 export async function openWindow(context: BrowserContext, host: Host, label: string, extraScript = ""): Promise<Page> {
-  await context.addCookies([
-    { name: "pelko_token", value: host.secret, url: host.origin, httpOnly: true, sameSite: "Strict" },
-  ]);
+  await context.addCookies([{ name: "pelko_token", value: host.secret, url: host.origin, httpOnly: true, sameSite: "Strict" }]);
   const page = await context.newPage();
   await page.addInitScript(
     ({ label, origin, extraScript }) => {

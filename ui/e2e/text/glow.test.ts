@@ -95,7 +95,13 @@ test("the drop shadow falls below the glyph, not above it", async ({ page }) => 
 test("a rounded rectangle of negative or missing size draws without throwing", async ({ page }) => {
   const result = await page.evaluate(() => {
     const ctx = document.createElement("canvas").getContext("2d")!;
-    const sizes: [number, number, number][] = [[-40, 20, 8], [40, -20, 8], [40, 20, -8], [Number.NaN, 20, 8], [40, 20, Number.NaN]];
+    const sizes: [number, number, number][] = [
+      [-40, 20, 8],
+      [40, -20, 8],
+      [40, 20, -8],
+      [Number.NaN, 20, 8],
+      [40, 20, Number.NaN],
+    ];
     const failures: string[] = [];
     for (const [w, h, r] of sizes) {
       try {

@@ -13,10 +13,7 @@ vi.mock("../launcher/LauncherView", () => ({ LauncherView: () => null }));
 
 // Marks each view, so the test sees which one a label gets.
 const marked = Object.fromEntries(
-  (["launcher", "picker", "recborder", "prompter", "countdown", "main"] as RootKind[]).map((kind) => [
-    kind,
-    () => <i>{kind}</i>,
-  ]),
+  (["launcher", "picker", "recborder", "prompter", "countdown", "main"] as RootKind[]).map((kind) => [kind, () => <i>{kind}</i>]),
 ) as Record<RootKind, () => JSX.Element>;
 
 describe("the root view by window label", () => {

@@ -1,12 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  hexToHsv,
-  hexToRgb,
-  hsvToHex,
-  hsvToRgb,
-  rgbToHex,
-  rgbToHsv,
-} from "./color";
+import { hexToHsv, hexToRgb, hsvToHex, hsvToRgb, rgbToHex, rgbToHsv } from "./color";
 
 describe("hex parsing and printing", () => {
   it.each([
@@ -34,13 +27,34 @@ describe("hex parsing and printing", () => {
 
 describe("hsv", () => {
   it.each([
-    [[255, 0, 0], [0, 1, 1]],
-    [[0, 255, 0], [120, 1, 1]],
-    [[0, 0, 255], [240, 1, 1]],
-    [[255, 0, 170], [320, 1, 1]],
-    [[128, 128, 128], [0, 0, 128 / 255]],
-    [[0, 0, 0], [0, 0, 0]],
-    [[255, 255, 255], [0, 0, 1]],
+    [
+      [255, 0, 0],
+      [0, 1, 1],
+    ],
+    [
+      [0, 255, 0],
+      [120, 1, 1],
+    ],
+    [
+      [0, 0, 255],
+      [240, 1, 1],
+    ],
+    [
+      [255, 0, 170],
+      [320, 1, 1],
+    ],
+    [
+      [128, 128, 128],
+      [0, 0, 128 / 255],
+    ],
+    [
+      [0, 0, 0],
+      [0, 0, 0],
+    ],
+    [
+      [255, 255, 255],
+      [0, 0, 1],
+    ],
   ])("rgbToHsv(%j)", (rgb, hsv) => {
     const [h, s, v] = rgbToHsv(rgb[0], rgb[1], rgb[2]);
     expect(h).toBeCloseTo(hsv[0], 6);

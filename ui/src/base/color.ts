@@ -50,11 +50,7 @@ export function hsvToRgb(h: number, s: number, v: number): Rgb {
   const p = v * (1 - s);
   const q = v * (1 - f * s);
   const t = v * (1 - (1 - f) * s);
-  const rgb: Rgb = [
-    [v, q, p, p, t, v][sector],
-    [t, v, v, q, p, p][sector],
-    [p, p, t, v, v, q][sector],
-  ];
+  const rgb: Rgb = [[v, q, p, p, t, v][sector], [t, v, v, q, p, p][sector], [p, p, t, v, v, q][sector]];
   return [rgb[0] * 255, rgb[1] * 255, rgb[2] * 255];
 }
 

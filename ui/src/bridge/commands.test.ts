@@ -19,7 +19,12 @@ describe("what the wrappers send", () => {
     ["excludeFromCapture", () => commands.excludeFromCapture("recborder"), "exclude_window_from_capture", { label: "recborder" }],
     ["renameRecording", () => commands.renameRecording("rec-1", "Intro"), "rename_recording", { id: "rec-1", name: "Intro" }],
     ["importMedia", () => commands.importMedia("rec-1", "/p/a.png"), "import_media", { id: "rec-1", path: "/p/a.png" }],
-    ["writeRecordingText", () => commands.writeRecordingText("rec-1.project.json", "{}"), "write_recording_text", { name: "rec-1.project.json", content: "{}" }],
+    [
+      "writeRecordingText",
+      () => commands.writeRecordingText("rec-1.project.json", "{}"),
+      "write_recording_text",
+      { name: "rec-1.project.json", content: "{}" },
+    ],
     ["windowThumbnail default width", () => commands.windowThumbnail(7), "window_thumbnail", { hwnd: 7, maxW: 320 }],
     ["windowThumbnail", () => commands.windowThumbnail(7, 360), "window_thumbnail", { hwnd: 7, maxW: 360 }],
     ["screenThumbnail default width", () => commands.screenThumbnail(rect), "screen_thumbnail", { ...rect, maxW: 320 }],
@@ -45,7 +50,7 @@ describe("what the wrappers send", () => {
 
 describe("wrappers with their own handling of the answer", () => {
   it.each([
-    ["a text", () => Promise.resolve("{\"v\":1}"), "{\"v\":1}"],
+    ["a text", () => Promise.resolve('{"v":1}'), '{"v":1}'],
     ["a missing file", () => Promise.reject("No such file or directory (os error 2)"), null],
     ["a refused name", () => Promise.reject("invalid file name"), null],
     ["a lost connection", () => Promise.reject("the connection to Pelko was lost"), null],
@@ -103,9 +108,12 @@ describe("export chunks", () => {
   });
 
   it("writeTextFile sends the text's UTF-8 bytes as one chunk between begin and end", async () => {
-    await commands.writeTextFile("/home/ann/pelko-style.json", "{\"name\":\"Café ✓\"}");
-    expect(ipc.invoke.mock.calls).toEqual([["export_begin", { path: "/home/ann/pelko-style.json" }], ["export_end", {}]]);
-    expect(sent()).toEqual([["export_chunk", new TextEncoder().encode("{\"name\":\"Café ✓\"}")]]);
+    await commands.writeTextFile("/home/ann/pelko-style.json", '{"name":"Café ✓"}');
+    expect(ipc.invoke.mock.calls).toEqual([
+      ["export_begin", { path: "/home/ann/pelko-style.json" }],
+      ["export_end", {}],
+    ]);
+    expect(sent()).toEqual([["export_chunk", new TextEncoder().encode('{"name":"Café ✓"}')]]);
     expect(sent()[0][1]).toHaveLength(20);
   });
 

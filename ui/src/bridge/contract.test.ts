@@ -21,10 +21,22 @@ type Fields<T> = { [K in keyof Required<T>]: Check };
 
 const isNumber: Check = (v) => typeof v === "number" && Number.isFinite(v);
 const isString: Check = (v) => typeof v === "string";
-const nullable = (check: Check): Check => (v) => v === null || check(v);
-const listOf = (check: Check): Check => (v) => Array.isArray(v) && v.every(check);
-const tuple = (...checks: Check[]): Check => (v) => Array.isArray(v) && v.length === checks.length && checks.every((c, i) => c(v[i]));
-const record = <T,>(fields: Fields<T>): Check => (v) => mismatches(v, fields).length === 0;
+const nullable =
+  (check: Check): Check =>
+  (v) =>
+    v === null || check(v);
+const listOf =
+  (check: Check): Check =>
+  (v) =>
+    Array.isArray(v) && v.every(check);
+const tuple =
+  (...checks: Check[]): Check =>
+  (v) =>
+    Array.isArray(v) && v.length === checks.length && checks.every((c, i) => c(v[i]));
+const record =
+  <T>(fields: Fields<T>): Check =>
+  (v) =>
+    mismatches(v, fields).length === 0;
 
 // The fields missing, unknown or of the wrong kind.
 function mismatches<T>(v: unknown, fields: Fields<T>): string[] {
@@ -32,7 +44,9 @@ function mismatches<T>(v: unknown, fields: Fields<T>): string[] {
   const value = v as Record<string, unknown>;
   const known = Object.keys(fields);
   return [
-    ...Object.keys(value).filter((k) => !known.includes(k)).map((k) => `unknown field ${k}`),
+    ...Object.keys(value)
+      .filter((k) => !known.includes(k))
+      .map((k) => `unknown field ${k}`),
     ...Object.entries(fields as Record<string, Check>)
       .filter(([k, check]) => !check(value[k]))
       .map(([k]) => `field ${k}: ${JSON.stringify(value[k])}`),

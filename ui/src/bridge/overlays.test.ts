@@ -41,12 +41,24 @@ describe("creation options", () => {
 
 describe("the countdown square", () => {
   it.each([
-    [{ x: 0, y: 0, width: 1920, height: 1080 }, { x: 690, y: 270, side: 540 }],
-    [{ x: 1920, y: 0, width: 1280, height: 1024 }, { x: 2304, y: 256, side: 512 }],
+    [
+      { x: 0, y: 0, width: 1920, height: 1080 },
+      { x: 690, y: 270, side: 540 },
+    ],
+    [
+      { x: 1920, y: 0, width: 1280, height: 1024 },
+      { x: 2304, y: 256, side: 512 },
+    ],
     // Never smaller than 96, even over a tiny region, and still centred on it.
-    [{ x: 100, y: 100, width: 60, height: 150 }, { x: 82, y: 127, side: 96 }],
+    [
+      { x: 100, y: 100, width: 60, height: 150 },
+      { x: 82, y: 127, side: 96 },
+    ],
     // Odd sizes round the side and the position.
-    [{ x: 0, y: 0, width: 301, height: 400 }, { x: 75, y: 125, side: 151 }],
+    [
+      { x: 0, y: 0, width: 301, height: 400 },
+      { x: 75, y: 125, side: 151 },
+    ],
   ])("over %o", (rect, square) => {
     expect(countdownSquare(rect)).toEqual(square);
   });
@@ -130,8 +142,8 @@ describe("opening the overlays", () => {
 
 describe("failures", () => {
   it.each([
-    ["picker", (o: object) => openRegionPicker(monitor, o), 'Picker failed: "a window with the label \'picker\' already exists"'],
-    ["prompter", (o: object) => openTeleprompter(o), 'Prompter failed: "a window with the label \'picker\' already exists"'],
+    ["picker", (o: object) => openRegionPicker(monitor, o), "Picker failed: \"a window with the label 'picker' already exists\""],
+    ["prompter", (o: object) => openTeleprompter(o), "Prompter failed: \"a window with the label 'picker' already exists\""],
   ])("a %s that cannot be created reports the payload as JSON", async (_, open, text) => {
     const layer = new FakeLayer();
     layer.creationError = "a window with the label 'picker' already exists";

@@ -21,7 +21,13 @@ export function installDragRegions(doc: Document = document): void {
   doc.addEventListener("mousedown", (event) => {
     if (event.button !== 0 || !isDragHandle(event.target as Element)) return;
     event.preventDefault();
-    if (event.detail === 2) void currentWindow().toggleMaximize().catch(() => undefined);
-    else void currentWindow().startDragging().catch(() => undefined);
+    if (event.detail === 2)
+      void currentWindow()
+        .toggleMaximize()
+        .catch(() => undefined);
+    else
+      void currentWindow()
+        .startDragging()
+        .catch(() => undefined);
   });
 }

@@ -70,7 +70,11 @@ describe("window events across a lost socket", () => {
     expect(FakeSocket.all).toHaveLength(2);
     FakeSocket.last().open();
     await flush();
-    expect(FakeSocket.last().calls().map((c) => c.cmd)).toEqual(["event:listen", "event:listen", "event:emit"]);
+    expect(
+      FakeSocket.last()
+        .calls()
+        .map((c) => c.cmd),
+    ).toEqual(["event:listen", "event:listen", "event:emit"]);
     FakeSocket.last().answerAll();
     await sent;
     // The reconnection that was due finds the socket open and opens no other.

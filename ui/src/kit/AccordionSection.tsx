@@ -14,7 +14,17 @@ export interface AccordionSectionProps {
 }
 
 /** A collapsible inspector section; its body exists only while open. */
-export function AccordionSection({ title, hint, count = 0, open, onToggle, onAdd, onRemove, glyph, children }: AccordionSectionProps) {
+export function AccordionSection({
+  title,
+  hint,
+  count = 0,
+  open,
+  onToggle,
+  onAdd,
+  onRemove,
+  glyph,
+  children,
+}: AccordionSectionProps) {
   // An empty, closed section that can only add: opening it alone would show nothing, so the head adds too.
   const headClick = () => {
     if (onAdd && !onRemove && count === 0 && !open) onAdd();

@@ -46,7 +46,6 @@ function fromHex(hex: string): PickerColor {
   return { hsv: hexToHsv(hex), hex };
 }
 
-
 /** Pointer position inside an element as shares of its width and height, each 0 … 1. */
 function shareIn(e: ReactPointerEvent<HTMLElement>): [number, number] {
   const r = e.currentTarget.getBoundingClientRect();

@@ -198,12 +198,7 @@ export function SelectBox({ value, onChange, children, disabled, title, classNam
                   role="option"
                   aria-selected={i === chosen}
                   aria-disabled={o.disabled || undefined}
-                  className={[
-                    "sel-opt",
-                    i === chosen ? "chosen" : "",
-                    i === active ? "active" : "",
-                    o.disabled ? "disabled" : "",
-                  ]
+                  className={["sel-opt", i === chosen ? "chosen" : "", i === active ? "active" : "", o.disabled ? "disabled" : ""]
                     .filter(Boolean)
                     .join(" ")}
                   onMouseEnter={() => setActive(i)}

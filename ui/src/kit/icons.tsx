@@ -78,10 +78,7 @@ export const IconRefresh = lineIcon(
   <path d="M19.5 10.5A8 8 0 0 0 5 7.5M4.5 3.5v4h4M4.5 13.5A8 8 0 0 0 19 16.5M19.5 20.5v-4h-4" />,
 );
 
-export const IconRename = lineIcon(
-  "IconRename",
-  <path d="M4 20h4L19 9a2.83 2.83 0 0 0-4-4L4 16zM13.5 6.5l4 4" />,
-);
+export const IconRename = lineIcon("IconRename", <path d="M4 20h4L19 9a2.83 2.83 0 0 0-4-4L4 16zM13.5 6.5l4 4" />);
 
 export const IconInfo = lineIcon(
   "IconInfo",

@@ -26,7 +26,13 @@ describe("placeSelectList", () => {
     ["caps a long list at 280px", rect(100, 100, 120, 32), 20, 800, { top: 138, height: 280, up: false }],
     ["gives a single option the 96px minimum", rect(100, 100, 120, 32), 1, 800, { top: 138, height: 96, up: false }],
     ["opens upward near the bottom", rect(100, 700, 120, 32), 10, 800, { top: 414, height: 280, up: true }],
-    ["shrinks to the room below when it is the larger side", rect(100, 250, 120, 32), 20, 560, { top: 288, height: 266, up: false }],
+    [
+      "shrinks to the room below when it is the larger side",
+      rect(100, 250, 120, 32),
+      20,
+      560,
+      { top: 288, height: 266, up: false },
+    ],
     ["shrinks to the room above and keeps 8px from the top", rect(100, 150, 120, 32), 20, 250, { top: 8, height: 138, up: true }],
     ["never goes below the minimum in a cramped window", rect(100, 40, 120, 32), 5, 120, { top: 78, height: 96, up: false }],
   ])("%s", (_name, button, count, viewH, expected) => {

@@ -40,13 +40,7 @@ function Thumb({ url, width, height, Icon }: { url?: string; width: number; heig
   );
 }
 
-function SourceCard(props: {
-  chosen: boolean;
-  title: string;
-  onClick: () => void;
-  thumb: ReactNode;
-  children: ReactNode;
-}) {
+function SourceCard(props: { chosen: boolean; title: string; onClick: () => void; thumb: ReactNode; children: ReactNode }) {
   return (
     <button
       type="button"
@@ -241,9 +235,7 @@ function DeviceBar({ state, actions }: Sections) {
       <DeviceSwitch
         on={state.keystrokes}
         tip={
-          state.keystrokes
-            ? "Keystrokes on — every key (including typing) is logged for the on-screen overlay"
-            : "Keystrokes off"
+          state.keystrokes ? "Keystrokes on — every key (including typing) is logged for the on-screen overlay" : "Keystrokes off"
         }
         Icon={IconKeystrokes}
         onClick={actions.toggleKeystrokes}

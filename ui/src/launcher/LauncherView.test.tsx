@@ -70,8 +70,18 @@ class World {
       return Promise.resolve(null);
     };
     return {
-      listMonitors: () => this.step("listMonitors", "listMonitors", this.monitors.map((m) => ({ ...m }))),
-      listWindows: () => this.step("listWindows", "listWindows", this.windows.map((w) => ({ ...w }))),
+      listMonitors: () =>
+        this.step(
+          "listMonitors",
+          "listMonitors",
+          this.monitors.map((m) => ({ ...m })),
+        ),
+      listWindows: () =>
+        this.step(
+          "listWindows",
+          "listWindows",
+          this.windows.map((w) => ({ ...w })),
+        ),
       listAudioInputs: () => this.step("listAudioInputs", "listAudioInputs", ["Built-in Microphone", "USB Mic"]),
       windowThumbnail: (hwnd, maxW) => this.step("windowThumbnail", `windowThumbnail ${hwnd} ${maxW}`, `data:w${hwnd}`),
       screenThumbnail: (rect, maxW) =>
@@ -561,9 +571,7 @@ describe("window size while idle", () => {
     );
     vi.stubGlobal("requestAnimationFrame", (callback: () => void) => setTimeout(callback, 16));
     vi.stubGlobal("cancelAnimationFrame", (id: number) => clearTimeout(id));
-    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(
-      () => ({ height }) as DOMRect,
-    );
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(() => ({ height }) as DOMRect);
   });
   afterEach(() => {
     vi.unstubAllGlobals();

@@ -55,7 +55,14 @@ describe("the recorded area and the pill's monitor", () => {
 
   it.each([
     ["a whole monitor", "monitor", null, null, { x: 1920, y: 0, width: 1920, height: 1080 }, null],
-    ["an area, moved by its monitor's corner", "region", null, { x: 10, y: 20, width: 300, height: 200 }, { x: 1930, y: 20, width: 300, height: 200 }, null],
+    [
+      "an area, moved by its monitor's corner",
+      "region",
+      null,
+      { x: 10, y: 20, width: 300, height: 200 },
+      { x: 1930, y: 20, width: 300, height: 200 },
+      null,
+    ],
     ["an area mode with no region yet", "region", null, null, { x: 1920, y: 0, width: 1920, height: 1080 }, null],
     ["a listed window, followed by the border", "window", 8, null, { x: 2000, y: 100, width: 800, height: 600 }, 8],
   ] as const)("%s", (_, mode, chosenWindow, region, rect, hwnd) => {
@@ -89,7 +96,12 @@ describe("the recorded area and the pill's monitor", () => {
       1,
       { x: 60 + 744, y: 30 + 1000 - 60 - 14, width: 372, height: 60 },
     ],
-    ["no reported work area: the monitor's rectangle", monitor(1, 0, 0, { workWidth: 0, workHeight: 0 }), 1, { x: 774, y: 1006, width: 372, height: 60 }],
+    [
+      "no reported work area: the monitor's rectangle",
+      monitor(1, 0, 0, { workWidth: 0, workHeight: 0 }),
+      1,
+      { x: 774, y: 1006, width: 372, height: 60 },
+    ],
   ])("%s", (_, m, scale, spot) => {
     expect(pillPlacement(m, scale)).toEqual(spot);
   });
@@ -150,8 +162,21 @@ describe("small rules", () => {
   it.each([
     [0, []],
     [1, [[0, 1]]],
-    [8 * MiB, [[0, 4 * MiB], [4 * MiB, 8 * MiB]]],
-    [9 * MiB, [[0, 4 * MiB], [4 * MiB, 8 * MiB], [8 * MiB, 9 * MiB]]],
+    [
+      8 * MiB,
+      [
+        [0, 4 * MiB],
+        [4 * MiB, 8 * MiB],
+      ],
+    ],
+    [
+      9 * MiB,
+      [
+        [0, 4 * MiB],
+        [4 * MiB, 8 * MiB],
+        [8 * MiB, 9 * MiB],
+      ],
+    ],
   ])("%d bytes go in pieces %j", (size, ranges) => {
     expect(pieceRanges(size, 4 * MiB)).toEqual(ranges);
   });

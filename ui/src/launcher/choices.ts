@@ -34,11 +34,7 @@ export function keptWindow(windows: readonly WindowEntry[], chosen: number | nul
 const primaryOrFirst = (monitors: readonly MonitorEntry[]) => monitors.find((m) => m.isPrimary) ?? monitors[0] ?? null;
 
 /** The monitor a recording starts from: the chosen one unless in window mode. */
-export function recordingMonitor(
-  mode: CaptureKind,
-  monitors: readonly MonitorEntry[],
-  chosen: number,
-): MonitorEntry | null {
+export function recordingMonitor(mode: CaptureKind, monitors: readonly MonitorEntry[], chosen: number): MonitorEntry | null {
   const picked = mode === "window" ? undefined : monitors.find((m) => m.index === chosen);
   return picked ?? primaryOrFirst(monitors);
 }

@@ -384,7 +384,9 @@ export function useLauncher(deps: LauncherDeps) {
           stopTimer();
           set({ paused: false, recording: false });
           await restoreLauncher(false);
-          const clip = await webcam().stop().catch(() => null);
+          const clip = await webcam()
+            .stop()
+            .catch(() => null);
           if (clip && clip.blob.size > 0) await storeWebcamClip(deps, meta.id, clip);
           await deps.emitRecorded(meta);
           await deps.showStudio();

@@ -10,9 +10,17 @@ describe("stand-in fonts", () => {
   const sources = standInSources();
 
   it("registers the exact family names the font stacks name first", () => {
-    expect(STAND_INS.map((s) => s.family)).toEqual(["Segoe UI", "Georgia", "Cascadia Mono", "Consolas", "Bahnschrift Condensed", "Segoe UI Emoji"]);
+    expect(STAND_INS.map((s) => s.family)).toEqual([
+      "Segoe UI",
+      "Georgia",
+      "Cascadia Mono",
+      "Consolas",
+      "Bahnschrift Condensed",
+      "Segoe UI Emoji",
+    ]);
     const stacks = fontCatalogue.map((f) => f.css).join(",");
-    for (const family of ["Segoe UI", "Georgia", "Cascadia Mono", "Consolas", "Bahnschrift Condensed"]) expect(stacks).toMatch(new RegExp(`(^|[ ,"])${family}("|,)`));
+    for (const family of ["Segoe UI", "Georgia", "Cascadia Mono", "Consolas", "Bahnschrift Condensed"])
+      expect(stacks).toMatch(new RegExp(`(^|[ ,"])${family}("|,)`));
   });
 
   it("has a file for every family, weight, style and subset, within the panel's weights", () => {
@@ -25,11 +33,15 @@ describe("stand-in fonts", () => {
   });
 
   it("gives every source its subset's range", () => {
-    const latin = sources.find((s) => s.family === "Cascadia Mono" && s.weight === 700 && s.style === "italic" && s.url.includes("-latin-700-"));
+    const latin = sources.find(
+      (s) => s.family === "Cascadia Mono" && s.weight === 700 && s.style === "italic" && s.url.includes("-latin-700-"),
+    );
     expect(latin?.unicodeRange).toMatch(/^U\+0000-00FF,/);
   });
 
   it("names a missing file instead of registering a face that cannot load", () => {
-    expect(() => standInSources([{ ...STAND_INS[1], weights: [900] }])).toThrow(/no font file gelasio-.*-900-normal\.woff2 for Georgia/);
+    expect(() => standInSources([{ ...STAND_INS[1], weights: [900] }])).toThrow(
+      /no font file gelasio-.*-900-normal\.woff2 for Georgia/,
+    );
   });
 });

@@ -22,7 +22,11 @@ describe("clip operations", () => {
   it("splits a clip at a time well inside it, with new ids and the old speed", () => {
     const list = [clip("a", 0, 10, 2), clip("b", 12, 14)];
     const split = splitClipAt(list, 5, newId);
-    expect(spans(split)).toEqual([[0, 5], [5, 10], [12, 14]]);
+    expect(spans(split)).toEqual([
+      [0, 5],
+      [5, 10],
+      [12, 14],
+    ]);
     expect(split.map((c) => c.speed)).toEqual([2, 2, 1]);
     expect(new Set(split.map((c) => c.id)).size).toBe(3);
     expect(split.slice(0, 2).map((c) => c.id)).not.toContain("a");
@@ -97,14 +101,46 @@ describe("clip operations", () => {
 
 describe("clipsFromPauses", () => {
   it.each([
-    ["one pause", [[3000, 5000]], 1000, [[0, 2], [4, 10]]],
+    [
+      "one pause",
+      [[3000, 5000]],
+      1000,
+      [
+        [0, 2],
+        [4, 10],
+      ],
+    ],
     ["pause before the first frame", [[200, 900]], 1000, [[0, 10]]],
     ["pause ending at the first frame", [[0, 1000]], 1000, [[0, 10]]],
     ["pause of 40 ms", [[3000, 3040]], 0, [[0, 10]]],
     ["pause straddling the first frame", [[500, 2000]], 1000, [[1, 10]]],
     ["pause running past the end", [[8000, 15000]], 0, [[0, 8]]],
-    ["overlapping pauses out of order", [[6000, 7000], [2000, 4000], [3000, 5000]], 0, [[0, 2], [5, 6], [7, 10]]],
-    ["gap too short to keep", [[2000, 4000], [4030, 6000]], 0, [[0, 2], [6, 10]]],
+    [
+      "overlapping pauses out of order",
+      [
+        [6000, 7000],
+        [2000, 4000],
+        [3000, 5000],
+      ],
+      0,
+      [
+        [0, 2],
+        [5, 6],
+        [7, 10],
+      ],
+    ],
+    [
+      "gap too short to keep",
+      [
+        [2000, 4000],
+        [4030, 6000],
+      ],
+      0,
+      [
+        [0, 2],
+        [6, 10],
+      ],
+    ],
     ["everything paused", [[0, 10000]], 0, [[0, 10]]],
   ])("%s", (_, pauses, offset, want) => {
     expect(spans(clipsFromPauses(10, pauses, offset, newId))).toEqual(want);

@@ -91,12 +91,7 @@ describe("between sections", () => {
       [section("s", 3, 5, { replace: true })],
       [[0, 3, 2], "s", [6, 10, 1]],
     ],
-    [
-      "replacing from a clip's start",
-      [clip(0, 10)],
-      [section("s", 0, 4, { replace: true })],
-      ["s", [4, 10, 1]],
-    ],
+    ["replacing from a clip's start", [clip(0, 10)], [section("s", 0, 4, { replace: true })], ["s", [4, 10, 1]]],
     [
       "sorted by time, overlay left out",
       [clip(0, 10)],

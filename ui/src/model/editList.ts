@@ -24,9 +24,7 @@ export interface SectionEntry {
 
 export type EditEntry = VideoEntry | SectionEntry;
 
-export type Located =
-  | { kind: "insert"; insert: Section; local: number }
-  | { kind: "video"; t: number };
+export type Located = { kind: "insert"; insert: Section; local: number } | { kind: "video"; t: number };
 
 export interface EditTimeline {
   outDuration: number;
@@ -40,9 +38,7 @@ export interface EditTimeline {
 }
 
 export function entryLength(entry: EditEntry): number {
-  return entry.kind === "insert"
-    ? Math.max(minSectionEntrySeconds, entry.insert.duration)
-    : clipOutLength(entry);
+  return entry.kind === "insert" ? Math.max(minSectionEntrySeconds, entry.insert.duration) : clipOutLength(entry);
 }
 
 /** Whether a section skips the stretch of recording it stands on instead of pausing it. */
@@ -81,10 +77,7 @@ export function buildEditEntries(clips: readonly ClipSpan[], sections: readonly 
   return entries;
 }
 
-export function buildEditTimeline(
-  clips: readonly ClipSpan[],
-  sections: readonly Section[] = [],
-): EditTimeline {
+export function buildEditTimeline(clips: readonly ClipSpan[], sections: readonly Section[] = []): EditTimeline {
   const entries = buildEditEntries(clips, sections);
   const lengths = entries.map(entryLength);
   const starts: number[] = [];

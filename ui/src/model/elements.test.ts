@@ -27,7 +27,15 @@ describe("element rejection", () => {
 
   it("accepts any element with a text id and completes it", () => {
     expect(normalizeBlurRegion({ id: "b", w: "wide", strength: 0.9 })).toEqual({
-      id: "b", start: 0, end: 1, x: 0.3, y: 0.3, w: 0.4, h: 0.25, strength: 0.9, feather: 0.35,
+      id: "b",
+      start: 0,
+      end: 1,
+      x: 0.3,
+      y: 0.3,
+      w: 0.4,
+      h: 0.25,
+      strength: 0.9,
+      feather: 0.35,
     });
     expect(normalizePopOut({ id: "p", ease: "bouncy", keepSource: 0 })).toMatchObject({
       ease: "spring",
@@ -40,10 +48,22 @@ describe("element rejection", () => {
 describe("normalizeClip", () => {
   it.each([
     [{ id: "a", start: 2, end: 2.005 }, null],
-    [{ id: "b", start: 2, end: 3, speed: 20 }, { id: "b", start: 2, end: 3, speed: 8 }],
-    [{ id: "c", start: 2, end: 3, speed: -1 }, { id: "c", start: 2, end: 3, speed: 1 }],
-    [{ id: "d", start: 2, end: 3, speed: 0.1 }, { id: "d", start: 2, end: 3, speed: 0.2 }],
-    [{ id: "e", end: 3, speed: "2" }, { id: "e", start: 0, end: 3, speed: 1 }],
+    [
+      { id: "b", start: 2, end: 3, speed: 20 },
+      { id: "b", start: 2, end: 3, speed: 8 },
+    ],
+    [
+      { id: "c", start: 2, end: 3, speed: -1 },
+      { id: "c", start: 2, end: 3, speed: 1 },
+    ],
+    [
+      { id: "d", start: 2, end: 3, speed: 0.1 },
+      { id: "d", start: 2, end: 3, speed: 0.2 },
+    ],
+    [
+      { id: "e", end: 3, speed: "2" },
+      { id: "e", start: 0, end: 3, speed: 1 },
+    ],
     [{ id: "f", start: 3 }, null],
   ])("reads %j as %j", (v, want) => {
     expect(normalizeClip(v)).toEqual(want);
@@ -189,7 +209,10 @@ describe("normalizeSection", () => {
     expect(s?.stat).toEqual({ value: 100, prefix: "", suffix: "%", label: "", decimals: 0, countUp: false });
     expect(s?.chart).toEqual({
       type: "pie",
-      series: [{ label: "A", value: 2, color: "#f00" }, { label: "", value: 0 }],
+      series: [
+        { label: "A", value: 2, color: "#f00" },
+        { label: "", value: 0 },
+      ],
       title: "",
       showValues: true,
       unit: "",

@@ -20,4 +20,3 @@ export const fontCatalogue = [
 export type FontKey = (typeof fontCatalogue)[number]["key"];
 
 export const fontKeys: readonly FontKey[] = fontCatalogue.map((f) => f.key);
-

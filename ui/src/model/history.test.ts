@@ -1,14 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  canRedo,
-  canUndo,
-  emptyHistory,
-  pushHistory,
-  redoStep,
-  startHistory,
-  undoStep,
-  type UndoHistory,
-} from "./history";
+import { canRedo, canUndo, emptyHistory, pushHistory, redoStep, startHistory, undoStep, type UndoHistory } from "./history";
 
 function pushAll(h: UndoHistory, snapshots: string[]): UndoHistory {
   return snapshots.reduce(pushHistory, h);
@@ -21,7 +12,10 @@ describe("undo history", () => {
   });
 
   it("keeps the last 200 snapshots", () => {
-    const h = pushAll(emptyHistory(), Array.from({ length: 205 }, (_, i) => `s${i}`));
+    const h = pushAll(
+      emptyHistory(),
+      Array.from({ length: 205 }, (_, i) => `s${i}`),
+    );
     expect(h.stack).toHaveLength(200);
     expect(h.index).toBe(199);
     expect(h.stack[0]).toBe("s5");

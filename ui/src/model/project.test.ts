@@ -17,12 +17,9 @@ describe("parseProject", () => {
     expect(parseProject(JSON.stringify(doc)) !== null).toBe(accepted);
   });
 
-  it.each([["null"], ["[]"], ["42"], ['"pelko-project"'], ["{not json"], [""]])(
-    "gives null for %j",
-    (text) => {
-      expect(parseProject(text)).toBeNull();
-    },
-  );
+  it.each([["null"], ["[]"], ["42"], ['"pelko-project"'], ["{not json"], [""]])("gives null for %j", (text) => {
+    expect(parseProject(text)).toBeNull();
+  });
 
   it("always reads back as the current kind and version", () => {
     const p = parseProject(JSON.stringify({ kind: "quillmar-project", version: 1 }));
@@ -69,8 +66,14 @@ describe("parseProject", () => {
     [undefined, null],
     [false, null],
     [null, null],
-    [{ x: 10, y: 20, w: 300, h: 200 }, { x: 10, y: 20, w: 300, h: 200 }],
-    [{ w: 300, h: 200 }, { x: 0, y: 0, w: 300, h: 200 }],
+    [
+      { x: 10, y: 20, w: 300, h: 200 },
+      { x: 10, y: 20, w: 300, h: 200 },
+    ],
+    [
+      { w: 300, h: 200 },
+      { x: 0, y: 0, w: 300, h: 200 },
+    ],
     // A crop with no area leaves nothing to draw and reads as no crop.
     [true, null],
     [{ x: 10, y: 10, w: 0, h: 200 }, null],
@@ -80,10 +83,19 @@ describe("parseProject", () => {
   });
 
   it.each([
-    [{ w: 4, h: 5 }, { w: 4, h: 5 }],
+    [
+      { w: 4, h: 5 },
+      { w: 4, h: 5 },
+    ],
     [{ w: "4" }, { w: 16, h: 9 }],
-    [{ w: 0, h: 3 }, { w: 16, h: 3 }],
-    [{ w: 2, h: -1 }, { w: 2, h: 9 }],
+    [
+      { w: 0, h: 3 },
+      { w: 16, h: 3 },
+    ],
+    [
+      { w: 2, h: -1 },
+      { w: 2, h: 9 },
+    ],
     ["wide", { w: 16, h: 9 }],
   ])("reads custom aspect %j as %j", (customAR, want) => {
     expect(parseProject(JSON.stringify({ version: 2, customAR }))?.customAR).toEqual(want);
@@ -127,7 +139,9 @@ describe("style presets", () => {
   });
 
   it("writes the project's look and reads it back", () => {
-    const project = parseProject(JSON.stringify({ version: 2, style: { background: "#000000" }, aspectKey: "custom", customAR: { w: 3, h: 2 } }));
+    const project = parseProject(
+      JSON.stringify({ version: 2, style: { background: "#000000" }, aspectKey: "custom", customAR: { w: 3, h: 2 } }),
+    );
     if (!project) throw new Error("fixture did not parse");
     const text = stylePresetText(project);
     expect(text).toContain('\n  "kind": "pelko-style"');

@@ -30,7 +30,22 @@ function prng(seed: number): () => number {
 const pools: Record<string, string[]> = {
   zooms: ["id", "start", "end", "scale", "cx", "follow", "transition", "mode", "path", "keys"],
   zoomKey: ["t", "cx", "cy", "scale"],
-  cams: ["id", "start", "preset", "from", "to", "tiltX", "tiltY", "speed", "dollyDir", "zoom", "moveX", "float", "fullFrame", "ease"],
+  cams: [
+    "id",
+    "start",
+    "preset",
+    "from",
+    "to",
+    "tiltX",
+    "tiltY",
+    "speed",
+    "dollyDir",
+    "zoom",
+    "moveX",
+    "float",
+    "fullFrame",
+    "ease",
+  ],
   pose: ["rx", "ry", "rz", "x", "y", "scale"],
   clips: ["id", "start", "end", "speed"],
   webcamSegs: ["id", "start", "end", "style", "transition", "outro"],
@@ -44,7 +59,21 @@ const pools: Record<string, string[]> = {
   texts: ["id", "start", "font", "align", "gradient", "weight", "text"],
   blurs: ["id", "start", "end", "x", "w", "strength"],
   pops: ["id", "start", "ease", "keepSource", "scale"],
-  style: ["background", "padding", "radius", "cursorScale", "cursorFx", "clickRipples", "cursorAutoHide", "webcam", "keystrokes", "zoomFollow", "frame", "futureKey", "__proto__"],
+  style: [
+    "background",
+    "padding",
+    "radius",
+    "cursorScale",
+    "cursorFx",
+    "clickRipples",
+    "cursorAutoHide",
+    "webcam",
+    "keystrokes",
+    "zoomFollow",
+    "frame",
+    "futureKey",
+    "__proto__",
+  ],
   cursorFx: ["ripple", "echo", "comet", "futureFx"],
   fxEntry: ["on", "size", "count", "extra"],
   keystrokes: ["enabled", "size", "duration", "position", "custom"],
@@ -54,29 +83,54 @@ const pools: Record<string, string[]> = {
   customAR: ["w", "h"],
 };
 // Which pool a field's value comes from, and whether it is a list of such objects.
-const nested = new Map<string, [string, boolean]>(Object.entries({
-  keys: ["zoomKey", true],
-  from: ["pose", false],
-  to: ["pose", false],
-  "webcamSegs.style": ["webcam", false],
-  "style.webcam": ["webcam", false],
-  stat: ["stat", false],
-  chart: ["chart", false],
-  series: ["point", true],
-  media: ["mediaItem", true],
-  cursorFx: ["cursorFx", false],
-  ripple: ["fxEntry", false],
-  echo: ["fxEntry", false],
-  comet: ["fxEntry", false],
-  keystrokes: ["keystrokes", false],
-  zoomFollow: ["keystrokes", false],
-  mic: ["audioEntry", false],
-  system: ["audioEntry", false],
-}));
+const nested = new Map<string, [string, boolean]>(
+  Object.entries({
+    keys: ["zoomKey", true],
+    from: ["pose", false],
+    to: ["pose", false],
+    "webcamSegs.style": ["webcam", false],
+    "style.webcam": ["webcam", false],
+    stat: ["stat", false],
+    chart: ["chart", false],
+    series: ["point", true],
+    media: ["mediaItem", true],
+    cursorFx: ["cursorFx", false],
+    ripple: ["fxEntry", false],
+    echo: ["fxEntry", false],
+    comet: ["fxEntry", false],
+    keystrokes: ["keystrokes", false],
+    zoomFollow: ["keystrokes", false],
+    mic: ["audioEntry", false],
+    system: ["audioEntry", false],
+  }),
+);
 const texts = [
-  "", "a", "push", "hop", "custom", "tilt-in", "orbit", "in", "out", "overlay", "between", "arrow",
-  "sparkle", "grain", "chart", "pie", "video", "anim:x", "mono", "glass", "contain", "right", "hex",
-  "vertical", "pelko-project", "__proto__",
+  "",
+  "a",
+  "push",
+  "hop",
+  "custom",
+  "tilt-in",
+  "orbit",
+  "in",
+  "out",
+  "overlay",
+  "between",
+  "arrow",
+  "sparkle",
+  "grain",
+  "chart",
+  "pie",
+  "video",
+  "anim:x",
+  "mono",
+  "glass",
+  "contain",
+  "right",
+  "hex",
+  "vertical",
+  "pelko-project",
+  "__proto__",
 ];
 const listKeys = ["zooms", "blurs", "cams", "webcamSegs", "pops", "fx", "texts", "inserts", "clips"];
 
@@ -86,12 +140,7 @@ function generator(seed: number) {
   const pick = <T>(xs: readonly T[]): T => xs[int(xs.length)];
 
   const number = (): number =>
-    pick([
-      () => 0,
-      () => int(20) - 5,
-      () => rnd() * 4 - 1,
-      () => pick([1e308, -1e308, 5e-324, 0.01, 0.005]),
-    ])();
+    pick([() => 0, () => int(20) - 5, () => rnd() * 4 - 1, () => pick([1e308, -1e308, 5e-324, 0.01, 0.005])])();
 
   const leaf = (): unknown => pick([() => null, () => rnd() < 0.5, number, number, () => pick(texts)])();
 
@@ -108,9 +157,7 @@ function generator(seed: number) {
     const inner = nested.get(`${pool}.${name}`) ?? nested.get(name);
     if (!inner || depth <= 0) return leaf();
     const [innerPool, isList] = inner;
-    return isList
-      ? Array.from({ length: int(13) }, () => object(innerPool, depth - 1))
-      : object(innerPool, depth - 1);
+    return isList ? Array.from({ length: int(13) }, () => object(innerPool, depth - 1)) : object(innerPool, depth - 1);
   };
 
   const object = (pool: string, depth: number): Record<string, unknown> => {
@@ -192,14 +239,30 @@ describe("reading random documents", () => {
   it("never throws on values that no JSON text could hold", () => {
     const odd = [Number.NaN, Number.POSITIVE_INFINITY, undefined, () => 1, Symbol("s"), 10n];
     const elements = [
-      normalizeZoomBlock, normalizeCamera3DBlock, normalizeWebcamSegment, normalizeEffect,
-      normalizeTextOverlay, normalizeSection, normalizeClip,
+      normalizeZoomBlock,
+      normalizeCamera3DBlock,
+      normalizeWebcamSegment,
+      normalizeEffect,
+      normalizeTextOverlay,
+      normalizeSection,
+      normalizeClip,
     ];
     for (const v of odd) expect(() => normalizeStyle({ padding: v, cursorFx: { comet: v }, webcam: v })).not.toThrow();
     for (const normalize of elements) {
       for (const v of odd) {
         expect(() => normalize(v)).not.toThrow();
-        const shaped = { id: "x", kind: "arrow", start: v, end: v, keys: [v, { t: v }], from: v, tiltX: 1, speed: v, style: v, cursorFx: v };
+        const shaped = {
+          id: "x",
+          kind: "arrow",
+          start: v,
+          end: v,
+          keys: [v, { t: v }],
+          from: v,
+          tiltX: 1,
+          speed: v,
+          style: v,
+          cursorFx: v,
+        };
         expect(() => normalize(shaped)).not.toThrow();
         // Elements keep only their own fields, so nothing odd may survive in them.
         const out = normalize({ ...shaped, end: 5 });

@@ -19,7 +19,7 @@ describe("stableStringify", () => {
   it.each([
     [{ a: undefined, b: 1 }, '{"b":1}'],
     [[undefined, Number.NaN], "[null,null]"],
-    ["a\"b", '"a\\"b"'],
+    ['a"b', '"a\\"b"'],
     [null, "null"],
   ])("writes %j as JSON does", (value, want) => {
     expect(stableStringify(value)).toBe(want);

@@ -1,28 +1,33 @@
 // The look of the whole video. Stored keys are laid over the defaults and unknown keys are
 // kept, so a file written by a newer version keeps its settings through this one.
 import { defaultCursorFx, normalizeCursorFx, type CursorFx } from "./cursorFx";
-import {
-  asRecord,
-  boundedOr,
-  layOver,
-  numberOr,
-  oneOf,
-  presentOr,
-  stringOr,
-  type JsonRecord,
-  type StoredValue,
-} from "./guards";
+import { asRecord, boundedOr, layOver, numberOr, oneOf, presentOr, stringOr, type JsonRecord, type StoredValue } from "./guards";
 import { defaultWebcamStyle, normalizeWebcamStyle, type WebcamStyle } from "./webcamStyle";
 
 export const frameKeys = [
-  "none", "mac", "browser", "tabs", "windows", "terminal", "laptop", "tablet", "monitor",
-  "strip", "mat", "deck", "hairline", "outline", "gradient", "glow", "glass", "ring", "offset",
+  "none",
+  "mac",
+  "browser",
+  "tabs",
+  "windows",
+  "terminal",
+  "laptop",
+  "tablet",
+  "monitor",
+  "strip",
+  "mat",
+  "deck",
+  "hairline",
+  "outline",
+  "gradient",
+  "glow",
+  "glass",
+  "ring",
+  "offset",
 ] as const;
 export type FrameKey = (typeof frameKeys)[number];
 
-export const cursorStyleKeys = [
-  "arrow", "arrow-dark", "mac", "solar", "pointer", "hand", "custom", "none",
-] as const;
+export const cursorStyleKeys = ["arrow", "arrow-dark", "mac", "solar", "pointer", "hand", "custom", "none"] as const;
 export type CursorStyleKey = (typeof cursorStyleKeys)[number];
 
 export type FrameTone = "auto" | "dark" | "light";

@@ -123,9 +123,29 @@ export function defaultWebcamStyle(): WebcamStyle {
 // Numbers the drawer uses as they are stored; anything else would reach the canvas as NaN
 // or as a negative size, so those fall back to their defaults.
 const finiteFields = [
-  "offsetX", "offsetY", "rotate", "splitRatio", "camPanX", "camPanY", "opacity",
-  "grayscale", "brightness", "contrast", "saturation", "screenDim", "screenBlur",
-  "fx", "fy", "shadowStrength", "shadowSoft", "shadowLift", "vignette", "soften", "hue", "paneCorner", "labelSize",
+  "offsetX",
+  "offsetY",
+  "rotate",
+  "splitRatio",
+  "camPanX",
+  "camPanY",
+  "opacity",
+  "grayscale",
+  "brightness",
+  "contrast",
+  "saturation",
+  "screenDim",
+  "screenBlur",
+  "fx",
+  "fy",
+  "shadowStrength",
+  "shadowSoft",
+  "shadowLift",
+  "vignette",
+  "soften",
+  "hue",
+  "paneCorner",
+  "labelSize",
 ] as const;
 const sizeFields = ["size", "corner", "splitGap", "borderWidth", "backdropSize"] as const;
 const positiveFields = ["aspect", "camZoom"] as const;

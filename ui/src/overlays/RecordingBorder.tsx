@@ -43,18 +43,13 @@ export interface RecordingBorderProps {
   deps?: BorderDeps;
 }
 
-export function RecordingBorder({
-  hwnd = handleFromQuery(window.location.search),
-  deps = programDeps,
-}: RecordingBorderProps) {
+export function RecordingBorder({ hwnd = handleFromQuery(window.location.search), deps = programDeps }: RecordingBorderProps) {
   const [lost, setLost] = useState(false);
   const [paused, setPaused] = useState(false);
 
   // Excluded again later in case the window was not ready to take it the first time.
   useEffect(() => {
-    const timers = BORDER_EXCLUDE_AT_MS.map((delayMs) =>
-      setTimeout(() => void settled(deps.exclude), delayMs),
-    );
+    const timers = BORDER_EXCLUDE_AT_MS.map((delayMs) => setTimeout(() => void settled(deps.exclude), delayMs));
     return () => timers.forEach(clearTimeout);
   }, [deps]);
 

@@ -69,14 +69,8 @@ export function RegionPicker({
           <div className="picker-shade" style={{ left: 0, top: 0, right: 0, height: rect.y }} />
           <div className="picker-shade" style={{ left: 0, top: rect.y + rect.height, right: 0, bottom: 0 }} />
           <div className="picker-shade" style={{ left: 0, top: rect.y, width: rect.x, height: rect.height }} />
-          <div
-            className="picker-shade"
-            style={{ left: rect.x + rect.width, top: rect.y, right: 0, height: rect.height }}
-          />
-          <div
-            className="picker-rect"
-            style={{ left: rect.x, top: rect.y, width: rect.width, height: rect.height }}
-          >
+          <div className="picker-shade" style={{ left: rect.x + rect.width, top: rect.y, right: 0, height: rect.height }} />
+          <div className="picker-rect" style={{ left: rect.x, top: rect.y, width: rect.width, height: rect.height }}>
             <span className="picker-size">
               {Math.round(rect.width * ratio)} × {Math.round(rect.height * ratio)}
             </span>

@@ -30,8 +30,18 @@ function fontFaces(css: string): Face[] {
 }
 
 const families = [
-  { family: "Manrope", pkg: "manrope", weights: ["400", "500", "600", "700", "800"], subsets: ["cyrillic-ext", "cyrillic", "greek", "vietnamese", "latin-ext", "latin"] },
-  { family: "Nunito", pkg: "nunito", weights: ["400", "700", "800"], subsets: ["cyrillic-ext", "cyrillic", "vietnamese", "latin-ext", "latin"] },
+  {
+    family: "Manrope",
+    pkg: "manrope",
+    weights: ["400", "500", "600", "700", "800"],
+    subsets: ["cyrillic-ext", "cyrillic", "greek", "vietnamese", "latin-ext", "latin"],
+  },
+  {
+    family: "Nunito",
+    pkg: "nunito",
+    weights: ["400", "700", "800"],
+    subsets: ["cyrillic-ext", "cyrillic", "vietnamese", "latin-ext", "latin"],
+  },
 ];
 
 describe("font faces", () => {
@@ -44,7 +54,10 @@ describe("font faces", () => {
   });
 
   for (const { family, pkg, weights, subsets } of families) {
-    const unicode = JSON.parse(readFileSync(require.resolve(`@fontsource/${pkg}/unicode.json`), "utf8")) as Record<string, string>;
+    const unicode = JSON.parse(readFileSync(require.resolve(`@fontsource/${pkg}/unicode.json`), "utf8")) as Record<
+      string,
+      string
+    >;
     for (const weight of weights)
       for (const subset of subsets) {
         it(`${family} ${weight} ${subset}: woff2 then woff, swap, the subset's range, the right inlining`, () => {

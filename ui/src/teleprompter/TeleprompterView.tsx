@@ -198,7 +198,11 @@ export function TeleprompterView({
             />
           ))}
         </span>
-        <BarButton tip="Mirror (for a beam splitter)" active={settings.mirror} onClick={() => update((s) => ({ mirror: !s.mirror }))}>
+        <BarButton
+          tip="Mirror (for a beam splitter)"
+          active={settings.mirror}
+          onClick={() => update((s) => ({ mirror: !s.mirror }))}
+        >
           ⇋
         </BarButton>
         <BarButton

@@ -5,39 +5,54 @@ type Drawer = (ctx: CanvasRenderingContext2D) => void;
 
 describe("the recording context", () => {
   it.each<[string, Drawer]>([
-    ["everything inside save/restore", (ctx) => {
-      ctx.save();
-      ctx.globalAlpha = 0.5;
-      ctx.filter = "blur(4px)";
-      ctx.globalCompositeOperation = "multiply";
-      ctx.translate(10, 20);
-      ctx.shadowBlur = 8;
-      ctx.rect(0, 0, 5, 5);
-      ctx.clip();
-      ctx.restore();
-    }],
-    ["nested pairs", (ctx) => {
-      ctx.save();
-      ctx.scale(2, 2);
-      ctx.save();
-      ctx.rotate(1);
-      ctx.restore();
-      ctx.restore();
-    }],
-    ["a transform undone by its inverse", (ctx) => {
-      ctx.translate(10, 20);
-      ctx.translate(-10, -20);
-    }],
-    ["a value written back", (ctx) => {
-      const alpha = ctx.globalAlpha;
-      ctx.globalAlpha = alpha * 0.5;
-      ctx.fillRect(0, 0, 1, 1);
-      ctx.globalAlpha = alpha;
-    }],
-    ["styles that are not checked", (ctx) => {
-      ctx.fillStyle = ctx.createLinearGradient(0, 0, 1, 1);
-      ctx.font = "700 20px serif";
-    }],
+    [
+      "everything inside save/restore",
+      (ctx) => {
+        ctx.save();
+        ctx.globalAlpha = 0.5;
+        ctx.filter = "blur(4px)";
+        ctx.globalCompositeOperation = "multiply";
+        ctx.translate(10, 20);
+        ctx.shadowBlur = 8;
+        ctx.rect(0, 0, 5, 5);
+        ctx.clip();
+        ctx.restore();
+      },
+    ],
+    [
+      "nested pairs",
+      (ctx) => {
+        ctx.save();
+        ctx.scale(2, 2);
+        ctx.save();
+        ctx.rotate(1);
+        ctx.restore();
+        ctx.restore();
+      },
+    ],
+    [
+      "a transform undone by its inverse",
+      (ctx) => {
+        ctx.translate(10, 20);
+        ctx.translate(-10, -20);
+      },
+    ],
+    [
+      "a value written back",
+      (ctx) => {
+        const alpha = ctx.globalAlpha;
+        ctx.globalAlpha = alpha * 0.5;
+        ctx.fillRect(0, 0, 1, 1);
+        ctx.globalAlpha = alpha;
+      },
+    ],
+    [
+      "styles that are not checked",
+      (ctx) => {
+        ctx.fillStyle = ctx.createLinearGradient(0, 0, 1, 1);
+        ctx.font = "700 20px serif";
+      },
+    ],
   ])("passes a drawer that leaves the state as it found it: %s", (_name, draw) => {
     expect(() => drawRecorded(draw)).not.toThrow();
   });
@@ -54,11 +69,15 @@ describe("the recording context", () => {
     ["clip", (ctx) => ctx.clip(), /clips left at 1/],
     ["save without restore", (ctx) => ctx.save(), /1 save\(\) without restore\(\)/],
     ["restore without save", (ctx) => ctx.restore(), /restore\(\) without a matching save\(\)/],
-    ["a change made after the restore", (ctx) => {
-      ctx.save();
-      ctx.restore();
-      ctx.globalAlpha = 0.9;
-    }, /globalAlpha/],
+    [
+      "a change made after the restore",
+      (ctx) => {
+        ctx.save();
+        ctx.restore();
+        ctx.globalAlpha = 0.9;
+      },
+      /globalAlpha/,
+    ],
   ])("fails a drawer that leaves %s changed", (_name, draw, message) => {
     expect(() => drawRecorded(draw)).toThrow(message);
   });

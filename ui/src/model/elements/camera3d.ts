@@ -59,8 +59,7 @@ export const camera3DEases = ["linear", "smooth", "cinematic", "snappy", "spring
 
 /** A preset's poses (fresh copies) and float; any unknown key gets the "custom" row. */
 export function presetPoses(key: string): { from: Pose3D; to: Pose3D; float: number } {
-  const row: Camera3DPreset =
-    camera3DPresets.find((p) => p.key === key) ?? camera3DPresets[camera3DPresets.length - 1];
+  const row: Camera3DPreset = camera3DPresets.find((p) => p.key === key) ?? camera3DPresets[camera3DPresets.length - 1];
   return { from: { ...row.from }, to: { ...row.to }, float: row.float };
 }
 

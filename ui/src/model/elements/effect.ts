@@ -4,11 +4,44 @@ import { boolOr, numberOr, oneOf, stringOr } from "../guards";
 import { storedElement } from "./stored";
 
 export const effectKinds = [
-  "callout", "tooltip", "arrow", "trace", "loupe", "focus", "split", "reveal", "sticker",
-  "confetti", "lowerthird", "steps", "shine", "glitch", "shake", "inset", "isolate", "colorpop",
-  "hover", "underline", "selection", "check", "badge", "flash", "wiggle", "popup", "flip",
-  "elastic", "jolt", "blurin", "dimmer", "counter", "keys", "vignette", "letterbox", "leak",
-  "grain", "grade",
+  "callout",
+  "tooltip",
+  "arrow",
+  "trace",
+  "loupe",
+  "focus",
+  "split",
+  "reveal",
+  "sticker",
+  "confetti",
+  "lowerthird",
+  "steps",
+  "shine",
+  "glitch",
+  "shake",
+  "inset",
+  "isolate",
+  "colorpop",
+  "hover",
+  "underline",
+  "selection",
+  "check",
+  "badge",
+  "flash",
+  "wiggle",
+  "popup",
+  "flip",
+  "elastic",
+  "jolt",
+  "blurin",
+  "dimmer",
+  "counter",
+  "keys",
+  "vignette",
+  "letterbox",
+  "leak",
+  "grain",
+  "grade",
 ] as const;
 export type EffectKind = (typeof effectKinds)[number];
 
@@ -20,13 +53,9 @@ export const effectStyles = ["sleek", "curve", "sketch", "ring", "glow", "burst"
 export const effectMotions = ["pop", "bounce", "wiggle", "float", "spin"] as const;
 export const effectSources = ["emoji", "image", "gif"] as const;
 export const effectModes = ["pixelate", "blur", "solid", "dim"] as const;
-export const effectDirections = [
-  "left", "right", "up", "down", "center", "dissolve", "blinds", "pop",
-] as const;
+export const effectDirections = ["left", "right", "up", "down", "center", "dissolve", "blinds", "pop"] as const;
 export const effectCorners = ["tl", "tr", "bl", "br"] as const;
-export const effectAnchors = [
-  "center", "tl", "tr", "bl", "br", "top", "bottom", "left", "right",
-] as const;
+export const effectAnchors = ["center", "tl", "tr", "bl", "br", "top", "bottom", "left", "right"] as const;
 
 export interface EffectFields {
   x: number;

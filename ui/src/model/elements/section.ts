@@ -1,23 +1,38 @@
 // Sections: designed cards placed between clips (taking time of their own) or over the video.
 import { type FontKey } from "../fonts";
-import {
-  asRecord,
-  boolOr,
-  fontKeyOr,
-  isRecord,
-  numberOr,
-  oneOf,
-  stringList,
-  stringOr,
-  type JsonRecord,
-} from "../guards";
+import { asRecord, boolOr, fontKeyOr, isRecord, numberOr, oneOf, stringList, stringOr, type JsonRecord } from "../guards";
 import { storedElement } from "./stored";
 
 export const sectionKinds = [
-  "title", "chapter", "stat", "list", "quote", "chart", "media", "compare", "steps", "countdown",
-  "timeline", "profile", "testimonial", "cards", "code", "checklist", "beforeafter", "endcard",
-  "device", "hero", "split", "bento", "polaroid", "filmstrip", "logos", "kpi", "shortcut",
-  "post", "chat",
+  "title",
+  "chapter",
+  "stat",
+  "list",
+  "quote",
+  "chart",
+  "media",
+  "compare",
+  "steps",
+  "countdown",
+  "timeline",
+  "profile",
+  "testimonial",
+  "cards",
+  "code",
+  "checklist",
+  "beforeafter",
+  "endcard",
+  "device",
+  "hero",
+  "split",
+  "bento",
+  "polaroid",
+  "filmstrip",
+  "logos",
+  "kpi",
+  "shortcut",
+  "post",
+  "chat",
 ] as const;
 export type SectionKind = (typeof sectionKinds)[number];
 

@@ -25,7 +25,12 @@ export const emptyPointerTrack: PointerTrack = Object.freeze({
 });
 
 const isSample = (v: unknown): v is [number, number, number, number] =>
-  Array.isArray(v) && v.length >= 4 && isFiniteNumber(v[0]) && isFiniteNumber(v[1]) && isFiniteNumber(v[2]) && isFiniteNumber(v[3]);
+  Array.isArray(v) &&
+  v.length >= 4 &&
+  isFiniteNumber(v[0]) &&
+  isFiniteNumber(v[1]) &&
+  isFiniteNumber(v[2]) &&
+  isFiniteNumber(v[3]);
 
 const isClick = (v: unknown): v is PointerClick =>
   isRecord(v) && isFiniteNumber(v.t) && isFiniteNumber(v.x) && isFiniteNumber(v.y) && isFiniteNumber(v.button);
@@ -62,9 +67,7 @@ export function toPointerTrack(file: unknown, meta: PointerTrackMeta): PointerTr
     y[i] = mapY(s[2]);
     buttons[i] = s[3];
   }
-  const clicks = file.clicks
-    .filter(isClick)
-    .map((c) => ({ t: seconds(c.t), x: mapX(c.x), y: mapY(c.y), button: c.button }));
+  const clicks = file.clicks.filter(isClick).map((c) => ({ t: seconds(c.t), x: mapX(c.x), y: mapY(c.y), button: c.button }));
   const keys = (Array.isArray(file.keys) ? file.keys : [])
     .filter(isKey)
     .map((k) => ({ t: seconds(k.t), mods: k.mods, key: k.key }));

@@ -2,7 +2,15 @@ import { describe, expect, it } from "vitest";
 import type { ZoomBlock } from "../../model/elements/zoom";
 import type { CropRect } from "../types";
 import { emptyPointerTrack, toPointerTrack } from "./pointer";
-import { followPoint, motionBlurSamples, pushTransform, smoothWindow, zoomBlockWeight, zoomCameraAt, zoomSourceRect } from "./zoom";
+import {
+  followPoint,
+  motionBlurSamples,
+  pushTransform,
+  smoothWindow,
+  zoomBlockWeight,
+  zoomCameraAt,
+  zoomSourceRect,
+} from "./zoom";
 
 const W = 1920;
 const H = 1080;
@@ -63,11 +71,26 @@ describe("zoomCameraAt", () => {
   it.each<[string, ZoomBlock[], number, { scale: number; cx: number; cy: number }]>([
     ["no zoom in force", [block({ start: 5, end: 6 })], 2, { scale: 1, cx: 0.5, cy: 0.5 }],
     ["one held block", [block({ cx: 0.2, cy: 0.9 })], 2, { scale: 1.8, cx: 0.2, cy: 0.9 }],
-    ["two held blocks add up and aim between", [block({ cx: 0, cy: 0.2 }), block({ cx: 1, cy: 0.6 })], 2, { scale: 2.6, cx: 0.5, cy: 0.4 }],
+    [
+      "two held blocks add up and aim between",
+      [block({ cx: 0, cy: 0.2 }), block({ cx: 1, cy: 0.6 })],
+      2,
+      { scale: 2.6, cx: 0.5, cy: 0.4 },
+    ],
     ["seven held blocks are capped at 6", Array.from({ length: 7 }, () => block()), 2, { scale: 6, cx: 0.5, cy: 0.5 }],
-    ["a level under 1 does not pull the aim", [block({ scale: 0.5, cx: 0, cy: 0 }), block({ cx: 1, cy: 1 })], 2, { scale: 1.8, cx: 1, cy: 1 }],
+    [
+      "a level under 1 does not pull the aim",
+      [block({ scale: 0.5, cx: 0, cy: 0 }), block({ cx: 1, cy: 1 })],
+      2,
+      { scale: 1.8, cx: 1, cy: 1 },
+    ],
     ["a level under 1 alone", [block({ scale: 0.5, cx: 0, cy: 0 })], 2, { scale: 1, cx: 0.5, cy: 0.5 }],
-    ["a weaker block weighs less", [block({ cx: 0, cy: 0 }), block({ start: 1.625, cx: 1, cy: 1 })], 2, { scale: 2.2, cx: 1 / 3, cy: 1 / 3 }],
+    [
+      "a weaker block weighs less",
+      [block({ cx: 0, cy: 0 }), block({ start: 1.625, cx: 1, cy: 1 })],
+      2,
+      { scale: 2.2, cx: 1 / 3, cy: 1 / 3 },
+    ],
   ])("%s", (_, zooms, t, want) => {
     const cam = zoomCameraAt(zooms, t, null, W, H);
     expect(cam.scale).toBeCloseTo(want.scale, 9);
@@ -101,8 +124,24 @@ describe("zoomCameraAt", () => {
   });
 
   it.each<[string, ReturnType<typeof pointer> | null, { cx: number; cy: number }]>([
-    ["a resting pointer", pointer(5, () => 480, () => 810), { cx: 0.25, cy: 0.75 }],
-    ["a pointer beyond the picture's edge, not clamped", pointer(5, () => -192, () => 1188), { cx: -0.1, cy: 1.1 }],
+    [
+      "a resting pointer",
+      pointer(
+        5,
+        () => 480,
+        () => 810,
+      ),
+      { cx: 0.25, cy: 0.75 },
+    ],
+    [
+      "a pointer beyond the picture's edge, not clamped",
+      pointer(
+        5,
+        () => -192,
+        () => 1188,
+      ),
+      { cx: -0.1, cy: 1.1 },
+    ],
     ["an empty track keeps the fixed aim", emptyPointerTrack, { cx: 0.2, cy: 0.7 }],
     ["no track keeps the fixed aim", null, { cx: 0.2, cy: 0.7 }],
   ])("follow with %s", (_, track, want) => {
@@ -114,12 +153,26 @@ describe("zoomCameraAt", () => {
 
 describe("followPoint", () => {
   it("lags a moving pointer a little, and finds a resting one", () => {
-    const moving = followPoint(pointer(5, (t) => 100 * t, () => 0), 2)!;
+    const moving = followPoint(
+      pointer(
+        5,
+        (t) => 100 * t,
+        () => 0,
+      ),
+      2,
+    )!;
     expect(moving.x).toBeGreaterThan(100 * (2 - 0.35));
     expect(moving.x).toBeLessThan(200);
     // Newest taps weigh most: the mean sits nearer now than the window's middle.
     expect(moving.x).toBeGreaterThan(100 * (2 - 0.175));
-    const resting = followPoint(pointer(5, () => 33, () => 44), 3)!;
+    const resting = followPoint(
+      pointer(
+        5,
+        () => 33,
+        () => 44,
+      ),
+      3,
+    )!;
     expect(resting.x).toBeCloseTo(33, 9);
     expect(resting.y).toBeCloseTo(44, 9);
     expect(followPoint(emptyPointerTrack, 3)).toBeNull();
@@ -159,20 +212,23 @@ describe("motionBlurSamples", () => {
     expect(motionBlurSamples(zooms, t, null, W, H, blur, cropAt(t))).toBeNull();
   });
 
-  it.each([1, 0.4, 7])("while easing in with zoomBlur %f: an odd count in [5, 27] over ±shutter, the frame's crop in the middle", (blur) => {
-    const t = 1.3;
-    const own = cropAt(t);
-    const samples = motionBlurSamples(zooms, t, null, W, H, blur, own)!;
-    const n = samples.length;
-    expect(n % 2).toBe(1);
-    expect(n).toBeGreaterThanOrEqual(5);
-    expect(n).toBeLessThanOrEqual(27);
-    expect(samples[(n - 1) / 2]).toBe(own);
-    const half = Math.min(1, blur) / 24;
-    expect(samples[0]).toEqual(cropAt(t - half));
-    expect(samples[n - 1]).toEqual(cropAt(t + half));
-    expect(samples[1]).toEqual(cropAt(t - half + (2 * half) / (n - 1)));
-  });
+  it.each([1, 0.4, 7])(
+    "while easing in with zoomBlur %f: an odd count in [5, 27] over ±shutter, the frame's crop in the middle",
+    (blur) => {
+      const t = 1.3;
+      const own = cropAt(t);
+      const samples = motionBlurSamples(zooms, t, null, W, H, blur, own)!;
+      const n = samples.length;
+      expect(n % 2).toBe(1);
+      expect(n).toBeGreaterThanOrEqual(5);
+      expect(n).toBeLessThanOrEqual(27);
+      expect(samples[(n - 1) / 2]).toBe(own);
+      const half = Math.min(1, blur) / 24;
+      expect(samples[0]).toEqual(cropAt(t - half));
+      expect(samples[n - 1]).toEqual(cropAt(t + half));
+      expect(samples[1]).toEqual(cropAt(t - half + (2 * half) / (n - 1)));
+    },
+  );
 
   it.each([
     [1.1, 3, 5],

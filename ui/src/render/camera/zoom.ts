@@ -144,8 +144,7 @@ export function motionBlurSamples(
     zoomSourceRect(zoomCameraAt(zooms, Math.max(0, time), track, widthPx, heightPx), widthPx, heightPx);
   const a = cropAt(t - half);
   const b = cropAt(t + half);
-  const travel =
-    (Math.abs(a.sx - b.sx) + Math.abs(a.sy - b.sy) + 1.5 * Math.abs(a.sw - b.sw)) / Math.max(1, crop.sw);
+  const travel = (Math.abs(a.sx - b.sx) + Math.abs(a.sy - b.sy) + 1.5 * Math.abs(a.sw - b.sw)) / Math.max(1, crop.sw);
   if (!(travel > BLUR_THRESHOLD)) return null;
   // Odd, so the frame's own crop sits in the middle; capped before the bit is set so it cannot wrap.
   const n = Math.max(5, Math.min(27, Math.round(travel * 560)) | 1);

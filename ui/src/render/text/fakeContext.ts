@@ -3,7 +3,16 @@
 // radius as Chromium does.
 import type { Ctx2D } from "../types";
 
-const STATE_KEYS = ["fillStyle", "strokeStyle", "shadowColor", "shadowBlur", "shadowOffsetX", "shadowOffsetY", "lineWidth", "lineJoin"] as const;
+const STATE_KEYS = [
+  "fillStyle",
+  "strokeStyle",
+  "shadowColor",
+  "shadowBlur",
+  "shadowOffsetX",
+  "shadowOffsetY",
+  "lineWidth",
+  "lineJoin",
+] as const;
 type StateKey = (typeof STATE_KEYS)[number];
 export type DrawState = { [K in StateKey]: string | number };
 
@@ -26,9 +35,11 @@ export function fakeContext(charWidth = 10) {
   };
   const stack: DrawState[] = [];
   const calls: DrawCall[] = [];
-  const record = (op: string) => (...args: unknown[]) => {
-    calls.push({ op, args, state: { ...state } });
-  };
+  const record =
+    (op: string) =>
+    (...args: unknown[]) => {
+      calls.push({ op, args, state: { ...state } });
+    };
   const ctx: Record<string, unknown> = {
     save: () => stack.push({ ...state }),
     restore: () => {
@@ -43,7 +54,8 @@ export function fakeContext(charWidth = 10) {
     closePath: record("closePath"),
     // Chromium skips non-finite arguments silently and rejects a negative radius.
     arcTo: (...args: number[]) => {
-      if (args.every(Number.isFinite) && args[4] < 0) throw Object.assign(new Error("The radius provided is negative."), { name: "IndexSizeError" });
+      if (args.every(Number.isFinite) && args[4] < 0)
+        throw Object.assign(new Error("The radius provided is negative."), { name: "IndexSizeError" });
       calls.push({ op: "arcTo", args, state: { ...state } });
     },
   };

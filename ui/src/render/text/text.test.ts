@@ -52,8 +52,21 @@ describe("fillGlowText", () => {
     expect(f.calls.map((c) => c.op)).toEqual(["fillText", "fillText", "strokeText", "fillText"]);
     const [glow1, glow2, stroke, fill] = f.calls.map((c) => c.state);
     expect(glow1).toEqual(glow2);
-    expect(glow1).toMatchObject({ shadowColor: "rgba(255,214,64,0.9)", shadowBlur: 95, shadowOffsetY: 0, fillStyle: "rgba(255,214,64,0.35)" });
-    expect(stroke).toMatchObject({ shadowColor: "rgba(0,0,0,0.7)", shadowBlur: 35, shadowOffsetY: 6, shadowOffsetX: 3, lineJoin: "round", lineWidth: 16, strokeStyle: "#112233" });
+    expect(glow1).toMatchObject({
+      shadowColor: "rgba(255,214,64,0.9)",
+      shadowBlur: 95,
+      shadowOffsetY: 0,
+      fillStyle: "rgba(255,214,64,0.35)",
+    });
+    expect(stroke).toMatchObject({
+      shadowColor: "rgba(0,0,0,0.7)",
+      shadowBlur: 35,
+      shadowOffsetY: 6,
+      shadowOffsetX: 3,
+      lineJoin: "round",
+      lineWidth: 16,
+      strokeStyle: "#112233",
+    });
     expect(fill).toMatchObject({ shadowColor: "transparent", fillStyle: "#ffffff" });
     // The state it leaves, as its callers expect: not restored, shadow colour transparent.
     expect(f.depth()).toBe(0);
@@ -82,11 +95,34 @@ describe("fillSpacedText", () => {
 
   it.each([
     ["a long line of text", 0.005, [["a long line of text", 100]]],
-    ["ab", 4, [["a", 100], ["b", 114]]],
-    ["abc", -3, [["a", 100], ["b", 107], ["c", 114]]],
+    [
+      "ab",
+      4,
+      [
+        ["a", 100],
+        ["b", 114],
+      ],
+    ],
+    [
+      "abc",
+      -3,
+      [
+        ["a", 100],
+        ["b", 107],
+        ["c", 114],
+      ],
+    ],
     ["a", 8, [["a", 100]]],
     ["😀", 8, [["😀", 100]]],
-    ["a😀b", 2, [["a", 100], ["😀", 112], ["b", 124]]],
+    [
+      "a😀b",
+      2,
+      [
+        ["a", 100],
+        ["😀", 112],
+        ["b", 124],
+      ],
+    ],
   ])("%j with spacing %f", (text, spacing, want) => {
     expect(drawn(text, spacing)).toEqual(want);
   });
