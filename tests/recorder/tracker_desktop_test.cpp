@@ -2,33 +2,61 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
-#include <thread>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/input.h"
 #include "recorder/mouse_tracker.h"
 #include "support/run_program.h"
 
 // Xlib's macros (None, Bool, Status) clash with ordinary names: it comes last.
 // clang-format off
 #include <X11/Xlib.h>
+#include "support/x11_client.h"
 // clang-format on
 
 namespace pelko {
 namespace {
 
-using namespace std::chrono_literals;
 using test::run_program;
+using test::wait_until;
 
-// Long enough for a keyboard scan (every 16 ms) to see a key between its press and release.
-constexpr auto kSettle = 80ms;
+// The tracker scans the keyboard on every fourth pass over the pointer.
+constexpr std::uint64_t kPassesPerKeyScan = 4;
 
-void xdotool(std::vector<std::string> args) {
-  args.insert(args.begin(), "xdotool");
-  auto result = run_program(args);
-  ASSERT_EQ(result.exit_code, 0) << result.output;
-  std::this_thread::sleep_for(kSettle);
-}
+struct ReadCounts {
+  std::atomic<std::uint64_t> pointer{0};
+  std::atomic<std::uint64_t> keys{0};
+};
+
+// The desktop's input with each finished read counted, so that the test waits until the
+// tracker has read a state instead of hoping that a fixed time was long enough.
+class CountedInput final : public InputSource {
+ public:
+  CountedInput(std::unique_ptr<InputSource> inner, ReadCounts& counts) : inner_(std::move(inner)), counts_(counts) {}
+
+  std::optional<PointerState> pointer() override {
+    auto state = inner_->pointer();
+    ++counts_.pointer;
+    return state;
+  }
+
+  KeyStates key_states() override {
+    KeyStates states = inner_->key_states();
+    ++counts_.keys;
+    return states;
+  }
+
+ private:
+  std::unique_ptr<InputSource> inner_;
+  ReadCounts& counts_;
+};
 
 // Clicks and keys land on a window of the test's own, never on the desktop (where the window
 // manager would open its menus) or on another program's window.
@@ -47,46 +75,126 @@ class TrackerOnDesktop : public ::testing::Test {
     XSync(display_, False);
     XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
     XSync(display_, False);
+    desktop_ = open_input_source();
     // Start from a known place with nothing held.
-    xdotool({"mousemove", "5", "5"});
+    xdotool({"mousemove", "5", "5"}, [this] { return pointer_is(5, 5, 0); });
   }
 
   void TearDown() override {
+    // Ends the tracker of a test that stopped half-way; the future's destructor joins it.
+    stop_ = true;
     if (display_ == nullptr) return;
     XDestroyWindow(display_, window_);
     XCloseDisplay(display_);
   }
 
+  // The tracker as the recorder's thread runs it, on the desktop's input; back once it has
+  // taken its first sample.
+  void start_tracker(bool keystrokes) {
+    keystrokes_ = keystrokes;
+    start_ = std::chrono::steady_clock::now();
+    tracker_ = std::async(std::launch::async, [this, keystrokes] {
+      CountedInput input(open_input_source(), reads_);
+      return track_mouse(input, start_, stop_, keystrokes);
+    });
+    tracker_read_pointer();
+  }
+
+  MouseTrack stop_tracker() {
+    stop_ = true;
+    return tracker_.get();
+  }
+
+  // Runs xdotool and waits until the desktop shows what it did.
+  void xdotool(std::vector<std::string> args, const std::function<bool()>& landed) {
+    if (HasFatalFailure()) return;  // one timeout per test, not one per remaining step
+    args.insert(args.begin(), "xdotool");
+    auto result = run_program(args);
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    ASSERT_TRUE(wait_until(landed)) << "the desktop does not show `" << args[1] << " " << args[2] << "` after 5 s";
+  }
+
+  bool pointer_is(int x, int y, std::uint8_t buttons) {
+    auto state = desktop_->pointer();
+    return state && state->x == x && state->y == y && state->buttons == buttons;
+  }
+
+  bool pointer_buttons_are(std::uint8_t buttons) {
+    auto state = desktop_->pointer();
+    return state && state->buttons == buttons;
+  }
+
+  void move(int x, int y) {
+    xdotool({"mousemove", std::to_string(x), std::to_string(y)}, [&] { return pointer_is(x, y, 0); });
+    tracker_read_pointer();
+  }
+
+  // xdotool's button number and the bit the tracker sees for it.
+  void click(int number, std::uint8_t bit) {
+    xdotool({"mousedown", std::to_string(number)}, [&] { return pointer_buttons_are(bit); });
+    tracker_read_pointer();
+    xdotool({"mouseup", std::to_string(number)}, [&] { return pointer_buttons_are(0); });
+    tracker_read_pointer();
+  }
+
+  // xdotool's key name and the virtual-key code the desktop reports for it.
+  void key(bool down, const char* name, std::uint8_t code) {
+    xdotool({down ? "keydown" : "keyup", name}, [&] { return desktop_->key_states().test(code) == down; });
+    tracker_read_keys();
+  }
+
+  void tap(const char* name, std::uint8_t code) {
+    key(true, name, code);
+    key(false, name, code);
+  }
+
+  // `reads` more reads, at least two: the last began after the one before it had returned, so
+  // after the state landed.
+  void await_reads(const std::atomic<std::uint64_t>& count, std::uint64_t reads, const char* what) {
+    if (HasFatalFailure()) return;
+    std::uint64_t until = count.load() + reads;
+    ASSERT_TRUE(wait_until([&] { return count.load() >= until; }))
+        << "the tracker did not read " << what << " " << reads << " times within 5 s";
+  }
+
+  void tracker_read_pointer() { await_reads(reads_.pointer, 2, "the pointer"); }
+
+  // Without keystrokes, as many passes as would hold two keyboard scans.
+  void tracker_read_keys() {
+    if (keystrokes_) {
+      await_reads(reads_.keys, 2, "the keyboard");
+    } else {
+      await_reads(reads_.pointer, 2 * kPassesPerKeyScan, "the pointer");
+    }
+  }
+
   Display* display_ = nullptr;
   Window window_ = 0;
+  std::unique_ptr<InputSource> desktop_;
+  ReadCounts reads_;
+  std::atomic<bool> stop_{false};
+  bool keystrokes_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::future<MouseTrack> tracker_;
 };
 
 TEST_F(TrackerOnDesktop, RecordsPositionsButtonsAndKeys) {
-  auto start = std::chrono::steady_clock::now();
-  auto stop = std::make_shared<std::atomic<bool>>(false);
-  auto tracker = std::async(std::launch::async, mouse_tracker_thread_main, start, stop, true);
-  std::this_thread::sleep_for(kSettle);
+  start_tracker(true);
 
-  xdotool({"mousemove", "100", "200"});
-  xdotool({"mousemove", "640", "480"});
-  xdotool({"mousedown", "1"});
-  xdotool({"mouseup", "1"});
-  xdotool({"mousedown", "3"});
-  xdotool({"mouseup", "3"});
-  for (const char* key : {"a", "b"}) {
-    xdotool({"keydown", key});
-    xdotool({"keyup", key});
-  }
-  xdotool({"keydown", "shift"});
-  xdotool({"keydown", "1"});
-  xdotool({"keyup", "1"});
-  xdotool({"keyup", "shift"});
-  for (const char* key : {"super", "Right", "semicolon", "bracketleft"}) {
-    xdotool({"keydown", key});
-    xdotool({"keyup", key});
-  }
-  *stop = true;
-  MouseTrack track = tracker.get();
+  move(100, 200);
+  move(640, 480);
+  click(1, kLeftButton);
+  click(3, kRightButton);
+  tap("a", 0x41);
+  tap("b", 0x42);
+  key(true, "shift", 0x10);
+  tap("1", 0x31);
+  key(false, "shift", 0x10);
+  tap("super", 0x5B);
+  tap("Right", 0x27);
+  tap("semicolon", 0xBA);
+  tap("bracketleft", 0xDB);
+  MouseTrack track = stop_tracker();
 
   auto sample_at = [&](int x, int y, int buttons) {
     for (const auto& s : track.samples) {
@@ -113,15 +221,10 @@ TEST_F(TrackerOnDesktop, RecordsPositionsButtonsAndKeys) {
 }
 
 TEST_F(TrackerOnDesktop, KeystrokesOffRecordsPointerOnly) {
-  auto stop = std::make_shared<std::atomic<bool>>(false);
-  auto tracker =
-      std::async(std::launch::async, mouse_tracker_thread_main, std::chrono::steady_clock::now(), stop, false);
-  std::this_thread::sleep_for(kSettle);
-  xdotool({"keydown", "a"});
-  xdotool({"keyup", "a"});
-  xdotool({"mousemove", "300", "301"});
-  *stop = true;
-  MouseTrack track = tracker.get();
+  start_tracker(false);
+  tap("a", 0x41);
+  move(300, 301);
+  MouseTrack track = stop_tracker();
   EXPECT_TRUE(track.keys.empty());
   ASSERT_FALSE(track.samples.empty());
   EXPECT_EQ(track.samples.back().x, 300);
