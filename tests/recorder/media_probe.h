@@ -22,6 +22,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "support/x11_client.h"
+
 namespace pelko::test {
 
 // ffprobe's view of the first video stream (counting its frames) and of the container.
@@ -111,9 +113,12 @@ class PaintedWindow {
   PaintedWindow& operator=(const PaintedWindow&) = delete;
 
   unsigned long id() const { return window_; }
-  void resize(unsigned width, unsigned height) {
-    resize_to_ = std::uint64_t{width} << 32 | height;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // True once the window has the new size (a managed window's only when its window manager
+  // has agreed), false when that does not happen within 5 s.
+  bool resize(unsigned width, unsigned height) {
+    std::uint64_t size = std::uint64_t{width} << 32 | height;
+    resize_to_ = size;
+    return wait_until([&] { return configured_.load() == size; });
   }
 
  private:
@@ -158,6 +163,10 @@ class PaintedWindow {
       while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
+        if (event.type == ConfigureNotify && event.xconfigure.window == window) {
+          configured_ = std::uint64_t{static_cast<unsigned>(event.xconfigure.width)} << 32 |
+                        static_cast<unsigned>(event.xconfigure.height);
+        }
       }
       if (spec_.animated) XSetForeground(display, gc, (step * 0x050301) & 0xFFFFFF);
       XFillRectangle(display, window, gc, 0, 0, width, height);
@@ -175,7 +184,8 @@ class PaintedWindow {
   Window window_ = 0;
   bool failed_ = false;
   std::atomic<bool> stop_{false};
-  std::atomic<std::uint64_t> resize_to_{0};  // width << 32 | height; 0: no change
+  std::atomic<std::uint64_t> resize_to_{0};   // width << 32 | height; 0: no change
+  std::atomic<std::uint64_t> configured_{0};  // the size of the last ConfigureNotify, packed the same way
   std::thread thread_;
 };
 

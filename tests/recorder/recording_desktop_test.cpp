@@ -118,7 +118,7 @@ TEST_F(RecordingOnDesktop, RecordsAWindowAtItsEvenSizeAndKeepsThatSize) {
   ASSERT_TRUE(id) << id.error();
   std::this_thread::sleep_for(500ms);
   // Larger: the frames are cut to the start size.
-  window.resize(500, 400);
+  ASSERT_TRUE(window.resize(500, 400)) << "the window did not take its new size";
   std::this_thread::sleep_for(500ms);
   json probe = test::probe_video(finish(*id));
   ASSERT_FALSE(probe.contains("error")) << probe.dump();
