@@ -1,6 +1,7 @@
 #include "framework/app.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <cstring>
 #include <iostream>
@@ -14,7 +15,21 @@ App::~App() {
   if (server_) server_->stop();
 }
 
+namespace {
+
+// Every page, media element and fetch holds a connection; the usual soft limit of 1,024 is soon
+// spent, while the hard limit is the system's to grant.
+void raise_descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  (void)::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+}  // namespace
+
 Status App::start_server() {
+  raise_descriptor_limit();
   auto secret = make_secret();
   if (!secret) return fail(secret.error());
   secret_ = *secret;
@@ -26,7 +41,7 @@ Status App::start_server() {
   options.handlers.on_open = [this](const std::shared_ptr<Connection>& connection) { opened(connection); };
   options.handlers.on_close = [this](const std::shared_ptr<Connection>& connection) { closed(connection); };
   options.handlers.on_message = [this](const std::shared_ptr<Connection>& connection, std::string_view frame,
-                                       bool binary) { on_message(connection, frame, binary); };
+                                       bool binary) { return on_message(connection, frame, binary); };
   auto server = LoopbackServer::start(std::move(options));
   if (!server) return fail(server.error());
   server_ = std::move(*server);
@@ -45,15 +60,33 @@ std::string answer_text(const json& id, const Result<json>& result) {
   return answer.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-// The id and command every call carries, in a text frame or a binary frame's header; false drops
-// the frame.
-bool read_call_head(const json& message, json& id, std::string& command) {
-  if (!message.is_object() || !message.contains("id")) return false;
+// Frames the page never sends: they are answered when their id can be read, else their socket is
+// closed, so that no caller waits for ever.
+std::string invalid_message_text(std::string_view reason) { return "invalid message: " + std::string(reason); }
+
+// Parses a text frame or a binary frame's header. The top-level "id" is kept as the parser passes
+// it, so a frame that fails later on (too deep, cut short) can still be answered.
+Result<json> parse_frame(std::string_view text, std::optional<json>& id) {
+  bool at_id = false;
+  return parse_json(text, [&](int depth, json::parse_event_t event, json& parsed) {
+    if (depth != 1) return true;  // only the members of the top-level object
+    using Event = json::parse_event_t;
+    if (event == Event::key) {
+      at_id = parsed == "id";
+    } else if (at_id && (event == Event::value || event == Event::object_end || event == Event::array_end)) {
+      id = parsed;
+      at_id = false;
+    }
+    return true;
+  });
+}
+
+// The command a call names; a frame without one is refused with the reason.
+Result<std::string> read_command(const json& message) {
   auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string()) return false;
-  id = message.at("id");
-  command = cmd->get<std::string>();
-  return true;
+  if (cmd == message.end()) return fail(invalid_message_text("missing required key cmd"));
+  if (!cmd->is_string()) return fail(invalid_message_text("invalid type: " + describe_json(*cmd) + ", expected a string for cmd"));
+  return cmd->get<std::string>();
 }
 
 // The "event" argument of the event commands; null when it is missing or not a string.
@@ -65,30 +98,45 @@ const std::string* event_name(const json* args) {
 
 }  // namespace
 
-void App::on_message(const std::shared_ptr<Connection>& connection, std::string_view frame, bool binary) {
+bool App::on_message(const std::shared_ptr<Connection>& connection, std::string_view frame, bool binary) {
   Invocation call;
-  json id;
+  std::string_view text = frame;
   if (binary) {
     // Four bytes of header length (little endian), the JSON header, then the raw body.
-    if (frame.size() < 4) return;
+    if (frame.size() < 4) return false;
     std::uint32_t header_bytes = static_cast<unsigned char>(frame[0]) | static_cast<unsigned char>(frame[1]) << 8 |
                                  static_cast<unsigned char>(frame[2]) << 16 |
                                  static_cast<std::uint32_t>(static_cast<unsigned char>(frame[3])) << 24;
-    if (header_bytes > frame.size() - 4) return;
-    json header = json::parse(frame.substr(4, header_bytes), nullptr, false);
-    if (!read_call_head(header, id, call.command)) return;
-    call.body = std::string(frame.substr(4 + header_bytes));
-  } else {
-    json message = json::parse(frame, nullptr, false);
-    if (!read_call_head(message, id, call.command)) return;
-    auto args = message.find("args");
-    call.body = (args == message.end() || args->is_null()) ? json::object() : std::move(*args);
+    if (header_bytes > frame.size() - 4) return false;
+    text = frame.substr(4, header_bytes);
   }
-  call.window_label = connection->label();
+  std::optional<json> id;
+  auto message = parse_frame(text, id);
+  Result<std::string> command = fail(invalid_message_text("not an object"));
+  if (!message) command = fail(invalid_message_text(message.error()));
+  else if (message->is_object()) command = read_command(*message);
+  if (!id) return false;
   std::weak_ptr<Connection> weak = connection;
-  call.answer = [weak, id](Result<json> result) {
+  call.answer = [weak, id = std::move(*id)](Result<json> result) {
     if (auto target = weak.lock()) target->send_text(answer_text(id, result));
   };
+  if (!command) {
+    call.answer(fail(command.error()));
+    return true;
+  }
+  call.command = std::move(*command);
+  if (binary) {
+    call.body = std::string(frame.substr(4 + text.size()));
+  } else {
+    auto args = message->find("args");
+    call.body = (args == message->end() || args->is_null()) ? json::object() : std::move(*args);
+  }
+  call.window_label = connection->label();
+  route(connection, std::move(call));
+  return true;
+}
+
+void App::route(const std::shared_ptr<Connection>& connection, Invocation call) {
   // Framework commands carry their area in the name ("window:show"); program commands never do.
   if (call.command.find(':') != std::string::npos) {
     // A shell's own commands exist only on that shell and are granted by it.

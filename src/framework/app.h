@@ -69,7 +69,9 @@ class App {
  private:
   friend class Builder;
   Status start_server();
-  void on_message(const std::shared_ptr<Connection>& connection, std::string_view frame, bool binary);
+  // False when the frame cannot be answered: the server then closes the socket.
+  bool on_message(const std::shared_ptr<Connection>& connection, std::string_view frame, bool binary);
+  void route(const std::shared_ptr<Connection>& connection, Invocation call);
   void dispatch(Invocation call);
   void run_framework_command(Invocation call);
   void first_turn();

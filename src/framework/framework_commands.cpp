@@ -36,10 +36,9 @@ Status read_option(const json& options, const char* key, T& out) {
     if (!it->is_string()) return fail(std::string("option ") + key + " must be a string");
     out = it->get<std::string>();
   } else {
-    if (!it->is_number() || !std::isfinite(it->get<double>())) {
-      return fail(std::string("option ") + key + " must be a number");
-    }
-    out = it->get<double>();
+    auto number = convert_i32_number(*it);
+    if (!number) return fail(std::string("option ") + key + ": " + number.error());
+    out = *number;
   }
   return {};
 }
@@ -130,8 +129,10 @@ void App::run_framework_command(Invocation call) {
   const std::string target = string_arg("label", call.window_label);
   auto number = [&](const char* key) -> Result<double> {
     auto it = args.find(key);
-    if (it == args.end() || !it->is_number()) return fail(invalid_args_text(cmd, key, "expected a number"));
-    return it->get<double>();
+    if (it == args.end()) return fail(missing_key_text(cmd, key));
+    auto converted = convert_i32_number(*it);
+    if (!converted) return fail(invalid_args_text(cmd, key, converted.error()));
+    return converted;
   };
   auto flag = [&](const char* key) -> Result<bool> {
     auto it = args.find(key);

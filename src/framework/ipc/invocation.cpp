@@ -1,5 +1,7 @@
 #include "framework/ipc/invocation.h"
 
+#include <cmath>
+
 namespace pelko {
 
 std::string unknown_command_text(std::string_view command) { return "command " + std::string(command) + " not found"; }
@@ -39,6 +41,21 @@ std::string describe_json(const json& value) {
     default:
       return "a value";
   }
+}
+
+Result<double> convert_i32_number(const json& value) {
+  if (value.is_number_integer()) {
+    auto integer = convert_integer<std::int32_t>(value, "i32");
+    if (!integer) return fail(integer.error());
+    return static_cast<double>(*integer);
+  }
+  if (!value.is_number_float()) return fail("invalid type: " + describe_json(value) + ", expected i32");
+  double rounded = std::round(value.get<double>());
+  // NaN fails both comparisons.
+  if (!(rounded >= std::numeric_limits<std::int32_t>::min() && rounded <= std::numeric_limits<std::int32_t>::max())) {
+    return fail("invalid value: " + describe_json(value) + ", expected i32");
+  }
+  return value.get<double>();
 }
 
 }  // namespace pelko

@@ -75,6 +75,10 @@ struct ArgTraits<std::int32_t> {
   static Result<std::int32_t> convert(const json& value) { return convert_integer<std::int32_t>(value, "i32"); }
 };
 
+// A window's position or size: any number that rounds to a signed 32-bit integer. Fractions are
+// kept (logical pixels); what lies outside would wrap when the window system takes it.
+Result<double> convert_i32_number(const json& value);
+
 // Records are handed over as JSON; their own reader converts them and reports its own texts.
 template <>
 struct ArgTraits<json> {

@@ -48,6 +48,13 @@ Result<std::string> make_secret() {
 namespace {
 
 constexpr std::size_t kMaxFrameBytes = 64u << 20;  // a 4 MiB export chunk fits many times over
+// A read buffer that grew past this for one frame is given back after it: most frames are small.
+constexpr std::size_t kKeptBufferBytes = 1u << 20;
+// A connection must send its request (or finish its socket's handshake) this soon; idle ones
+// would otherwise hold descriptors that pages need.
+constexpr auto kHandshakeDeadline = std::chrono::seconds(5);
+// When the process is out of descriptors, accepting again at once would only fail again.
+constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
 
@@ -121,6 +128,7 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
   void run(http::request<http::string_body> request);
   void send_text(std::string text) override {
     asio::post(ws_.get_executor(), [self = shared_from_this(), text = std::move(text)]() mutable {
+      if (self->closing_) return;
       self->queue_.push_back(std::move(text));
       if (self->queue_.size() == 1) self->write_next();
     });
@@ -129,16 +137,17 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
  private:
   void write_next();
   void read_next();
+  // Sends the close frame once the answers before it are out; nothing is read or sent after it.
+  void close_invalid();
   void closed();
 
   websocket::stream<beast::tcp_stream> ws_;
   std::string label_;
   ServerImpl& server_;
-  // Frames are read straight into a string that is then handed on without a copy.
-  // Kept across reads: it grows once to the largest frame and is never zero-filled.
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
   bool open_ = false;
+  bool closing_ = false;
 };
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
@@ -161,7 +170,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
 
 class ServerImpl final : public LoopbackServer {
  public:
-  explicit ServerImpl(ServerOptions options) : options_(std::move(options)), acceptor_(io_) {}
+  explicit ServerImpl(ServerOptions options) : options_(std::move(options)), acceptor_(io_), backoff_(io_) {}
   ~ServerImpl() override { stop(); }
 
   Status listen() {
@@ -235,6 +244,13 @@ class ServerImpl final : public LoopbackServer {
     acceptor_.async_accept(asio::make_strand(io_), [this](beast::error_code ec, tcp::socket socket) {
       if (ec) {
         if (ec == asio::error::operation_aborted || !acceptor_.is_open()) return;
+        if (out_of_descriptors(ec)) {
+          backoff_.expires_after(kAcceptBackoff);
+          backoff_.async_wait([this](beast::error_code waited) {
+            if (!waited && acceptor_.is_open()) accept();
+          });
+          return;
+        }
       } else {
         // Export chunks arrive 4 MiB at a time: large socket buffers mean fewer wake-ups.
         beast::error_code ignored;
@@ -246,9 +262,15 @@ class ServerImpl final : public LoopbackServer {
     });
   }
 
+  static bool out_of_descriptors(const beast::error_code& ec) {
+    return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space || ec == asio::error::no_memory ||
+           (ec.category() == asio::error::get_system_category() && ec.value() == ENFILE);
+  }
+
   ServerOptions options_;
   asio::io_context io_;
   tcp::acceptor acceptor_;
+  asio::steady_timer backoff_;
   std::thread thread_;
   std::uint16_t port_ = 0;
   std::string host_;
@@ -257,7 +279,7 @@ class ServerImpl final : public LoopbackServer {
 void HttpSession::read() {
   parser_.emplace();
   parser_->body_limit(1 << 20);
-  stream_.expires_after(std::chrono::seconds(60));
+  stream_.expires_after(kHandshakeDeadline);
   http::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     if (ec) {
       beast::error_code ignored;
@@ -433,7 +455,9 @@ void HttpSession::serve_file(const http::request<http::string_body>& request, st
 void WsSession::run(http::request<http::string_body> request) {
   ws_.read_message_max(kMaxFrameBytes);
   ws_.auto_fragment(false);
-  ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+  auto timeouts = websocket::stream_base::timeout::suggested(beast::role_type::server);
+  timeouts.handshake_timeout = kHandshakeDeadline;
+  ws_.set_option(timeouts);
   auto owned = std::make_shared<http::request<http::string_body>>(std::move(request));
   ws_.async_accept(*owned, [self = shared_from_this(), owned](beast::error_code ec) {
     if (ec) return;
@@ -444,14 +468,25 @@ void WsSession::run(http::request<http::string_body> request) {
 }
 
 void WsSession::read_next() {
-  buffer_.clear();
   ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
     if (ec) return self->closed();
     auto data = self->buffer_.cdata();
     std::string_view frame(static_cast<const char*>(data.data()), data.size());
     bool binary = self->ws_.got_binary();
-    if (self->server_.handlers().on_message) self->server_.handlers().on_message(self, frame, binary);
+    bool understood = !self->server_.handlers().on_message || self->server_.handlers().on_message(self, frame, binary);
+    self->buffer_.clear();
+    // The frame has been handed on: a large buffer would otherwise stay as large as it.
+    if (self->buffer_.capacity() > kKeptBufferBytes) self->buffer_ = beast::flat_buffer();
+    if (!understood) return self->close_invalid();
     self->read_next();
+  });
+}
+
+void WsSession::close_invalid() {
+  closing_ = true;
+  if (!queue_.empty()) return;  // write_next closes once the queue is empty
+  ws_.async_close(websocket::close_code::bad_payload, [self = shared_from_this()](beast::error_code) {
+    self->closed();
   });
 }
 
@@ -469,6 +504,7 @@ void WsSession::write_next() {
       return;
     }
     if (!self->queue_.empty()) self->write_next();
+    else if (self->closing_) self->close_invalid();
   });
 }
 

@@ -23,8 +23,9 @@ class Connection {
 
 struct ServerHandlers {
   // A frame from a page: text (JSON) or binary (header length, JSON header, raw bytes).
-  // The frame's bytes are only valid during the call.
-  std::function<void(const std::shared_ptr<Connection>&, std::string_view frame, bool binary)> on_message;
+  // The frame's bytes are only valid during the call. False: the frame cannot be answered, and
+  // the socket is closed with 1007 (invalid payload).
+  std::function<bool(const std::shared_ptr<Connection>&, std::string_view frame, bool binary)> on_message;
   std::function<void(const std::shared_ptr<Connection>&)> on_open;
   std::function<void(const std::shared_ptr<Connection>&)> on_close;
 };
