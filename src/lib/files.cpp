@@ -164,14 +164,9 @@ Result<json> rename_recording(const std::string& id, const std::string& name) {
   auto folder = recordings_folder();
   if (!folder) return fail(folder.error());
   std::string file = id + ".meta.json";
-  auto text = read_text_file(*folder, file);
-  if (!text) return fail(text.error());
-  json meta;
-  try {
-    meta = json::parse(*text);
-  } catch (const json::exception& error) {
-    return fail(error.what());
-  }
+  auto read = read_metadata(*folder, file);
+  if (!read) return fail(read.error());
+  json& meta = *read;
   std::string_view trimmed = trim_white_space(name);
   if (meta.is_object()) {
     if (trimmed.empty()) meta.erase("name");

@@ -8,6 +8,7 @@
 
 #include "framework/command_table.h"
 #include "lib/file_io.h"
+#include "lib/unicode_text.h"
 #include "platform/files.h"
 
 namespace pelko {
@@ -35,19 +36,15 @@ std::optional<std::uint64_t> video_size(const Folder& folder, const std::string&
 
 // A recording's metadata with the size of its video, or nullopt when it is not listed.
 std::optional<json> read_entry(const Folder& folder, const std::string& meta_file) {
-  auto file = folder.open_input(meta_file);
-  if (!file) return std::nullopt;
-  auto text = file->read_rest();
-  if (!text) return std::nullopt;
-  // The parser also refuses text that is not UTF-8.
-  json entry = json::parse(*text, nullptr, false);
-  if (entry.is_discarded() || !entry.is_object()) return std::nullopt;
-  auto video = entry.find("videoFile");
-  if (video == entry.end() || !video->is_string()) return std::nullopt;
+  // Unreadable, too large, not JSON or nested too deep: not listed.
+  auto entry = read_metadata(folder, meta_file);
+  if (!entry || !entry->is_object()) return std::nullopt;
+  auto video = entry->find("videoFile");
+  if (video == entry->end() || !video->is_string()) return std::nullopt;
   auto size_bytes = video_size(folder, video->get<std::string>());
   if (!size_bytes) return std::nullopt;
-  entry["sizeBytes"] = *size_bytes;
-  return entry;
+  (*entry)["sizeBytes"] = *size_bytes;
+  return std::move(*entry);
 }
 
 // Newest first by `startedAtMs`; anything that is not a whole non-negative number counts as 0.
@@ -58,6 +55,16 @@ std::uint64_t sort_key(const json& entry) {
 }
 
 }  // namespace
+
+Result<json> read_metadata(const Folder& folder, std::string_view name) {
+  auto file = folder.open_input(name);
+  if (!file) return fail(file.error());
+  if (file->size_bytes() > kMaxMetadataBytes) return fail("metadata file is larger than 1 MB");
+  auto text = file->read_rest();
+  if (!text) return fail(text.error());
+  if (!is_valid_utf8(*text)) return fail("file is not valid UTF-8 text");
+  return parse_json(*text);
+}
 
 Result<json> recordings_dir() {
   auto folder = resolve_recordings_dir();

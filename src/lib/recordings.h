@@ -1,14 +1,24 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "framework/json.h"
 #include "framework/result.h"
+#include "platform/files.h"
 #include "recordings_folder/recordings_folder.h"
 
 namespace pelko {
 
 class CommandTable;
+
+// A metadata file may be this large; the recorder's are a few hundred bytes.
+inline constexpr std::uint64_t kMaxMetadataBytes = 1u << 20;
+
+// A recording's metadata file of the folder, parsed. One larger than kMaxMetadataBytes is
+// refused unread.
+Result<json> read_metadata(const Folder& folder, std::string_view name);
 
 // The folder's path, creating it first.
 Result<json> recordings_dir();
