@@ -6,6 +6,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -81,6 +82,41 @@ class WsClient {
     frame += bytes;
     ws_.binary(true);
     ws_.write(asio::buffer(frame));
+  }
+
+  // A text frame exactly as given, JSON or not.
+  void send_text(const std::string& text) {
+    ws_.text(true);
+    ws_.write(asio::buffer(text));
+  }
+
+  void send_binary(const std::string& bytes) {
+    ws_.binary(true);
+    ws_.write(asio::buffer(bytes));
+  }
+
+  // What came within a time limit: a message, the server's close (with its code), or neither.
+  struct Received {
+    std::optional<json> message;
+    std::optional<int> close_code;
+  };
+  Received receive_within(std::chrono::milliseconds timeout) {
+    if (!held_.empty()) return {receive(), std::nullopt};
+    beast::flat_buffer buffer;
+    std::optional<beast::error_code> result;
+    ws_.async_read(buffer, [&](beast::error_code ec, std::size_t) { result = ec; });
+    io_.restart();
+    io_.run_for(timeout);
+    if (!result) {
+      // Nothing came: the socket is of no further use.
+      ws_.next_layer().socket().close();
+      io_.restart();
+      io_.run();
+      return {};
+    }
+    if (*result == websocket::error::closed) return {std::nullopt, static_cast<int>(ws_.reason().code)};
+    if (*result) throw beast::system_error(*result);
+    return {json::parse(beast::buffers_to_string(buffer.data())), std::nullopt};
   }
 
   // The next message, including those a call() passed over while it waited for its answer.
