@@ -85,7 +85,8 @@ Result<json> parse_frame(std::string_view text, std::optional<json>& id) {
 Result<std::string> read_command(const json& message) {
   auto cmd = message.find("cmd");
   if (cmd == message.end()) return fail(invalid_message_text("missing required key cmd"));
-  if (!cmd->is_string()) return fail(invalid_message_text("invalid type: " + describe_json(*cmd) + ", expected a string for cmd"));
+  if (!cmd->is_string())
+    return fail(invalid_message_text("invalid type: " + describe_json(*cmd) + ", expected a string for cmd"));
   return cmd->get<std::string>();
 }
 

@@ -40,8 +40,11 @@ TEST(Frames, EveryFrameIsAnsweredOrItsSocketClosed) {
       {"id but no cmd", R"({"id":5})", false, 5, {"missing", "cmd"}},
       {"cmd not a string", R"({"id":"six","cmd":7})", false, "six", {"cmd", "integer", "string"}},
       {"cut short after the id", R"({"id":7,"cmd":"is_rec)", false, 7, {"parse error"}},
-      {"an object id, then nonsense", R"({"id":{"n":[8]},"cmd":"is_recording","args":[}})", false,
-       {{"n", {8}}}, {"parse error"}},
+      {"an object id, then nonsense",
+       R"({"id":{"n":[8]},"cmd":"is_recording","args":[}})",
+       false,
+       {{"n", {8}}},
+       {"parse error"}},
       {"binary frame shorter than its length", "ab", true, nullptr, {}},
       {"binary length beyond the frame", std::string("\xff\0\0\0{}", 6), true, nullptr, {}},
       {"binary header not JSON", binary_frame("nope", "body"), true, nullptr, {}},
@@ -72,9 +75,9 @@ TEST(Frames, EveryFrameIsAnsweredOrItsSocketClosed) {
 struct NumberCase {
   const char* name;
   std::string command;
-  std::string args;      // sent as they stand: not every number here has a JSON value to write it
-  std::string key;       // as the rejection names it
-  std::string shown;     // the number as the rejection shows it
+  std::string args;   // sent as they stand: not every number here has a JSON value to write it
+  std::string key;    // as the rejection names it
+  std::string shown;  // the number as the rejection shows it
 };
 
 TEST(Frames, WindowNumbersOutsideThe32BitRangeAreRefused) {
@@ -87,8 +90,8 @@ TEST(Frames, WindowNumbersOutsideThe32BitRangeAreRefused) {
        "3000000000"},
       {"width with an exponent", "window:set_size", R"({"label":"main","width":3e9,"height":100})", "`width`",
        "3000000000"},
-      {"rounds up past the top", "window:set_size", R"({"label":"main","width":2147483647.5,"height":100})",
-       "`width`", "2147483647.5"},
+      {"rounds up past the top", "window:set_size", R"({"label":"main","width":2147483647.5,"height":100})", "`width`",
+       "2147483647.5"},
       {"negative y", "window:set_position", R"({"label":"main","x":0,"y":-3000000000})", "`y`", "-3000000000"},
       {"a new window's width", "webview:create", R"({"label":"picker","options":{"width":3e9,"height":100}})",
        "option width", "3000000000"},
@@ -113,7 +116,8 @@ TEST(Frames, WindowNumbersOutsideThe32BitRangeAreRefused) {
   // The range's own ends, and fractions inside it, still go through.
   EXPECT_EQ(page.call("window:set_position", {{"label", "main"}, {"x", INT32_MIN}, {"y", 100.4}})["ok"], true);
   EXPECT_EQ(page.call("window:position", {{"label", "main"}})["value"], json({{"x", INT32_MIN}, {"y", 100}}));
-  EXPECT_EQ(page.call("window:set_size", {{"label", "main"}, {"width", INT32_MAX}, {"height", 2147483646.6}})["ok"], true);
+  EXPECT_EQ(page.call("window:set_size", {{"label", "main"}, {"width", INT32_MAX}, {"height", 2147483646.6}})["ok"],
+            true);
   EXPECT_EQ(size_of_main(), json({{"width", INT32_MAX}, {"height", INT32_MAX}}));
 }
 

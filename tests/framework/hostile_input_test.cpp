@@ -57,15 +57,16 @@ struct DeepCase {
   const char* name;
   std::string frame;
   Expect expect;
-  std::string mention = "";               // in the refusal
-  std::vector<std::string> listed = {};   // the listing's video files
-  bool listener = false;                  // a second page listens for "pelko://probe"
+  std::string mention = "";              // in the refusal
+  std::vector<std::string> listed = {};  // the listing's video files
+  bool listener = false;                 // a second page listens for "pelko://probe"
 };
 
 TEST(HostileInput, DeepOrHugeJsonNeverTakesTheProgramDown) {
   // Besides a sound recording, one metadata file nested 100,000 deep and one of more than 1 MB.
   const std::string deep_meta = R"({"videoFile":"rec-2.mp4","startedAtMs":2,"x":)" + nested(kDeep) + "}";
-  const std::string huge_meta = R"({"videoFile":"rec-3.mp4","startedAtMs":3,"pad":")" + std::string(1 << 20, 'a') + "\"}";
+  const std::string huge_meta =
+      R"({"videoFile":"rec-3.mp4","startedAtMs":3,"pad":")" + std::string(1 << 20, 'a') + "\"}";
   auto rename = [](const char* id) {
     return R"({"id":1,"cmd":"rename_recording","args":{"id":")" + std::string(id) + R"(","name":"n"}})";
   };
@@ -73,8 +74,14 @@ TEST(HostileInput, DeepOrHugeJsonNeverTakesTheProgramDown) {
       {"an echoed id", R"({"id":)" + nested(kDeep) + R"(,"cmd":"is_recording"})", Expect::Closed},
       {"an emitted payload with a listener",
        R"({"id":1,"cmd":"event:emit","args":{"event":"pelko://probe","payload":)" + nested(kDeep) + "}}",
-       Expect::Refused, "nested deeper than 512 levels", {}, true},
-      {"a listing over a deep and a huge metadata file", R"({"id":1,"cmd":"list_recordings"})", Expect::Listed, "",
+       Expect::Refused,
+       "nested deeper than 512 levels",
+       {},
+       true},
+      {"a listing over a deep and a huge metadata file",
+       R"({"id":1,"cmd":"list_recordings"})",
+       Expect::Listed,
+       "",
        {"rec-1.mp4"}},
       {"a rename of the deep one", rename("rec-2"), Expect::Refused, "nested deeper than 512 levels"},
       {"a rename of the huge one", rename("rec-3"), Expect::Refused, "larger than 1 MB"},

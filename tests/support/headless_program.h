@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/scratch.h"
+
 extern char** environ;
 
 namespace pelko::test {
@@ -73,12 +75,9 @@ inline std::pair<std::string, std::string> ready_lines(const std::filesystem::pa
 class HeadlessProgram {
  public:
   explicit HeadlessProgram(std::string nofile = "") {
-    char folder[] = "/tmp/pelko-program.XXXXXX";
-    if (::mkdtemp(folder) == nullptr) throw std::runtime_error("no temporary folder");
-    root_ = folder;
     std::filesystem::create_directories(home() / "config");
-    std::filesystem::create_directories(root_ / "runtime");
-    std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(scratch_ / "runtime");
+    std::filesystem::permissions(scratch_ / "runtime", std::filesystem::perms::owner_all);
 
     std::vector<std::string> env_text;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -88,14 +87,14 @@ class HeadlessProgram {
     }
     env_text.push_back("HOME=" + home().string());
     env_text.push_back("XDG_CONFIG_HOME=" + (home() / "config").string());
-    env_text.push_back("XDG_RUNTIME_DIR=" + (root_ / "runtime").string());
+    env_text.push_back("XDG_RUNTIME_DIR=" + (scratch_ / "runtime").string());
     std::vector<char*> env;
     for (auto& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
 
     HeadlessOptions options;
     if (!nofile.empty()) options.launcher = {"/usr/bin/prlimit", "--nofile=" + nofile, "--"};
-    std::filesystem::path out = root_ / "stdout";
+    std::filesystem::path out = scratch_ / "stdout";
     pid_ = start_headless(PELKO_BINARY, out, env.data(), options);
     if (pid_ == 0) throw std::runtime_error("pelko could not be started");
     auto [origin, secret_path] = ready_lines(out);
@@ -106,7 +105,6 @@ class HeadlessProgram {
     if (secret_.empty()) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
-      std::filesystem::remove_all(root_);
       throw std::runtime_error("pelko did not get ready");
     }
   }
@@ -116,7 +114,6 @@ class HeadlessProgram {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
     }
-    std::filesystem::remove_all(root_);
   }
 
   HeadlessProgram(const HeadlessProgram&) = delete;
@@ -125,7 +122,7 @@ class HeadlessProgram {
   pid_t pid() const { return pid_; }
   std::uint16_t port() const { return port_; }
   const std::string& secret() const { return secret_; }
-  std::filesystem::path home() const { return root_ / "home"; }
+  std::filesystem::path home() const { return scratch_ / "home"; }
   std::filesystem::path recordings() const { return home() / "Videos" / "Pelko"; }
 
   // False once the process has ended; `ending` then tells how ("signal 11", "exit 0").
@@ -171,7 +168,7 @@ class HeadlessProgram {
   }
 
  private:
-  std::filesystem::path root_;
+  ScratchFolder scratch_{"pelko-program"};
   pid_t pid_ = 0;
   std::uint16_t port_ = 0;
   std::string secret_;

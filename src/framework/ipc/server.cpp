@@ -485,9 +485,8 @@ void WsSession::read_next() {
 void WsSession::close_invalid() {
   closing_ = true;
   if (!queue_.empty()) return;  // write_next closes once the queue is empty
-  ws_.async_close(websocket::close_code::bad_payload, [self = shared_from_this()](beast::error_code) {
-    self->closed();
-  });
+  ws_.async_close(websocket::close_code::bad_payload,
+                  [self = shared_from_this()](beast::error_code) { self->closed(); });
 }
 
 void WsSession::closed() {
