@@ -32,19 +32,21 @@ const only = (target, allowed) => ({
   message: `${target}/ imports only from ${allowed.length ? allowed.join(", ") : "nothing else in the page"}.`,
 });
 
-const zones = [
-  only("base", []),
-  only("model", ["base"]),
-  only("render", ["model", "base"]),
-  only("media", ["model", "base", "bridge"]),
-  only("export", ["render", "media", "model", "base", "bridge"]),
-  only("kit", ["base"]),
+// Tests may also take the shared fakes of testing/ (the recording context, fixtures).
+const zonesWith = (extra) => [
+  only("base", [...extra]),
+  only("model", ["base", ...extra]),
+  only("render", ["model", "base", ...extra]),
+  only("media", ["model", "base", "bridge", ...extra]),
+  only("export", ["render", "media", "model", "base", "bridge", ...extra]),
+  only("kit", ["base", ...extra]),
   ...VIEWS.map((view) => ({
     target: `./src/${view}`,
     from: ["app", ...VIEWS.filter((v) => v !== view)].map((f) => `./src/${f}`),
     message: `${view}/ imports neither app/ nor another view.`,
   })),
 ];
+const zones = zonesWith([]);
 
 // A frame is a pure function of its inputs: drawing and the document model read no clock, no
 // randomness, no storage and no page.
@@ -110,6 +112,10 @@ export default tseslint.config(
     // Only the page's own code: Playwright's fixtures call a `use` that is no hook.
     files: ["src/**/*.{ts,tsx}"],
     rules: { "react-hooks/rules-of-hooks": "error", "react-hooks/exhaustive-deps": "error" },
+  },
+  {
+    files: ["src/**/*.test.{ts,tsx}"],
+    rules: { "import-x/no-restricted-paths": ["error", { zones: zonesWith(["testing"]) }] },
   },
   pure,
 );
