@@ -95,8 +95,11 @@ function polygonPath(ctx: Ctx2D, points: readonly Point[]): void {
   ctx.closePath();
 }
 
-/** A closed polygon with each corner rounded by up to `radius` (kept within half of each edge). */
-function roundedPolygonPath(ctx: Ctx2D, points: readonly Point[], radius: number): void {
+/**
+ * A closed polygon with each corner rounded by up to `radius` (kept within half of each edge);
+ * the first point is the tip, rounded only by `tipRadius` so that it stays on the hotspot.
+ */
+function roundedPolygonPath(ctx: Ctx2D, points: readonly Point[], radius: number, tipRadius: number): void {
   const n = points.length;
   const mid = (a: Point, b: Point): Point => [(a[0] + b[0]) / 2, (a[1] + b[1]) / 2];
   ctx.beginPath();
@@ -107,7 +110,11 @@ function roundedPolygonPath(ctx: Ctx2D, points: readonly Point[], radius: number
     const next = points[(i + 1) % n];
     const m = mid(p, next);
     const prev = points[(i + n - 1) % n];
-    const r = Math.min(radius, Math.hypot(p[0] - prev[0], p[1] - prev[1]) / 2, Math.hypot(next[0] - p[0], next[1] - p[1]) / 2);
+    const r = Math.min(
+      i === 0 ? tipRadius : radius,
+      Math.hypot(p[0] - prev[0], p[1] - prev[1]) / 2,
+      Math.hypot(next[0] - p[0], next[1] - p[1]) / 2,
+    );
     ctx.arcTo(p[0], p[1], m[0], m[1], r);
   }
   ctx.closePath();
@@ -174,7 +181,7 @@ const glyphs = new Map<string, Glyph>(
     "arrow-dark": arrowGlyph(ARROW, "#111", "rgba(255,255,255,0.9)", false),
     mac: arrowGlyph(MAC, "#fff", "rgba(0,0,0,0.9)", true),
     solar: {
-      path: (ctx) => roundedPolygonPath(ctx, SOLAR, 1.2),
+      path: (ctx) => roundedPolygonPath(ctx, SOLAR, 1.2, 0.2),
       place: (ctx, x, y, size, pressed) => {
         const d = shrink(pressed) * size * 1.25;
         ctx.translate(x, y);
@@ -188,7 +195,7 @@ const glyphs = new Map<string, Glyph>(
       outline: "rgba(0,0,0,0.85)",
     },
     pointer: {
-      path: (ctx) => roundedPolygonPath(ctx, DART, 16),
+      path: (ctx) => roundedPolygonPath(ctx, DART, 16, 2),
       place: (ctx, x, y, size, pressed) => {
         const d = (shrink(pressed) * size * 0.95) / 266;
         ctx.translate(x + 258.5 * d, y - 3.8 * d);
