@@ -84,7 +84,7 @@ export function shiftPointerTrack(track: PointerTrack, crop: { x: number; y: num
 }
 
 /** How many leading entries satisfy `before`, which holds for a prefix of the list. */
-function prefixLength(count: number, before: (i: number) => boolean): number {
+export function prefixLength(count: number, before: (i: number) => boolean): number {
   let lo = 0;
   let hi = count;
   while (lo < hi) {

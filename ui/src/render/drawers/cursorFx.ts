@@ -4,7 +4,7 @@ import { withAlphaClamped as withAlpha } from "../../base/alpha";
 import { easeOutCubic } from "../../base/easing";
 import { clamp01, smoothstep } from "../../base/math";
 import type { CursorFx, CursorFxKey } from "../../model/cursorFx";
-import { pointerAt } from "../camera/pointer";
+import { pointerAt, prefixLength } from "../camera/pointer";
 import type { Ctx2D, PointerClick, PointerTrack } from "../types";
 
 export const cursorFxCatalogue: readonly { key: CursorFxKey; label: string; hint: string }[] = [
@@ -81,13 +81,7 @@ function radial(ctx: Ctx2D, x: number, y: number, r0: number, r1: number, stops:
 
 /** The clicks with time in [from, to], with their list indices; the list is in time order. */
 function clicksBetween(clicks: readonly PointerClick[], from: number, to: number): [PointerClick, number][] {
-  let lo = 0;
-  let hi = clicks.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >>> 1;
-    if (clicks[mid].t < from) lo = mid + 1;
-    else hi = mid;
-  }
+  const lo = prefixLength(clicks.length, (i) => clicks[i].t < from);
   const out: [PointerClick, number][] = [];
   for (let i = lo; i < clicks.length && clicks[i].t <= to; i++) out.push([clicks[i], i]);
   return out;

@@ -1,6 +1,7 @@
 // The keystroke overlay: shortcuts as rows of key caps, and typed runs as caps, a caption bar
 // or a typewriter line.
 import type { KeystrokeStyle } from "../../model/style";
+import { prefixLength } from "../camera/pointer";
 import { fontSpec } from "../text/font";
 import { roundRectPath } from "../text/path";
 import type { Ctx2D, PointerKey } from "../types";
@@ -70,14 +71,7 @@ function runText(run: readonly PointerKey[]): string {
 
 /** The group shown at time t: the typed run or the chord of the last press within `hold`. */
 export function activeKeyGroup(keys: readonly PointerKey[], t: number, hold: number): KeyGroup | null {
-  let lo = 0;
-  let hi = keys.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >>> 1;
-    if (keys[mid].t <= t) lo = mid + 1;
-    else hi = mid;
-  }
-  const last = lo - 1;
+  const last = prefixLength(keys.length, (i) => keys[i].t <= t) - 1;
   if (last < 0 || t - keys[last].t > hold) return null;
   const a = keys[last];
   if (!isTypingPress(a)) return { items: chordItems(a), text: null, start: a.t, end: a.t };
@@ -157,18 +151,22 @@ function place(area: Area, settings: KeystrokeStyle, boxW: number, boxH: number)
   return [left, top];
 }
 
-function shadowOn(ctx: Ctx2D, theme: KeyTheme, c: number): void {
-  if (!theme.shadow) return;
-  ctx.shadowColor = theme.shadow;
-  ctx.shadowBlur = 0.22 * c;
-  ctx.shadowOffsetX = 0;
-  ctx.shadowOffsetY = 0.07 * c;
-}
-
-function shadowOff(ctx: Ctx2D): void {
+/** Fills the current path with the cap fill under the theme's shadow, then strokes it without. */
+function paintCap(ctx: Ctx2D, theme: KeyTheme, c: number): void {
+  if (theme.shadow) {
+    ctx.shadowColor = theme.shadow;
+    ctx.shadowBlur = 0.22 * c;
+    ctx.shadowOffsetX = 0;
+    ctx.shadowOffsetY = 0.07 * c;
+  }
+  ctx.fillStyle = theme.cap;
+  ctx.fill();
   ctx.shadowColor = "rgba(0,0,0,0)";
   ctx.shadowBlur = 0;
   ctx.shadowOffsetY = 0;
+  ctx.strokeStyle = theme.stroke;
+  ctx.lineWidth = Math.max(1, 0.045 * c);
+  ctx.stroke();
 }
 
 function typedLine(ctx: Ctx2D, text: string, t: number, area: Area, settings: KeystrokeStyle, theme: KeyTheme, c: number): void {
@@ -184,13 +182,7 @@ function typedLine(ctx: Ctx2D, text: string, t: number, area: Area, settings: Ke
   const [left, top] = place(area, settings, B, b);
   const radius = (typewriter ? 0.16 : 0.5) * b;
   roundRectPath(ctx, left, top, B, b, radius);
-  shadowOn(ctx, theme, c);
-  ctx.fillStyle = theme.cap;
-  ctx.fill();
-  shadowOff(ctx);
-  ctx.strokeStyle = theme.stroke;
-  ctx.lineWidth = Math.max(1, 0.045 * c);
-  ctx.stroke();
+  paintCap(ctx, theme, c);
   ctx.clip();
   // A line longer than the box scrolls so its newest characters stay in view.
   const overflow = Math.max(0, j + 2 * p - B);
@@ -252,13 +244,7 @@ export function drawKeystrokes(
       ctx.fillText("+", mid, top + 0.54 * c);
     } else {
       roundRectPath(ctx, left, top, width, c, 0.26 * c);
-      shadowOn(ctx, theme, c);
-      ctx.fillStyle = theme.cap;
-      ctx.fill();
-      shadowOff(ctx);
-      ctx.strokeStyle = theme.stroke;
-      ctx.lineWidth = Math.max(1, 0.045 * c);
-      ctx.stroke();
+      paintCap(ctx, theme, c);
       ctx.fillStyle = theme.text;
       ctx.fillText(item.label, mid, top + 0.54 * c);
     }
