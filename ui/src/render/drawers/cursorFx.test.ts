@@ -135,7 +135,7 @@ describe("effects that follow the pointer", () => {
     ["ring", { ring: {} }, true],
     ["spotlight", { spotlight: {} }, true],
     ["shadow", { shadow: {} }, true],
-  ])("a resting pointer: %s draws %s", (_name, changes, draws) => {
+  ])("a resting pointer with %s on (%j) draws: %s", (_name, changes, draws) => {
     let stamped = 0;
     const calls = drawRecorded((ctx) => drawUnderPointerEffects(ctx, fxWith(changes), frame(resting, 2), () => stamped++));
     const painted = calls.filter((c) => c.name === "fill" || c.name === "stroke" || c.name === "fillRect").length + stamped;
