@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { frameKeys, type FrameKey, type ProjectStyle } from "../../model/style";
+import { defaultStyle, frameKeys, type FrameKey, type ProjectStyle } from "../../model/style";
 import { drawRecorded } from "../../testing/recordingContext";
 import {
   drawFrameBacking,
@@ -15,19 +15,7 @@ import {
 } from "./frame";
 
 function style(patch: Partial<FrameStyle> = {}): FrameStyle {
-  return {
-    background: "flame",
-    frame: "none",
-    frameTone: "auto",
-    frameTitle: "",
-    frameColor: "#0a84ff",
-    frameColor2: "#bf5af2",
-    frameWidth: 0.4,
-    padding: 0.06,
-    radius: 12,
-    shadow: 0.6,
-    ...patch,
-  };
+  return { ...defaultStyle(), ...patch };
 }
 
 describe("frame catalogue", () => {
