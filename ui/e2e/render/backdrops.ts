@@ -19,7 +19,7 @@ import {
 import { roundRectPath } from "../../src/render/text/path";
 import { frameKeys, type FrameKey } from "../../src/model/style";
 
-export const env: RenderEnv = { tokens: {}, ...pageMedia };
+export const env: RenderEnv = { tokens: {}, dpr: 1, ...pageMedia };
 export { decodeGif, drawBackground, drawVideoBackdrop, loadBackgroundImage, loadStickerMedia, stickerMedia };
 
 /** The card's fixed picture: a small desktop with a sidebar, a title, text lines and a button. */

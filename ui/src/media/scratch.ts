@@ -1,4 +1,5 @@
-// Work canvases kept for the page's life (the grain tile, the video backdrop's half-size canvas).
+// Work canvases kept for the page's life (the grain tile, the video backdrop's half-size canvas)
+// and one-off canvases.
 // A canvas only grows, so alternating sizes never reallocate; drawers use its top-left corner.
 
 interface Held {
@@ -15,6 +16,11 @@ function create(width: number, height: number): Held | null {
       : Object.assign(document.createElement("canvas"), { width, height });
   const ctx = canvas.getContext("2d") as Held["ctx"] | null;
   return ctx ? { canvas, ctx } : null;
+}
+
+/** A canvas of its own for one use, as its 2D context (the canvas is `ctx.canvas`); null without one. */
+export function newCanvas(width: number, height: number) {
+  return create(Math.max(1, Math.ceil(width)), Math.max(1, Math.ceil(height)))?.ctx ?? null;
 }
 
 export function scratchCanvas(name: string, width: number, height: number) {

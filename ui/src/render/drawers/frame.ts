@@ -7,7 +7,7 @@ import { defaultSiteAddress } from "../../model/site";
 import { frameKeys, type FrameKey, type FrameTone, type ProjectStyle } from "../../model/style";
 import { fontSpec } from "../text/font";
 import { roundRectPath } from "../text/path";
-import type { Ctx2D } from "../types";
+import type { Ctx2D, Rect } from "../types";
 import { backgroundKind, gradientRow } from "./background";
 
 const FRAME_LABELS: Record<FrameKey, string> = {
@@ -200,13 +200,6 @@ export interface Insets {
   bottom: number;
   left: number;
   right: number;
-}
-
-export interface Rect {
-  x: number;
-  y: number;
-  w: number;
-  h: number;
 }
 
 const widthOf = (style: Pick<ProjectStyle, "frameWidth">): number => clamp01(style.frameWidth) || 0;

@@ -169,9 +169,20 @@ function paintCap(ctx: Ctx2D, theme: KeyTheme, c: number): void {
   ctx.stroke();
 }
 
+/** The face a group is written in: a typed line or a row of key caps; its size is `scale` × the cap size. */
+export function keystrokeFace(
+  group: KeyGroup,
+  settings: KeystrokeStyle,
+): { typed: boolean; weight: number; key: string; scale: number } {
+  if (group.text === null || settings.mode === "control" || settings.textStyle === "caps")
+    return { typed: false, weight: 800, key: "manrope", scale: 0.46 };
+  return settings.textStyle === "typewriter"
+    ? { typed: true, weight: 600, key: "mono", scale: 0.5 }
+    : { typed: true, weight: 700, key: "manrope", scale: 0.46 };
+}
+
 function typedLine(ctx: Ctx2D, text: string, t: number, area: Area, settings: KeystrokeStyle, theme: KeyTheme, c: number): void {
   const typewriter = settings.textStyle === "typewriter";
-  ctx.font = typewriter ? fontSpec(600, 0.5 * c, "mono") : fontSpec(700, 0.46 * c, "manrope");
   ctx.textAlign = "left";
   ctx.textBaseline = "middle";
   const caret = typewriter && Math.floor(t * 2) % 2 === 0;
@@ -215,15 +226,16 @@ export function drawKeystrokes(
   const theme = keyTheme(settings.theme);
   const c = Math.max(14, settings.size * h);
   const area = { x, y, w, h };
+  const face = keystrokeFace(group, settings);
   ctx.save();
   ctx.globalAlpha *= m;
-  if (group.text !== null && settings.mode !== "control" && settings.textStyle !== "caps") {
+  ctx.font = fontSpec(face.weight, face.scale * c, face.key);
+  if (group.text !== null && face.typed) {
     typedLine(ctx, group.text, t, area, settings, theme, c);
     ctx.restore();
     return;
   }
 
-  ctx.font = fontSpec(800, 0.46 * c, "manrope");
   const p = 0.34 * c;
   const g = 0.22 * c;
   const widths = group.items.map((item) =>
