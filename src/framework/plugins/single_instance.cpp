@@ -60,8 +60,9 @@ struct HandOver {
 
 // What a second copy sent, or nothing when the line is not a hand-over.
 std::optional<HandOver> read_hand_over(const std::string& line) {
-  json message = json::parse(line, nullptr, false);
-  if (!message.is_object()) return std::nullopt;
+  auto parsed = parse_json(line);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  const json& message = *parsed;
   auto args = message.find("args");
   auto cwd = message.find("cwd");
   if (args == message.end() || !args->is_array() || cwd == message.end() || !cwd->is_string()) return std::nullopt;
