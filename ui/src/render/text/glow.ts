@@ -2,6 +2,7 @@
 // fill, line join, line width and shadow blur and offset as they set them: callers that need
 // those back wrap the call in save and restore.
 import { withAlpha } from "../../base/alpha";
+import { graphemes } from "../../base/graphemes";
 import type { Ctx2D } from "../types";
 
 export type TextFill = string | CanvasGradient | CanvasPattern;
@@ -55,11 +56,11 @@ export function fillGlowText(
 type GlowStyle = Parameters<typeof fillGlowText> extends [Ctx2D, string, number, number, ...infer R] ? R : never;
 
 /**
- * `spacing` extra pixels after every character (code point, so an emoji stays whole); each
+ * `spacing` extra pixels after every character (grapheme, so an emoji stays whole); each
  * character gets its own glow, shadow and outline.
  */
 export function fillSpacedText(ctx: Ctx2D, text: string, x: number, y: number, spacing: number, ...style: GlowStyle): void {
-  const chars = Array.from(text);
+  const chars = graphemes(text);
   if (Math.abs(spacing) < 0.01 || chars.length < 2) {
     fillGlowText(ctx, text, x, y, ...style);
     return;
