@@ -1,0 +1,122 @@
+// Helpers that work with the picture itself: clipping to the card, fresh copies of a region,
+// dimming round a region and frosted plates over what is already drawn.
+import type { Effect } from "../../model/elements/effect";
+import type { RenderEnv } from "../env";
+import { roundRectPath } from "../text/path";
+import type { Ctx2D, Rect } from "../types";
+import type { PictureGeometry } from "./geometry";
+
+export function clipToPicture(ctx: Ctx2D, g: PictureGeometry): void {
+  ctx.beginPath();
+  ctx.rect(g.ox, g.oy, g.dw, g.dh);
+  ctx.clip();
+}
+
+/** The region's own pixels from the source frame at full resolution, whatever the zoom. */
+export function drawRegionCopy(
+  ctx: Ctx2D,
+  effect: Pick<Effect, "x" | "y" | "w" | "h">,
+  g: PictureGeometry,
+  source: CanvasImageSource,
+  rect: Rect,
+): void {
+  const [sw, sh] = [effect.w * g.vw, effect.h * g.vh];
+  if (!(sw > 0 && sh > 0 && rect.w > 0 && rect.h > 0)) return;
+  ctx.save();
+  ctx.imageSmoothingEnabled = true;
+  ctx.imageSmoothingQuality = "high";
+  ctx.drawImage(source, g.offX + effect.x * g.vw, g.offY + effect.y * g.vh, sw, sh, rect.x, rect.y, rect.w, rect.h);
+  ctx.restore();
+}
+
+const DIM_CANVAS = "effects.dimAround";
+
+/**
+ * Darkens the picture round `rect` by `amount`, the cut-out's edge softened by `softness`. Drawn
+ * at a quarter of the card's resolution: the blur would cost sixteen times as much at full size.
+ */
+export function dimAround(
+  ctx: Ctx2D,
+  env: RenderEnv,
+  g: PictureGeometry,
+  rect: Rect,
+  radius: number,
+  amount: number,
+  softness: number,
+): void {
+  if (!(amount > 0.005) || !(g.dw > 0 && g.dh > 0)) return;
+  const qw = Math.max(8, Math.round(g.dw / 4));
+  const qh = Math.max(8, Math.round(g.dh / 4));
+  const work = env.scratch(DIM_CANVAS, qw, qh);
+  if (!work) return;
+  const q = work.ctx;
+  const [kx, ky] = [qw / g.dw, qh / g.dh];
+  q.save();
+  q.setTransform(1, 0, 0, 1, 0, 0);
+  q.globalAlpha = 1;
+  q.globalCompositeOperation = "copy";
+  q.fillStyle = `rgba(0,0,0,${amount})`;
+  // The whole canvas, not just qw × qh: the stretched draw samples a pixel beyond its corner.
+  q.fillRect(0, 0, work.canvas.width, work.canvas.height);
+  q.globalCompositeOperation = "destination-out";
+  q.filter = `blur(${0.5 + 6 * softness}px)`;
+  q.fillStyle = "#000000";
+  // The cut-out in the card's own frame: the quarter canvas covers the card, not the canvas.
+  roundRectPath(q, (rect.x - g.ox) * kx, (rect.y - g.oy) * ky, rect.w * kx, rect.h * ky, radius * Math.min(kx, ky));
+  q.fill();
+  q.restore();
+  ctx.save();
+  clipToPicture(ctx, g);
+  ctx.drawImage(work.canvas, 0, 0, qw, qh, g.ox, g.oy, g.dw, g.dh);
+  ctx.restore();
+}
+
+const FROST_CANVAS = "effects.frostedPlate";
+
+/**
+ * A frosted plate: what is drawn under `rect` blurred and saturated within `path`'s clip, then a
+ * dark or light tint and a sheen. The pixels are found through the current transform, so a plate
+ * that pops (scaled) or floats (moved) frosts what lies under it on the canvas.
+ */
+export function frostedPlate(ctx: Ctx2D, env: RenderEnv, rect: Rect, dark: boolean, size: number, path: () => void): void {
+  if (!(rect.w > 0 && rect.h > 0)) return;
+  const d = Math.max(4, 0.02 * size);
+  const grow = Math.ceil(2 * d);
+  const m = ctx.getTransform();
+  const corners = [
+    [rect.x - grow, rect.y - grow],
+    [rect.x + rect.w + grow, rect.y - grow],
+    [rect.x - grow, rect.y + rect.h + grow],
+    [rect.x + rect.w + grow, rect.y + rect.h + grow],
+  ].map(([x, y]) => [m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f]);
+  const canvas = ctx.canvas;
+  const x0 = Math.max(0, Math.floor(Math.min(...corners.map((c) => c[0]))));
+  const y0 = Math.max(0, Math.floor(Math.min(...corners.map((c) => c[1]))));
+  const x1 = Math.min(canvas.width, Math.ceil(Math.max(...corners.map((c) => c[0]))));
+  const y1 = Math.min(canvas.height, Math.ceil(Math.max(...corners.map((c) => c[1]))));
+  ctx.save();
+  path();
+  ctx.clip();
+  if (x1 > x0 && y1 > y0 && Number.isFinite(x0 + y0 + x1 + y1)) {
+    const [bw, bh] = [x1 - x0, y1 - y0];
+    const work = env.scratch(FROST_CANVAS, bw, bh);
+    if (work) {
+      work.ctx.clearRect(0, 0, bw, bh);
+      work.ctx.drawImage(canvas as CanvasImageSource, x0, y0, bw, bh, 0, 0, bw, bh);
+      ctx.save();
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.filter = `blur(${d.toFixed(1)}px) saturate(1.3)`;
+      ctx.drawImage(work.canvas, 0, 0, bw, bh, x0, y0, bw, bh);
+      ctx.restore();
+    }
+  }
+  ctx.fillStyle = dark ? "rgba(18,18,22,0.62)" : "rgba(255,255,255,0.66)";
+  ctx.fillRect(rect.x, rect.y, rect.w, rect.h);
+  const sheen = ctx.createLinearGradient(0, rect.y, 0, rect.y + rect.h);
+  sheen.addColorStop(0, `rgba(255,255,255,${dark ? 0.1 : 0.55})`);
+  sheen.addColorStop(0.45, "rgba(255,255,255,0)");
+  sheen.addColorStop(1, "rgba(255,255,255,0)");
+  ctx.fillStyle = sheen;
+  ctx.fillRect(rect.x, rect.y, rect.w, rect.h);
+  ctx.restore();
+}
