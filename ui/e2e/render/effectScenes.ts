@@ -189,3 +189,7 @@ export function frostScene(ctx: CanvasRenderingContext2D, dark: boolean): void {
   frostedPlate(ctx, env, rect, dark, 300, () => roundRectPath(ctx, rect.x, rect.y, rect.w, rect.h, 8));
   ctx.restore();
 }
+
+// For the benchmark, which drives the same fixture frame by frame.
+export { SHADOW_CACHE } from "../../src/render/effects/shadow";
+export { drawFixtureCard, drawRegionEffect, effectFixture, fixtureSource, inCard };
