@@ -5,6 +5,7 @@ import { recordingContext } from "../../testing/recordingContext";
 import { testEnv } from "../../testing/renderEnv";
 import { countUpText } from "./countUp";
 import { anchorPoint, effectAnchor, nearestPointInRect, pictureMapper, regionRect } from "./geometry";
+import { dimAround } from "./picture";
 import { SHADOW_CACHE, SHADOW_MAX_ENTRIES, SHADOW_MAX_PIXELS, softShadow, type ShadowPicture } from "./shadow";
 import { shapePerimeter } from "./shapes";
 import { sketchStroke } from "./strokes";
@@ -208,5 +209,31 @@ describe("soft shadow pictures", () => {
       softShadow(ctx, env, rect(64 + 16 * (i + 1), 32), 8, 1, 300);
     }
     expect(made).toHaveLength(61);
+  });
+});
+
+describe("dimAround", () => {
+  const { geometry: g } = effectFixture();
+
+  it("cuts the region out of the quarter canvas in the card's own frame", () => {
+    const { env, work } = testEnv();
+    const r = recordingContext(640, 360);
+    dimAround(r.ctx, env, g, { x: 200, y: 120, w: 120, h: 80 }, 0, 0.6, 0.5);
+    r.expectRestored();
+    const q = work.get("effects.dimAround")!;
+    const [qw, qh] = [Math.round(528 / 4), Math.round(297 / 4)];
+    // The hole's first corner: (R − card origin) scaled from the card to the quarter canvas.
+    const start = q.calls.find((c) => c.name === "moveTo")!.args as number[];
+    expect(start[0]).toBeCloseTo(((200 - 60) * qw) / 528, 9);
+    expect(start[1]).toBeCloseTo(((120 - 40) * qh) / 297, 9);
+    q.expectRestored();
+    expect(r.calls.find((c) => c.name === "drawImage")!.args.slice(1)).toEqual([0, 0, qw, qh, 60, 40, 528, 297]);
+  });
+
+  it("does nothing at amount 0.005 or less", () => {
+    const { env, work } = testEnv();
+    const r = recordingContext(640, 360);
+    dimAround(r.ctx, env, g, { x: 200, y: 120, w: 120, h: 80 }, 4, 0.005, 0.5);
+    expect([r.calls, work.size]).toEqual([[], 0]);
   });
 });
