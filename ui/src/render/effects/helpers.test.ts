@@ -8,7 +8,7 @@ import { anchorPoint, effectAnchor, nearestPointInRect, pictureMapper, regionRec
 import { dimAround } from "./picture";
 import { SHADOW_CACHE, SHADOW_MAX_ENTRIES, SHADOW_MAX_PIXELS, softShadow, type ShadowPicture } from "./shadow";
 import { shapePerimeter } from "./shapes";
-import { sketchStroke } from "./strokes";
+import { leaderPath, sketchStroke } from "./strokes";
 import { effectWindow, linearWeight } from "./timing";
 
 const span = (start: number, end: number, transition: number) => ({ start, end, transition });
@@ -235,5 +235,56 @@ describe("dimAround", () => {
     const r = recordingContext(640, 360);
     dimAround(r.ctx, env, g, { x: 200, y: 120, w: 120, h: 80 }, 4, 0.005, 0.5);
     expect([r.calls, work.size]).toEqual([[], 0]);
+  });
+});
+
+describe("leaderPath", () => {
+  const S = { x: 0, y: 0 };
+  const A = { x: 100, y: 50 };
+  it.each([
+    ["straight", 0.5, [[50, 25]], false],
+    ["straight", 1, [[100, 50]], true],
+    // 150 pixels in all: half of it stays on the horizontal leg.
+    ["elbow", 0.5, [[75, 0]], false],
+    [
+      "elbow",
+      0.8,
+      [
+        [100, 0],
+        [100, 20],
+      ],
+      false,
+    ],
+    [
+      "elbow",
+      1,
+      [
+        [100, 0],
+        [100, 50],
+      ],
+      true,
+    ],
+  ])("%s at %f", (leader, q, points, done) => {
+    const r = recordingContext();
+    expect(leaderPath(r.ctx, leader, S, A, q)).toBe(done);
+    const drawn = r.calls
+      .filter((c) => c.name === "lineTo")
+      .map((c) => (c.args as number[]).map((v) => Math.round(v * 1e6) / 1e6));
+    expect(drawn).toEqual(points);
+  });
+
+  it("a curve is 24 segments, drawn to round(24 q), ending on its target", () => {
+    const lines = (q: number) => {
+      const r = recordingContext();
+      const done = leaderPath(r.ctx, "curve", S, A, q);
+      return { done, points: r.calls.filter((c) => c.name === "lineTo").map((c) => c.args as number[]) };
+    };
+    expect(lines(0.5).points).toHaveLength(12);
+    const full = lines(1);
+    expect(full.done).toBe(true);
+    expect(full.points).toHaveLength(24);
+    expect(full.points[23]).toEqual([expect.closeTo(100, 9), expect.closeTo(50, 9)]);
+    // Bowed off the chord towards its left.
+    expect(full.points[11][1]).toBeLessThan(full.points[11][0] / 2);
   });
 });
