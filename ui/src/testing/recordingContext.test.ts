@@ -82,6 +82,16 @@ describe("the recording context", () => {
     expect(() => drawRecorded(draw)).toThrow(message);
   });
 
+  it.each<[string, Drawer]>([
+    ["arc", (ctx) => ctx.arc(0, 0, -1, 0, 1)],
+    ["arcTo", (ctx) => ctx.arcTo(0, 0, 1, 1, -0.5)],
+    ["ellipse", (ctx) => ctx.ellipse(0, 0, 2, -1, 0, 0, 1)],
+    ["createRadialGradient", (ctx) => void ctx.createRadialGradient(0, 0, -1, 0, 0, 5)],
+  ])("throws as a browser does on a negative radius: %s", (_name, draw) => {
+    expect(() => drawRecorded(draw)).toThrow(/radius provided \(-[\d.]+\) is negative/);
+    expect(() => drawRecorded((ctx) => ctx.arc(0, 0, 0, 0, 1))).not.toThrow();
+  });
+
   it("logs every call and write in order, with its arguments", () => {
     const calls = drawRecorded((ctx) => {
       ctx.save();

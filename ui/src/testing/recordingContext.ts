@@ -77,6 +77,10 @@ function matrixOf(args: unknown[]): Matrix {
   return [m.a ?? 1, m.b ?? 0, m.c ?? 0, m.d ?? 1, m.e ?? 0, m.f ?? 0];
 }
 
+function noNegativeRadius(method: string, ...radii: unknown[]): void {
+  for (const r of radii) if (Number(r) < 0) throw new RangeError(`${method}: the radius provided (${String(r)}) is negative`);
+}
+
 export interface RecordingContext {
   ctx: CanvasRenderingContext2D;
   calls: Call[];
@@ -115,13 +119,20 @@ export function recordingContext(width = 1920, height = 1080): RecordingContext 
       return { a, b, c, d, e, f, is2D: true, isIdentity: state.transform.every((v, i) => v === IDENTITY[i]) };
     },
     clip: () => void (state.clips += 1),
+    // As a real context does: a negative radius throws and the frame is lost.
+    arc: (_x, _y, r) => noNegativeRadius("arc", r),
+    arcTo: (_x1, _y1, _x2, _y2, r) => noNegativeRadius("arcTo", r),
+    ellipse: (_x, _y, rx, ry) => noNegativeRadius("ellipse", rx, ry),
     // Each character as wide as half the font's size: enough for layout tests to tell texts apart.
     measureText: (text) => {
       const px = Number(/(\d+(?:\.\d+)?)px/.exec(String(state.font))?.[1] ?? 10);
       return { width: String(text).length * px * 0.5, actualBoundingBoxAscent: px * 0.8, actualBoundingBoxDescent: px * 0.2 };
     },
     createLinearGradient: () => ({ addColorStop() {} }),
-    createRadialGradient: () => ({ addColorStop() {} }),
+    createRadialGradient: (_x0, _y0, r0, _x1, _y1, r1) => (
+      noNegativeRadius("createRadialGradient", r0, r1),
+      { addColorStop() {} }
+    ),
     createConicGradient: () => ({ addColorStop() {} }),
     createPattern: () => ({ setTransform() {} }),
     isPointInPath: () => false,
