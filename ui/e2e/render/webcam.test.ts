@@ -99,4 +99,10 @@ test.describe("pop-out pixels", () => {
     expect(got.cardMid).toBeLessThan(0.2);
     expect(got.behindMid).toBeGreaterThan(0.5);
   });
+
+  test("what the crop cut away from the frame is neither blurred nor lifted into view", async ({ page }) => {
+    await open(page);
+    // Read unclipped, the red around the picture would cover some 68 000 pixels of this frame.
+    expect(await page.evaluate(() => window.webcam.probeCroppedAway())).toBeLessThan(600);
+  });
 });

@@ -385,3 +385,49 @@ export function probeSharpPopOut(): { cardMid: number; behindMid: number } {
   };
   return { cardMid: midShare(k.x + 4, k.x + k.w - 4, k.y + k.h / 2), behindMid: midShare(card.x + 10, k.x - 10, k.y + k.h / 2) };
 }
+
+/**
+ * A frame red everywhere but its grey picture (100, 50, 200 × 150), as a region recording holds
+ * the whole monitor: the screen behind a bubble and a pop-out reaching past the picture's edge,
+ * both blurred. Answers how many pixels turned red. Resampling a scaled copy may blend in the one
+ * texel beyond its source's edge (the canvas allows it), so a thin seam may tint; a leak is areas.
+ */
+export function probeCroppedAway(): number {
+  const frame = canvas(400, 300);
+  frame.fillStyle = "#ff0000";
+  frame.fillRect(0, 0, 400, 300);
+  frame.fillStyle = "#808080";
+  frame.fillRect(100, 50, 200, 150);
+  const picture: PictureSource = { source: frame.canvas, width: 200, height: 150, srcX: 100, srcY: 50 };
+  const [W, H] = [480, 270];
+  const g = canvas(W, H);
+  g.fillStyle = "#202020";
+  g.fillRect(0, 0, W, H);
+  const card = { x: 40, y: 22.5, w: 400, h: 225 };
+  // The card as the picture shows it (the compositor's own drawing of it is not under test here).
+  g.fillStyle = "#808080";
+  g.fillRect(card.x, card.y, card.w, card.h);
+  drawScreenBehind(
+    g,
+    look({ screenBlur: 1, screenDim: 0.2 }),
+    picture,
+    FULL(picture),
+    100,
+    50,
+    card.x,
+    card.y,
+    card.w,
+    card.h,
+    12,
+  );
+  const pops = [popAt({ x: 0.8, w: 0.5, y: -0.2, h: 0.5, blur: 1, keepSource: false, border: 0 })];
+  drawPopOuts(g, W, H, { pops }, 5, picture, FULL(picture), 100, 50, card, 12, null, null);
+  return reddish(g);
+}
+
+function reddish(g: Ctx): number {
+  const { data } = g.getImageData(0, 0, g.canvas.width, g.canvas.height);
+  let red = 0;
+  for (let i = 0; i < data.length; i += 4) if (data[i] > data[i + 1] + 40) red++;
+  return red;
+}

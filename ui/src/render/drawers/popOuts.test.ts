@@ -40,7 +40,7 @@ function cardsDrawn(calls: Call[]): number[][] {
 }
 
 /** The blurred copy of the card behind: the picture's crop widened by a margin. */
-const isBehind = (c: Call): boolean => c.name === "drawImage" && (c.args[3] as number) > 1600;
+const isBehind = (c: Call): boolean => c.name === "drawImage" && (c.args[3] as number) >= 1600;
 
 describe("where a pop-out lands", () => {
   it.each<[string, Partial<PopOut>, Rect]>([
@@ -126,17 +126,40 @@ describe("drawing", () => {
     expect(melt[0]).toEqual([160, 90, 1600, 360]);
     // The target starts from the transformed place: 1.5 × 1600 wide is held to 96 %.
     expect(layout.pops.get("p")?.w).toBeCloseTo(1843.2, 6);
-    // The blurred copy covers the card as the transform shows it, widened by the margin.
-    const g = 0.4 * 0.035 * 1800;
-    const m = Math.ceil(2 * g + 2);
-    expect(calls.find(isBehind)?.args.slice(5)).toEqual([-960 + 320 - m, -540 + 180 - m, 3200 + 2 * m, 1800 + 2 * m]);
+    // The blurred copy covers the card as the transform shows it; the margin lies outside the picture.
+    expect(calls.find(isBehind)?.args.slice(1)).toEqual([0, 0, 1600, 900, -640, -360, 3200, 1800]);
   });
 
-  it("the blur behind reads real pixels past the card's edge: the source widened by the margin", () => {
-    const { calls } = draw([pop({ blur: 1 })], 3);
-    // g = 0.035 × 900 = 31.5, m = 65 canvas pixels = 65 picture pixels at this fit.
-    expect(calls.find((c) => c.name === "filter=")?.args).toEqual(["blur(31.5px)"]);
-    expect(calls.find((c) => c.name === "drawImage")?.args.slice(1)).toEqual([-65, -65, 1730, 1030, 95, 25, 1730, 1030]);
+  it("the blur behind reads real pixels past the card's edge, never past the picture's", () => {
+    // Zoomed 2×: g = 0.035 × 900 = 31.5, m = 65 canvas pixels = 32.5 picture pixels of margin.
+    const zoomed = draw([pop({ blur: 1 })], 3, { sx: 400, sy: 225, sw: 800, sh: 450 }).calls;
+    expect(zoomed.find((c) => c.name === "filter=")?.args).toEqual(["blur(31.5px)"]);
+    const first = zoomed.find((c) => c.name === "drawImage");
+    expect(first?.args.slice(1)).toEqual([367.5, 192.5, 865, 515, 95, 25, 1730, 1030]);
+    // Unzoomed the margin lies outside the picture: the source stops at its edges, and so does the copy.
+    const whole = draw([pop({ blur: 1 })], 3).calls;
+    expect(whole.find(isBehind)?.args.slice(1)).toEqual([0, 0, 1600, 900, 160, 90, 1600, 900]);
+  });
+
+  it("a region reaching past the picture lifts only what the picture holds", () => {
+    // x 0.9, w 0.3: the last 160 picture pixels of a region 480 wide; the frame beyond is never read.
+    const { calls } = draw([pop({ x: 0.9, w: 0.3, keepSource: false, ease: "smooth" })], 3);
+    const reads = calls.filter((c) => c.name === "drawImage").map((c) => c.args.slice(1, 5) as number[]);
+    for (const [sx, sy, sw, sh] of reads) {
+      expect(sx).toBeGreaterThanOrEqual(0);
+      expect(sy).toBeGreaterThanOrEqual(0);
+      expect(sx + sw).toBeLessThanOrEqual(1600);
+      expect(sy + sh).toBeLessThanOrEqual(900);
+    }
+    const k = cardsDrawn(calls)[0];
+    expect(
+      calls
+        .filter((c) => c.name === "drawImage")
+        .at(-1)
+        ?.args.slice(1, 5),
+    ).toEqual([1440, 225, 160, 180]);
+    // The card is 1.5 × 480 wide; the picture fills the third of it the picture holds.
+    expect(k[2]).toBeCloseTo(720 / 3, 6);
   });
 
   it("without keepSource the spot it came from is blurred over; with it, left as it is", () => {

@@ -5,6 +5,7 @@ import { clamp01 } from "../../base/math";
 import type { PopOut } from "../../model/elements/popOut";
 import { smoothWindow } from "../camera/zoom";
 import { roundRectPath } from "../text/path";
+import { drawPictureRect } from "./pictureRect";
 import type { ComposeInput, CropRect, Ctx2D, FrameLayout, PictureSource, Rect } from "../types";
 
 /** The push or split transform the card was drawn under: canvas = t + s × card space. */
@@ -108,16 +109,13 @@ function drawBehind(
     const m = Math.ceil(2 * g + 2);
     const ms = (m * crop.sw) / card.w;
     ctx.filter = `blur(${g.toFixed(1)}px)`;
-    ctx.drawImage(
-      picture.source,
-      ox + crop.sx - ms,
-      oy + crop.sy - ms,
-      crop.sw + 2 * ms,
-      crop.sh + 2 * ms,
-      card.x - m,
-      card.y - m,
-      card.w + 2 * m,
-      card.h + 2 * m,
+    drawPictureRect(
+      ctx,
+      picture,
+      ox,
+      oy,
+      { x: crop.sx - ms, y: crop.sy - ms, w: crop.sw + 2 * ms, h: crop.sh + 2 * ms },
+      { x: card.x - m, y: card.y - m, w: card.w + 2 * m, h: card.h + 2 * m },
     );
     ctx.filter = "none";
   }
@@ -129,7 +127,7 @@ function drawBehind(
   if (!p.pop.keepSource && p.j > 0.02) {
     ctx.globalAlpha *= p.j;
     ctx.filter = `blur(${(0.03 * side).toFixed(1)}px)`;
-    ctx.drawImage(picture.source, ox + p.src.x, oy + p.src.y, p.src.w, p.src.h, p.place.x, p.place.y, p.place.w, p.place.h);
+    drawPictureRect(ctx, picture, ox, oy, p.src, p.place);
   }
   ctx.restore();
 }
@@ -156,7 +154,7 @@ function drawFloating(ctx: Ctx2D, p: Lifted, picture: PictureSource, ox: number,
   ctx.clip();
   ctx.imageSmoothingEnabled = true;
   ctx.imageSmoothingQuality = "high";
-  ctx.drawImage(picture.source, ox + p.src.x, oy + p.src.y, p.src.w, p.src.h, K.x, K.y, K.w, K.h);
+  drawPictureRect(ctx, picture, ox, oy, p.src, K);
   ctx.restore();
   if (pop.border > 0.01) {
     const bw = Math.max(1.5, pop.border * Math.min(W, H) * 0.012);

@@ -173,6 +173,14 @@ describe("shadow masks", () => {
     expect(made).toHaveLength(3);
   });
 
+  it("radii that round alike share a mask drawn at the rounded radius", () => {
+    const { env, made } = testEnv();
+    shadowOf(env, 100, 100, 12.2);
+    shadowOf(env, 100, 100, 11.8);
+    expect(made).toHaveLength(1);
+    expect(new Set(made[0].calls.filter((c) => c.name === "arcTo").map((c) => c.args[4]))).toEqual(new Set([12]));
+  });
+
   it("the mask is drawn stretched to the rect, dropped by the lift", () => {
     const { env } = testEnv();
     const draw = shadowOf(env, 100, 100).find((c) => c.name === "drawImage");
@@ -307,5 +315,25 @@ describe("the screen behind a bubble", () => {
     expect(calls.find((c) => c.name === "drawImage")?.args.slice(1)).toEqual([420, 235, 840, 490, -10, 0, 840, 490]);
     expect(calls.find((c) => c.name === "fillStyle=")?.args).toEqual(["rgba(0,0,0,0.300)"]);
     expect(calls.find((c) => c.name === "fillRect")?.args).toEqual([10, 20, 800, 450]);
+  });
+
+  it("never reads the source frame beyond the picture, which holds what the crop cut away", () => {
+    // The picture is (40, 30, 1600, 900) of a larger frame; unzoomed, the margin lies outside it.
+    const calls = drawRecorded((ctx) =>
+      drawScreenBehind(
+        ctx,
+        look({ screenBlur: 0.5 }),
+        { ...picture, srcX: 40, srcY: 30 },
+        { sx: 0, sy: 0, sw: 1600, sh: 900 },
+        40,
+        30,
+        10,
+        20,
+        800,
+        450,
+        16,
+      ),
+    );
+    expect(calls.find((c) => c.name === "drawImage")?.args.slice(1)).toEqual([40, 30, 1600, 900, 10, 20, 800, 450]);
   });
 });

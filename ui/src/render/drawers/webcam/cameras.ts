@@ -6,6 +6,7 @@ import type { ProjectStyle } from "../../../model/style";
 import type { WebcamStyle } from "../../../model/webcamStyle";
 import type { RenderEnv } from "../../env";
 import { roundRectPath } from "../../text/path";
+import { drawPictureRect } from "../pictureRect";
 import type { CropRect, Ctx2D, PictureSource, Rect, WebcamFrame } from "../../types";
 import type { BubbleBehaviour } from "./behaviour";
 import { drawNameTag, drawWebcamBackdrop, drawWebcamBorder, drawWebcamShadow, type OutlinePath } from "./decor";
@@ -63,16 +64,13 @@ export function drawScreenBehind(
     const m = Math.ceil(2 * g + 2);
     const ms = (m * crop.sw) / w;
     ctx.filter = `blur(${g.toFixed(1)}px)`;
-    ctx.drawImage(
-      picture.source,
-      ox + crop.sx - ms,
-      oy + crop.sy - ms,
-      crop.sw + 2 * ms,
-      crop.sh + 2 * ms,
-      x - m,
-      y - m,
-      w + 2 * m,
-      h + 2 * m,
+    drawPictureRect(
+      ctx,
+      picture,
+      ox,
+      oy,
+      { x: crop.sx - ms, y: crop.sy - ms, w: crop.sw + 2 * ms, h: crop.sh + 2 * ms },
+      { x: x - m, y: y - m, w: w + 2 * m, h: h + 2 * m },
     );
     ctx.filter = "none";
   }

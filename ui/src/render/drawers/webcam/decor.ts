@@ -31,8 +31,10 @@ function shadowMask(
   blur: number,
   margin: number,
 ): MaskCanvas | null {
-  const outline = radius !== null ? `rr${Math.round(radius)}` : `${lookShape(look)}${numOr(look.corner, 0.18).toFixed(2)}`;
-  const key = `${outline}|${qw}|${qh}|${blur}`;
+  // The mask is drawn from the rounded radius or corner its key names, so a cached mask is the one its key asks for.
+  const r = radius !== null ? Math.round(radius) : null;
+  const shape = { shape: lookShape(look), corner: Number(numOr(look.corner, 0.18).toFixed(2)) };
+  const key = `${r !== null ? `rr${r}` : `${shape.shape}${shape.corner.toFixed(2)}`}|${qw}|${qh}|${blur}`;
   const cache = env.cache<MaskCanvas>("webcam-shadow");
   const known = cache.get(key);
   if (known) return known;
@@ -40,8 +42,8 @@ function shadowMask(
   if (!g) return null;
   g.filter = `blur(${blur}px)`;
   g.fillStyle = "#000";
-  if (radius !== null) roundRectPath(g, margin, margin, qw, qh, radius);
-  else webcamShapePath(g, look, { x: margin, y: margin, w: qw, h: qh });
+  if (r !== null) roundRectPath(g, margin, margin, qw, qh, r);
+  else webcamShapePath(g, shape, { x: margin, y: margin, w: qw, h: qh });
   g.fill();
   g.filter = "none";
   if (cache.size >= MAX_MASKS) cache.clear();
@@ -146,7 +148,8 @@ export function drawNameTag(ctx: Ctx2D, look: WebcamStyle, rect: Rect, rel = 0.1
   ctx.restore();
 }
 
-// The glow needs the colour at two opacities, which only "#rrggbb" can be given.
+// The glow needs the colour at two opacities, which only "#rrggbb" can be given; the ring and
+// the plate take any colour text.
 const backdropColour = (look: Pick<WebcamStyle, "backdropColor">): string =>
   isHexColor(look.backdropColor) ? look.backdropColor : "#de5527";
 
@@ -169,12 +172,12 @@ export function drawWebcamBackdrop(ctx: Ctx2D, look: WebcamStyle, rect: Rect, pa
     ctx.fillStyle = g;
     ctx.fillRect(big.x, big.y, big.w, big.h);
   } else if (kind === "plate") {
-    ctx.fillStyle = colour;
+    ctx.fillStyle = textOr(look.backdropColor, colour);
     outline(-a);
     ctx.fill();
   } else {
     ctx.globalAlpha *= 0.55;
-    ctx.strokeStyle = colour;
+    ctx.strokeStyle = textOr(look.backdropColor, colour);
     ctx.lineWidth = Math.max(2, a);
     outline(-a / 2);
     ctx.stroke();
