@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { normalizeEffect, type Effect } from "../model/elements/effect";
+import { textOverlayDefaults, type TextOverlay } from "../model/elements/textOverlay";
 import { defaultStyle, frameKeys, type KeystrokeStyle, type ProjectStyle } from "../model/style";
 import { recordingContext } from "../testing/recordingContext";
 import { loggingEnv, testEnv } from "../testing/renderEnv";
@@ -7,6 +8,7 @@ import { backgroundKind, clipFileOf, drawBackground, drawVideoBackdrop } from ".
 import { cursorPaintOf, drawCursor } from "./drawers/cursor";
 import { drawFrameBacking, drawWindowFrame, frameInsets, frameOuterRadius, isLightFrame } from "./drawers/frame";
 import { drawKeystrokes } from "./drawers/keystrokes";
+import { drawTextOverlay } from "./drawers/text/drawText";
 import type { RenderEnv } from "./env";
 import { frameFonts, framePlan } from "./plan";
 import { fontSpec } from "./text/font";
@@ -46,10 +48,11 @@ interface Case {
   keystrokes?: Partial<KeystrokeStyle>;
   keys?: PointerKey[];
   fx?: Effect[];
+  texts?: TextOverlay[];
   t?: number;
 }
 
-function frameInput({ style = {}, keystrokes = {}, keys = [], fx = [], t = 1 }: Case): FrameInput {
+function frameInput({ style = {}, keystrokes = {}, keys = [], fx = [], texts = [], t = 1 }: Case): FrameInput {
   const base = defaultStyle();
   const track = trackWith(keys);
   return {
@@ -69,13 +72,14 @@ function frameInput({ style = {}, keystrokes = {}, keys = [], fx = [], t = 1 }: 
       webcamSegs: [],
       pops: [],
       fx,
-      texts: [],
+      texts,
       inserts: [],
       style: { ...base, ...style, keystrokes: { ...base.keystrokes, ...keystrokes } },
     },
   };
 }
 
+const text = (patch: Partial<TextOverlay>): TextOverlay => ({ ...textOverlayDefaults, id: "t", start: 0.5, end: 3, ...patch });
 const chrome = frameFonts({ frame: "mac", frameTitle: "" });
 const caps = fontSpec(800, 13, "manrope");
 const typed = fontSpec(700, 13, "manrope");
@@ -123,6 +127,19 @@ describe("framePlan", () => {
     ["keys past their hold nothing", { keystrokes: { enabled: true }, keys: [press(0.9, "C", CTRL)], t: 5 }, {}],
     ["keys with the overlay off nothing", { keys: [press(0.9, "C", CTRL)] }, {}],
     [
+      "texts in force their faces, each once, with the weight the canvas takes",
+      {
+        texts: [
+          text({ font: "serif", italic: true }),
+          text({ font: "serif", italic: true }),
+          text({ weight: 1200 }),
+          text({ start: 2 }),
+        ],
+      },
+      { fonts: [fontSpec(800, 13, "serif", true), fontSpec(1000, 13, "manrope")] },
+    ],
+    ["a text at its end its face", { texts: [text({ end: 1 })] }, { fonts: [caps] }],
+    [
       "chrome and keystroke faces together",
       { style: { frame: "tabs" }, keystrokes: { enabled: true }, keys: [press(0.9, "C", CTRL)] },
       { fonts: [...chrome, caps] },
@@ -163,6 +180,7 @@ function drawLanded(ctx: Ctx2D, input: FrameInput, env: RenderEnv): void {
   if (S.keystrokes.enabled) drawKeystrokes(ctx, track.keys, t, card.x, card.y, card.w, card.h, S.keystrokes);
 
   drawWindowFrame(ctx, F, R, insets, S, light, minSide);
+  for (const o of input.project.texts) drawTextOverlay(ctx, W, H, o, t, env);
 }
 
 // A face is its weight, style and family: the size in a font text does not change what loads.
@@ -181,6 +199,14 @@ describe("framePlan holds every lookup the landed drawers make", () => {
     ...[{ textStyle: "caps" }, { mode: "all", textStyle: "bar" }, { mode: "text", textStyle: "typewriter" }].flatMap((k) =>
       [0.75, 1, 2.4, 4].map((t) => ({ keystrokes: { enabled: true, ...k }, keys: [...typing, press(2.3, "C", CTRL)], t })),
     ),
+    // Blurred units draw on work canvases, which take the overlay's font too.
+    ...[0.6, 1, 3].map((t) => ({
+      texts: [
+        text({ anim: "blur", font: "display", weight: 0 }),
+        text({ anim: "words", font: "mono", italic: true, start: 0.9 }),
+      ],
+      t,
+    })),
   ];
   it.each(looks.map((c) => [JSON.stringify(c), c] as const))("%s", (_name, c) => {
     const input = frameInput(c);

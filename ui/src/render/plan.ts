@@ -3,6 +3,7 @@ import type { ProjectStyle } from "../model/style";
 import { backgroundKind, clipFileOf } from "./drawers/background";
 import { frameHasTitleBar } from "./drawers/frame";
 import { activeKeyGroup, keystrokeFace } from "./drawers/keystrokes";
+import { textFace } from "./drawers/text/drawText";
 import { fontSpec } from "./text/font";
 import type { FrameInput } from "./types";
 
@@ -50,5 +51,7 @@ export function framePlan(input: FrameInput): FramePlan {
       add(fonts, fontSpec(face.weight, 13, face.key));
     }
   }
+  for (const o of project.texts)
+    if (o.start <= t && t <= o.end) add(fonts, fontSpec(textFace(o, input.H).weight, 13, o.font, o.italic));
   return { images, media, stickers, fonts };
 }
