@@ -8,7 +8,9 @@ import { textLooks } from "../../src/model/elements/textLooks";
 import { textOverlayDefaults, type TextOverlay } from "../../src/model/elements/textOverlay";
 import type { RenderEnv } from "../../src/render/env";
 import { drawTextOverlay, textFace } from "../../src/render/drawers/text/drawText";
+import { shadowPainter } from "../../src/render/filterLayer";
 import { fontSpec } from "../../src/render/text/font";
+import { fillGlowText } from "../../src/render/text/glow";
 
 const env: RenderEnv = { tokens: {}, dpr: 1, ...pageMedia };
 
@@ -61,7 +63,19 @@ function sheet(cells: readonly Cell[], across: number, cw: number, ch: number): 
   return canvas.toDataURL("image/png");
 }
 
-const api = { env, drawTextOverlay, fontCatalogue, fontSpec, textLooks, overlay, fromLook, loadFaces, sheet };
+const api = {
+  env,
+  drawTextOverlay,
+  fillGlowText,
+  shadowPainter,
+  fontCatalogue,
+  fontSpec,
+  textLooks,
+  overlay,
+  fromLook,
+  loadFaces,
+  sheet,
+};
 export type TextOverlaysApi = typeof api;
 
 declare global {

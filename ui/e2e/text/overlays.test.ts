@@ -275,3 +275,63 @@ test("each font key draws with its stand-in, not a fallback", async ({ page, ove
   });
   expect(got).toEqual(got.map(({ key }) => ({ key, standIn: true, fallback: false })));
 });
+
+test("a wide shadow and glow painted small match the canvas's own", async ({ page, overlaysPage }) => {
+  await open(page, overlaysPage.url);
+  const got = await page.evaluate(() => {
+    const T = window.textOverlays;
+    const draw = (painted: boolean, shadow: number, glow: number) => {
+      const canvas = document.createElement("canvas");
+      [canvas.width, canvas.height] = [1800, 600];
+      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+      ctx.fillStyle = "#ffffff";
+      ctx.fillRect(0, 0, 1800, 600);
+      ctx.font = T.fontSpec(800, 260, "manrope");
+      ctx.textBaseline = "middle";
+      const painter = painted ? T.shadowPainter(T.env) : undefined;
+      let used = false;
+      T.fillGlowText(
+        ctx,
+        "Ship faster",
+        100,
+        300,
+        "#3050ff",
+        0,
+        "#000000",
+        shadow,
+        260,
+        "#000000",
+        glow,
+        "#ff2080",
+        painter &&
+          ((...a) => {
+            const paint = painter(...a);
+            used ||= paint !== null;
+            return paint;
+          }),
+      );
+      return { data: ctx.getImageData(0, 0, 1800, 600).data, used };
+    };
+    const compare = (shadow: number, glow: number) => {
+      const [a, b] = [draw(true, shadow, glow), draw(false, shadow, glow)];
+      let [sum, max, n] = [0, 0, 0];
+      for (let i = 0; i < a.data.length; i += 4) {
+        if (a.data[i] === 255 && b.data[i] === 255 && a.data[i + 1] === 255 && b.data[i + 1] === 255) continue;
+        n++;
+        for (let c = 0; c < 3; c++) {
+          const d = Math.abs(a.data[i + c] - b.data[i + c]);
+          sum += d;
+          max = Math.max(max, d);
+        }
+      }
+      return { used: a.used, mean: sum / (3 * n), max, n };
+    };
+    return { drop: compare(1, 0), glow: compare(0, 0.8) };
+  });
+  for (const c of [got.drop, got.glow]) {
+    expect(c.used).toBe(true);
+    expect(c.n).toBeGreaterThan(100_000);
+    expect(c.mean).toBeLessThan(3);
+    expect(c.max).toBeLessThanOrEqual(16);
+  }
+});

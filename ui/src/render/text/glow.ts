@@ -3,9 +3,39 @@
 // those back wrap the call in save and restore.
 import { withAlpha } from "../../base/alpha";
 import { graphemes } from "../../base/graphemes";
-import type { Ctx2D } from "../types";
+import type { Ctx2D, Rect } from "../types";
 
 export type TextFill = string | CanvasGradient | CanvasPattern;
+
+/** A canvas shadow: blur as `shadowBlur` takes it, the colour with its alpha, offsets in canvas pixels. */
+export interface ShadowSpec {
+  blur: number;
+  color: string;
+  offsetX: number;
+  offsetY: number;
+}
+
+/**
+ * Builds the shadow `shape` would cast, drawn in the context's current coordinates, and answers
+ * what lays it onto the context (as often as asked, until the painter is next called); null when
+ * it leaves this shadow to the canvas. `bounds` is what the shape covers.
+ */
+export type ShadowPainter = (
+  ctx: Ctx2D,
+  shadow: ShadowSpec,
+  shape: (c: Ctx2D) => void,
+  bounds: () => Rect,
+) => (() => void) | null;
+
+// The text's ink box about (x, y) for the context's font, alignment and baseline, grown by `grow`.
+function inkBounds(ctx: Ctx2D, text: string, x: number, y: number, sizePx: number, grow: number): Rect {
+  const m = ctx.measureText(text);
+  const left = m.actualBoundingBoxLeft ?? 0;
+  const right = m.actualBoundingBoxRight ?? m.width;
+  const up = m.actualBoundingBoxAscent ?? sizePx;
+  const down = m.actualBoundingBoxDescent ?? sizePx * 0.3;
+  return { x: x - left - grow, y: y - up - grow, w: left + right + 2 * grow, h: up + down + 2 * grow };
+}
 
 export function fillGlowText(
   ctx: Ctx2D,
@@ -20,33 +50,86 @@ export function fillGlowText(
   shadowColor = "#000000",
   glow = 0,
   glowColor = "#ffd640",
+  painter?: ShadowPainter,
 ): void {
   if (glow > 0.01) {
     ctx.save();
-    ctx.shadowColor = withAlpha(glowColor, 0.9);
-    ctx.shadowBlur = sizePx * (0.25 + 0.7 * glow);
-    ctx.shadowOffsetY = 0;
-    ctx.fillStyle = withAlpha(glowColor, 0.35 * glow);
+    const halo: ShadowSpec = {
+      color: withAlpha(glowColor, 0.9),
+      blur: sizePx * (0.25 + 0.7 * glow),
+      offsetX: ctx.shadowOffsetX,
+      offsetY: 0,
+    };
+    const haloFill = withAlpha(glowColor, 0.35 * glow);
+    ctx.fillStyle = haloFill;
+    const paint = painter?.(
+      ctx,
+      halo,
+      (c) => {
+        c.fillStyle = haloFill;
+        c.fillText(text, x, y);
+      },
+      () => inkBounds(ctx, text, x, y, sizePx, 0),
+    );
+    if (paint) ctx.shadowColor = "transparent";
+    else {
+      ctx.shadowColor = halo.color;
+      ctx.shadowBlur = halo.blur;
+      ctx.shadowOffsetY = 0;
+    }
     // The second pass deepens the halo.
-    ctx.fillText(text, x, y);
-    ctx.fillText(text, x, y);
+    for (let pass = 0; pass < 2; pass++) {
+      paint?.();
+      ctx.fillText(text, x, y);
+    }
     ctx.restore();
   }
+  const outlined = outline > 0.01;
+  const lineWidth = Math.max(1, sizePx * 0.16 * outline);
+  let paintDrop: (() => void) | null = null;
   if (shadow > 0.01) {
-    ctx.shadowColor = withAlpha(shadowColor, 0.7 * shadow);
-    ctx.shadowBlur = sizePx * 0.35 * shadow;
-    ctx.shadowOffsetY = sizePx * 0.06 * shadow;
+    const drop: ShadowSpec = {
+      color: withAlpha(shadowColor, 0.7 * shadow),
+      blur: sizePx * 0.35 * shadow,
+      offsetX: ctx.shadowOffsetX,
+      offsetY: sizePx * 0.06 * shadow,
+    };
+    // Only the first pass casts the shadow: the stroke when outlined, else the fill.
+    paintDrop =
+      painter?.(
+        ctx,
+        drop,
+        outlined
+          ? (c) => {
+              c.lineJoin = "round";
+              c.lineWidth = lineWidth;
+              c.strokeStyle = outlineColor;
+              c.strokeText(text, x, y);
+            }
+          : (c) => {
+              c.fillStyle = fill;
+              c.fillText(text, x, y);
+            },
+        () => inkBounds(ctx, text, x, y, sizePx, outlined ? lineWidth / 2 : 0),
+      ) ?? null;
+    if (paintDrop) ctx.shadowColor = "transparent";
+    else {
+      ctx.shadowColor = drop.color;
+      ctx.shadowBlur = drop.blur;
+      ctx.shadowOffsetY = drop.offsetY;
+    }
   } else {
     ctx.shadowColor = "transparent";
   }
-  if (outline > 0.01) {
+  if (outlined) {
     ctx.lineJoin = "round";
-    ctx.lineWidth = Math.max(1, sizePx * 0.16 * outline);
+    ctx.lineWidth = lineWidth;
     ctx.strokeStyle = outlineColor;
+    paintDrop?.();
     ctx.strokeText(text, x, y);
     // Only the stroke carries the drop shadow.
     ctx.shadowColor = "transparent";
-  }
+  } else paintDrop?.();
   ctx.fillStyle = fill;
   ctx.fillText(text, x, y);
   ctx.shadowColor = "transparent";

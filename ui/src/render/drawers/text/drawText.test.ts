@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { textEntrances, textExits, textLooks } from "../../../model/elements/textLooks";
 import { textOverlayDefaults, type TextOverlay } from "../../../model/elements/textOverlay";
-import { recordingContext, type Call } from "../../../testing/recordingContext";
+import { recordingContext, type Call, type RecordingContext } from "../../../testing/recordingContext";
 import { testEnv } from "../../../testing/renderEnv";
 import { drawTextOverlay } from "./drawText";
 
@@ -177,6 +177,10 @@ describe("timing", () => {
   });
 });
 
+/** The calls made on every work canvas whose name starts with `prefix` (one per size class). */
+const layerCalls = (work: Map<string, RecordingContext>, prefix: string) =>
+  [...work].filter(([name]) => name.startsWith(`${prefix}:`)).flatMap(([, r]) => (r.expectRestored(), r.calls));
+
 describe("blurred units", () => {
   const neon = overlay({ ...textLooks.find((l) => l.key === "neon")!.patch, text: "two\nlines" });
 
@@ -185,23 +189,20 @@ describe("blurred units", () => {
     const got = draw(neon, 1.2, env);
     expect(got.writes("filter").filter((f) => f !== "none")).toEqual([]);
     expect(got.calls.filter((c) => c.name === "drawImage")).toHaveLength(2);
-    const filtered = work.get("filter-layer-blurred")!;
-    const blurs = filtered.calls.filter((c) => c.name === "filter=" && c.args[0] !== "none");
+    const blurs = layerCalls(work, "filter-layer-blurred").filter((c) => c.name === "filter=" && c.args[0] !== "none");
     expect(blurs).toHaveLength(2);
-    // The pass itself stays unfiltered on the first layer: glow twice, then the fill.
-    const layer = work.get("filter-layer")!;
-    expect(layer.calls.filter((c) => c.name === "fillText")).toHaveLength(6);
-    expect(layer.calls.some((c) => c.name === "filter=" && c.args[0] !== "none")).toBe(false);
-    filtered.expectRestored();
-    layer.expectRestored();
+    // The passes themselves stay unfiltered on the first layer: glow twice, then the fill, per line.
+    const layer = layerCalls(work, "filter-layer");
+    expect(layer.filter((c) => c.name === "fillText")).toHaveLength(6);
+    expect(layer.some((c) => c.name === "filter=" && c.args[0] !== "none")).toBe(false);
   });
 
   it("wide blurs are filtered at a lower resolution with a matching radius", () => {
     const { env, work } = testEnv();
     draw({ ...neon, size: 0.24, animDur: 1 }, 1.05, env);
-    const filtered = work.get("filter-layer-blurred")!;
-    const image = filtered.calls.find((c) => c.name === "drawImage")!.args as number[];
-    const filter = String(filtered.calls.find((c) => c.name === "filter=" && c.args[0] !== "none")!.args[0]);
+    const filtered = layerCalls(work, "filter-layer-blurred");
+    const image = filtered.find((c) => c.name === "drawImage")!.args as number[];
+    const filter = String(filtered.find((c) => c.name === "filter=" && c.args[0] !== "none")!.args[0]);
     const scale = image[7] / image[3];
     expect(scale).toBeLessThan(0.5);
     expect(Number(/blur\((.*)px\)/.exec(filter)![1])).toBeCloseTo(6, 1);

@@ -5,10 +5,10 @@ import { hash01 } from "../../../base/hash";
 import { clamp01 } from "../../../base/math";
 import type { TextOverlay } from "../../../model/elements/textOverlay";
 import type { RenderEnv } from "../../env";
-import { drawBlurred } from "../../filterLayer";
+import { drawBlurred, shadowPainter } from "../../filterLayer";
 import { unitModeOf, type AnimState } from "../../text/anim";
 import { fontSpec } from "../../text/font";
-import { fillSpacedText, type TextFill } from "../../text/glow";
+import { fillSpacedText, type ShadowPainter, type TextFill } from "../../text/glow";
 import { roundRectPath } from "../../text/path";
 import type { Ctx2D, Rect } from "../../types";
 import { textEntrance } from "./entrance";
@@ -49,6 +49,7 @@ interface Stage {
   t: number;
   shimmer: boolean;
   shimmerX: number;
+  painter: ShadowPainter | undefined;
 }
 
 /** The fill of a unit's piece, in the unit's local coordinates (origin at its left edge on the line's centre). */
@@ -97,6 +98,7 @@ function drawPlainPasses(ctx: Ctx2D, st: Stage, unit: TextUnit, dx = 0, dy = 0, 
       o.shadowColor,
       o.glow,
       o.glowColor,
+      st.painter,
     ),
   );
 }
@@ -264,6 +266,7 @@ export function drawTextOverlay(ctx: Ctx2D, W: number, H: number, o: TextOverlay
     t,
     shimmer: o.idle === "shimmer" && presence > 0.5,
     shimmerX: (mod(0.55 * t, 1.6) - 0.3) * block.width,
+    painter: env && shadowPainter(env),
   };
   const share = staggerShare[mode];
   const N = block.count;
