@@ -70,6 +70,14 @@ describe("drawTextOverlay span", () => {
     if (!drawn) expect(got.calls).toHaveLength(0);
   });
 
+  it.each([
+    [0, 1080],
+    [1920, 0.5],
+  ])("on a %f × %f frame draws nothing", (w, h) => {
+    const got = draw(overlay(), 3, testEnv().env, w, h);
+    expect([got.rect, got.calls.length]).toEqual([undefined, 0]);
+  });
+
   it.each(textEntrances.map((e) => e.key))("%s draws no letter yet at the start", (anim) => {
     expect(draw(overlay({ anim, bg: "#000000" }), 1).draws).toEqual([]);
   });

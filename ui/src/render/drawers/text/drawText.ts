@@ -180,11 +180,12 @@ function combine(a: AnimState, b: AnimState): AnimState {
 
 /**
  * Draws the overlay at recording time t and answers its plate rectangle before rotation and
- * on-screen motion (the block itself when it has no plate); nothing outside its span. Blurred
+ * on-screen motion (the block itself when it has no plate); nothing outside its span or on a
+ * frame under a pixel wide or high. Blurred
  * units go through work canvases of `env` when given. Leaves the context as it found it.
  */
 export function drawTextOverlay(ctx: Ctx2D, W: number, H: number, o: TextOverlay, t: number, env?: RenderEnv): Rect | undefined {
-  if (!(t >= o.start && t <= o.end)) return undefined;
+  if (!(t >= o.start && t <= o.end) || !(W >= 1 && H >= 1)) return undefined;
   const { pIn, pOut, presence } = textTiming(o, t);
   const { px, weight } = textFace(o, H);
   const text = o.uppercase ? o.text.toUpperCase() : o.text;
