@@ -6,7 +6,9 @@ ui=$2
 here=$(dirname "${BASH_SOURCE[0]}")
 [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display (run inside scripts/desktop-session)"; exit 77; }
 
-port=$((20000 + RANDOM % 20000))
+# A port nothing listens on now, from the kernel: random picks collided when suites ran side by side.
+free_port() { node -e 'const s = require("net").createServer().listen(0, "127.0.0.1", () => { console.log(s.address().port); s.close(); })'; }
+port=$(free_port)
 scratch=$(mktemp -d)
 mkdir -m 700 "$scratch/run"
 log="$scratch/log"

@@ -3,7 +3,6 @@
 # opens the camera, lists it and records WebM from it, but is refused the microphone, and a page of
 # another origin in the same window is refused the camera.
 source "$(dirname "$0")/desktop_common.sh"
-other=$((port + 1))
 start_pelko QTWEBENGINE_CHROMIUM_FLAGS="--use-fake-device-for-media-stream"
 in_launcher() { page launcher --eval "$1"; }
 
@@ -75,9 +74,11 @@ done
 echo "recorded as $(jq -r .mime <<<"$camera")"
 
 # Another origin in the launcher's window: same host, another port.
-node -e 'require("http").createServer((q, s) => s.end("<!doctype html><title>other</title>")).listen(+process.argv[1], "127.0.0.1")' "$other" &
+# It listens on a port the kernel picks and writes it down, so no other suite can hold it first.
+node -e 'const s = require("http").createServer((q, r) => r.end("<!doctype html><title>other</title>")).listen(0, "127.0.0.1", () => require("fs").writeFileSync(process.argv[1], String(s.address().port)))' "$scratch/other-port" &
 helpers=$!
-for _ in $(seq 50); do curl -s "http://127.0.0.1:$other/" >/dev/null && break; sleep 0.1; done
+for _ in $(seq 50); do [ -s "$scratch/other-port" ] && break; sleep 0.1; done
+other=$(cat "$scratch/other-port")
 in_launcher "location.href = 'http://127.0.0.1:$other/'; true" >/dev/null || fail "could not navigate the launcher"
 for _ in $(seq 50); do
   [ "$(in_launcher 'location.origin + " " + document.readyState' 2>/dev/null || true)" = "\"http://127.0.0.1:$other complete\"" ] && break
