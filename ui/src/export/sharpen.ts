@@ -1,0 +1,127 @@
+// A WebGL2 pass that sharpens each finished export frame before it is encoded: the centre pixel
+// is pushed away from a 1-2-1 blur of its 3 × 3 neighbourhood, only where there is local
+// contrast, and never outside that neighbourhood's range (no halos).
+
+export interface SharpenPass {
+  /** The pass's own canvas, holding the sharpened copy of `canvas`. */
+  apply(canvas: TexImageSource, amount: number): HTMLCanvasElement | OffscreenCanvas;
+  dispose(): void;
+}
+
+const VERTEX = `#version 300 es
+in vec2 p;
+out vec2 uv;
+void main() {
+  // The uploaded canvas's top row stays at the top.
+  uv = vec2(p.x * 0.5 + 0.5, 0.5 - p.y * 0.5);
+  gl_Position = vec4(p, 0.0, 1.0);
+}`;
+
+const FRAGMENT = `#version 300 es
+precision highp float;
+uniform sampler2D tex;
+uniform float amount;
+uniform vec2 px;
+in vec2 uv;
+out vec4 color;
+vec3 at(float x, float y) { return texture(tex, uv + vec2(x, y) * px).rgb; }
+void main() {
+  vec3 c = at(0.0, 0.0);
+  vec3 n = at(0.0, -1.0), s = at(0.0, 1.0), w = at(-1.0, 0.0), e = at(1.0, 0.0);
+  vec3 nw = at(-1.0, -1.0), ne = at(1.0, -1.0), sw = at(-1.0, 1.0), se = at(1.0, 1.0);
+  vec3 blur = (4.0 * c + 2.0 * (n + s + w + e) + (nw + ne + sw + se)) / 16.0;
+  vec3 mn = min(min(min(c, n), min(s, w)), min(min(e, nw), min(min(ne, sw), se)));
+  vec3 mx = max(max(max(c, n), max(s, w)), max(max(e, nw), max(max(ne, sw), se)));
+  vec3 d = c - blur;
+  float contrast = max(max(abs(d.r), abs(d.g)), abs(d.b));
+  // Fades in over the first 1.5/255 of local contrast, so flat areas and noise stay untouched.
+  float gate = smoothstep(0.0, 0.006, contrast);
+  color = vec4(clamp(c + d * amount * gate, mn, mx), 1.0);
+}`;
+
+function makeCanvas(width: number, height: number): HTMLCanvasElement | OffscreenCanvas {
+  if (typeof document !== "undefined") {
+    const canvas = document.createElement("canvas");
+    canvas.width = width;
+    canvas.height = height;
+    return canvas;
+  }
+  return new OffscreenCanvas(width, height);
+}
+
+function compile(gl: WebGL2RenderingContext, type: number, source: string): WebGLShader {
+  const shader = gl.createShader(type);
+  if (!shader) throw new Error(`sharpen shader: ${gl.getError()}`);
+  gl.shaderSource(shader, source);
+  gl.compileShader(shader);
+  if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS)) {
+    const log = gl.getShaderInfoLog(shader) ?? "";
+    gl.deleteShader(shader);
+    throw new Error(`sharpen shader: ${log}`);
+  }
+  return shader;
+}
+
+function build(width: number, height: number): SharpenPass {
+  const canvas = makeCanvas(width, height);
+  const gl = canvas.getContext("webgl2", {
+    alpha: false,
+    antialias: false,
+    premultipliedAlpha: false,
+    preserveDrawingBuffer: true,
+    desynchronized: false,
+  }) as WebGL2RenderingContext | null;
+  if (!gl) throw new Error("WebGL2 unavailable");
+  const program = gl.createProgram();
+  if (!program) throw new Error("sharpen program: no program");
+  gl.attachShader(program, compile(gl, gl.VERTEX_SHADER, VERTEX));
+  gl.attachShader(program, compile(gl, gl.FRAGMENT_SHADER, FRAGMENT));
+  gl.linkProgram(program);
+  if (!gl.getProgramParameter(program, gl.LINK_STATUS)) {
+    throw new Error(`sharpen program: ${gl.getProgramInfoLog(program) ?? ""}`);
+  }
+  gl.useProgram(program);
+
+  // One triangle that covers the viewport.
+  const vertices = gl.createBuffer();
+  gl.bindBuffer(gl.ARRAY_BUFFER, vertices);
+  gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
+  const p = gl.getAttribLocation(program, "p");
+  gl.enableVertexAttribArray(p);
+  gl.vertexAttribPointer(p, 2, gl.FLOAT, false, 0, 0);
+
+  const texture = gl.createTexture();
+  gl.activeTexture(gl.TEXTURE0);
+  gl.bindTexture(gl.TEXTURE_2D, texture);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+  gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+  gl.uniform1i(gl.getUniformLocation(program, "tex"), 0);
+  const amountAt = gl.getUniformLocation(program, "amount");
+  const pxAt = gl.getUniformLocation(program, "px");
+  gl.viewport(0, 0, width, height);
+
+  return {
+    apply(source, amount) {
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source);
+      gl.uniform1f(amountAt, Math.max(0, Math.min(1, amount)) * 2);
+      gl.uniform2f(pxAt, 1 / width, 1 / height);
+      gl.drawArrays(gl.TRIANGLES, 0, 3);
+      return canvas;
+    },
+    dispose() {
+      gl.getExtension("WEBGL_lose_context")?.loseContext();
+    },
+  };
+}
+
+/** The pass for frames of width × height, or null (logged) where WebGL2 or its shaders fail. */
+export function createSharpenPass(width: number, height: number): SharpenPass | null {
+  try {
+    return build(width, height);
+  } catch (error) {
+    console.warn("[export] sharpen pass unavailable:", error instanceof Error ? error.message : String(error));
+    return null;
+  }
+}
