@@ -13,8 +13,4 @@ export type MakeBuffer<B extends AudioBufferLike> = (channels: number, length: n
 
 /** A Web Audio buffer (at least one frame long, as Web Audio requires). */
 export const webAudioBuffer: MakeBuffer<AudioBuffer> = (channels, length, sampleRate) =>
-  new OfflineAudioContext(channels, Math.max(1, length), sampleRate).createBuffer(
-    channels,
-    Math.max(1, length),
-    sampleRate,
-  );
+  new OfflineAudioContext(channels, Math.max(1, length), sampleRate).createBuffer(channels, Math.max(1, length), sampleRate);

@@ -12,12 +12,7 @@ export function couldNotRead(url: string, status: number | string): Error {
 }
 
 /** Bytes from `from` to the end, with an optional abort signal; checked as said above. */
-export async function fetchFrom(
-  platform: DecodePlatform,
-  url: string,
-  from: number,
-  signal?: AbortSignal,
-): Promise<Response> {
+export async function fetchFrom(platform: DecodePlatform, url: string, from: number, signal?: AbortSignal): Promise<Response> {
   const headers: Record<string, string> = from > 0 ? { Range: `bytes=${from}-` } : {};
   return platform.fetch(url, { headers, cache: "no-store", signal });
 }

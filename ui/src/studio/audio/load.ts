@@ -2,13 +2,7 @@
 import { readRecordingText } from "../../bridge/commands";
 import { recordingFileUrl } from "../../bridge/assets";
 import type { AudioTrack, RecordingMeta } from "../../bridge/types";
-import {
-  LAYER_LABELS,
-  recordingMsToVideoSec,
-  type AudioBufferLike,
-  type AudioKind,
-  type AudioLayer,
-} from "../../media/audio";
+import { LAYER_LABELS, recordingMsToVideoSec, type AudioBufferLike, type AudioKind, type AudioLayer } from "../../media/audio";
 
 /** How a layer's file is read and decoded; tests put fakes in its place. */
 export interface AudioLoading<B> {
