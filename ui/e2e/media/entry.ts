@@ -1,0 +1,182 @@
+// Runs inside the test page: the frame sources, the sharpen pass and the audio helpers, with the
+// probes the tests read (requests and the bytes pulled from each body, decoded chunks, frames alive).
+import { createSharpenPass } from "../../src/export/sharpen";
+import { cleanUpAudio, encodeWavFloat32, mediaDuration, webAudioBuffer } from "../../src/media/audio";
+import { pickFrameSource, SequentialFrameSource } from "../../src/media/frames";
+import { pagePlatform, type DecodePlatform } from "../../src/media/frames/types";
+
+export interface Request {
+  range: string | null;
+  status: number;
+  /** Sizes of the chunks the reader pulled from the body. */
+  chunks: number[];
+}
+
+// Every fetch logged, its body handed out only as the reader asks for it.
+function countingFetch(requests: Request[]): typeof fetch {
+  return async (input, init) => {
+    const headers = new Headers(init?.headers);
+    const response = await fetch(input, init);
+    const entry: Request = { range: headers.get("range"), status: response.status, chunks: [] };
+    requests.push(entry);
+    if (!response.body) return response;
+    const source = response.body.getReader();
+    const body = new ReadableStream<Uint8Array>(
+      {
+        async pull(controller) {
+          const { done, value } = await source.read();
+          if (done) controller.close();
+          else {
+            entry.chunks.push(value.byteLength);
+            controller.enqueue(value);
+          }
+        },
+        cancel: (reason) => source.cancel(reason),
+      },
+      { highWaterMark: 0 },
+    );
+    return new Response(body, { status: response.status, statusText: response.statusText, headers: response.headers });
+  };
+}
+
+export interface Decoded {
+  type: string;
+  timestamp: number;
+}
+
+// The page's decoder, with every decoded chunk noted.
+function countingDecoder(decoded: Decoded[]): typeof VideoDecoder {
+  return class extends VideoDecoder {
+    decode(chunk: EncodedVideoChunk) {
+      decoded.push({ type: chunk.type, timestamp: chunk.timestamp });
+      super.decode(chunk);
+    }
+  };
+}
+
+// A decoder like the frame-threaded software ones: it hands a frame out only once it has been
+// given 8 more chunks, or on flush; with `dequeue` false it is no event target (older engines).
+function holdingDecoder(decoded: Decoded[], dequeue: boolean): typeof VideoDecoder {
+  class Holding extends EventTarget {
+    private readonly inner: VideoDecoder;
+    private readonly held: VideoFrame[] = [];
+    private given = 0;
+    private handed = 0;
+    private flushed = false;
+    ondequeue: ((event: Event) => void) | null = null;
+    constructor(private readonly init: VideoDecoderInit) {
+      super();
+      this.inner = new VideoDecoder({
+        output: (frame) => {
+          this.held.push(frame);
+          this.release();
+        },
+        error: init.error,
+      });
+      if (dequeue) this.inner.addEventListener("dequeue", () => this.dispatchEvent(new Event("dequeue")));
+    }
+    get state() {
+      return this.inner.state;
+    }
+    get decodeQueueSize() {
+      return this.inner.decodeQueueSize;
+    }
+    configure(config: VideoDecoderConfig) {
+      this.inner.configure(config);
+    }
+    decode(chunk: EncodedVideoChunk) {
+      decoded.push({ type: chunk.type, timestamp: chunk.timestamp });
+      this.given++;
+      this.inner.decode(chunk);
+    }
+    private release() {
+      while (this.held.length > 0 && (this.flushed || this.handed < this.given - 8)) {
+        this.handed++;
+        this.init.output(this.held.shift()!);
+      }
+    }
+    async flush() {
+      await this.inner.flush();
+      this.flushed = true;
+      this.release();
+    }
+    reset() {
+      this.inner.reset();
+    }
+    close() {
+      for (const frame of this.held.splice(0)) frame.close();
+      this.inner.close();
+    }
+    static isConfigSupported(config: VideoDecoderConfig) {
+      return VideoDecoder.isConfigSupported(config);
+    }
+  }
+  if (!dequeue) {
+    // No event target and no "dequeue", as in the desktop web view's engine.
+    delete (Holding.prototype as { ondequeue?: unknown }).ondequeue;
+    return class extends Holding {
+      constructor(init: VideoDecoderInit) {
+        super(init);
+        delete (this as { ondequeue?: unknown }).ondequeue;
+        (this as { addEventListener?: unknown }).addEventListener = undefined;
+      }
+    } as unknown as typeof VideoDecoder;
+  }
+  return Holding as unknown as typeof VideoDecoder;
+}
+
+// Frames handed out by decoders and not yet closed.
+let alive = 0;
+const counted = new WeakSet<VideoFrame>();
+const close = VideoFrame.prototype.close;
+VideoFrame.prototype.close = function (this: VideoFrame) {
+  if (counted.delete(this)) alive--;
+  close.call(this);
+};
+
+export interface Probe {
+  platform: DecodePlatform;
+  requests: Request[];
+  decoded: Decoded[];
+}
+
+export function probe(decoder: "page" | "holding" | "holding-dequeue" = "page"): Probe {
+  const requests: Request[] = [];
+  const decoded: Decoded[] = [];
+  const Decoder =
+    decoder === "page" ? countingDecoder(decoded) : holdingDecoder(decoded, decoder === "holding-dequeue");
+  const Counted = class extends (Decoder as typeof VideoDecoder) {
+    constructor(init: VideoDecoderInit) {
+      super({
+        ...init,
+        output: (frame) => {
+          alive++;
+          counted.add(frame);
+          init.output(frame);
+        },
+      });
+    }
+  };
+  return { platform: { ...pagePlatform(), fetch: countingFetch(requests), VideoDecoder: Counted }, requests, decoded };
+}
+
+export const framesAlive = () => alive;
+
+const reader = new OffscreenCanvas(320, 240).getContext("2d", { willReadFrequently: true })!;
+
+/** The index a fixture frame shows. */
+export function frameIndex(image: CanvasImageSource): number {
+  reader.drawImage(image, 0, 0, 320, 240);
+  let index = 0;
+  for (let bit = 0; bit < 8; bit++) {
+    const x = (bit % 4) * 80 + 20;
+    const y = Math.floor(bit / 4) * 120 + 30;
+    const data = reader.getImageData(x, y, 40, 60).data;
+    let sum = 0;
+    for (let i = 0; i < data.length; i += 4) sum += data[i];
+    if (sum / (data.length / 4) > 125) index |= 1 << bit;
+  }
+  return index;
+}
+
+export { cleanUpAudio, createSharpenPass, encodeWavFloat32, mediaDuration, pickFrameSource, SequentialFrameSource, webAudioBuffer };
