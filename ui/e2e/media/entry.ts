@@ -143,8 +143,7 @@ export interface Probe {
 export function probe(decoder: "page" | "holding" | "holding-dequeue" = "page"): Probe {
   const requests: Request[] = [];
   const decoded: Decoded[] = [];
-  const Decoder =
-    decoder === "page" ? countingDecoder(decoded) : holdingDecoder(decoded, decoder === "holding-dequeue");
+  const Decoder = decoder === "page" ? countingDecoder(decoded) : holdingDecoder(decoded, decoder === "holding-dequeue");
   const Counted = class extends (Decoder as typeof VideoDecoder) {
     constructor(init: VideoDecoderInit) {
       super({
@@ -179,4 +178,12 @@ export function frameIndex(image: CanvasImageSource): number {
   return index;
 }
 
-export { cleanUpAudio, createSharpenPass, encodeWavFloat32, mediaDuration, pickFrameSource, SequentialFrameSource, webAudioBuffer };
+export {
+  cleanUpAudio,
+  createSharpenPass,
+  encodeWavFloat32,
+  mediaDuration,
+  pickFrameSource,
+  SequentialFrameSource,
+  webAudioBuffer,
+};

@@ -80,7 +80,7 @@ export interface TopBox {
 export function topBoxes(bytes: Uint8Array): TopBox[] {
   const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
   const boxes: TopBox[] = [];
-  for (let at = 0; at + 8 <= bytes.length; ) {
+  for (let at = 0; at + 8 <= bytes.length;) {
     let size = view.getUint32(at);
     if (size === 1) size = Number(view.getBigUint64(at + 8));
     const type = String.fromCharCode(...bytes.subarray(at + 4, at + 8));
@@ -130,7 +130,18 @@ export interface Fixtures {
 
 export async function makeFixtures(): Promise<Fixtures> {
   const dir = await mkdtemp(join(tmpdir(), "pelko-media-"));
-  const raw = ["-f", "rawvideo", "-pix_fmt", "gray", "-s", `${FIXTURE.width}x${FIXTURE.height}`, "-r", String(FIXTURE.fps), "-i", "-"];
+  const raw = [
+    "-f",
+    "rawvideo",
+    "-pix_fmt",
+    "gray",
+    "-s",
+    `${FIXTURE.width}x${FIXTURE.height}`,
+    "-r",
+    String(FIXTURE.fps),
+    "-i",
+    "-",
+  ];
   const fast = join(dir, "fast.mp4");
   const tail = join(dir, "tail.mp4");
   await ffmpeg([...raw, ...RECORDER_X264, "-movflags", "+faststart", fast], writeFrames);
@@ -147,6 +158,7 @@ export async function makeFixtures(): Promise<Fixtures> {
   await writeFile(wav, recorderWav(2, rate, tone));
   const order = (file: string) => readFile(file).then((b) => topBoxes(b).map((box) => box.type));
   if ((await order(fast)).indexOf("moov") > (await order(fast)).indexOf("mdat")) throw new Error("fast.mp4 is not fast start");
-  if ((await order(tail)).indexOf("moov") < (await order(tail)).indexOf("mdat")) throw new Error("tail.mp4 starts with its header");
+  if ((await order(tail)).indexOf("moov") < (await order(tail)).indexOf("mdat"))
+    throw new Error("tail.mp4 starts with its header");
   return { dir, fast, tail, webm, wav, cleanup: () => rm(dir, { recursive: true, force: true }) };
 }

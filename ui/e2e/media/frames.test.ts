@@ -26,7 +26,9 @@ test.beforeEach(async ({ page }) => openMediaPage(page, server));
 
 const boxes = async (file: string) => topBoxes(await readFile(file));
 
-test("a header after the media data is probed in two reads after the head, the second where the parser asks", async ({ page }) => {
+test("a header after the media data is probed in two reads after the head, the second where the parser asks", async ({
+  page,
+}) => {
   const moov = (await boxes(fixtures.tail)).find((b) => b.type === "moov")!;
   const requests = await page.evaluate(async (url) => {
     const probe = window.media.probe();
@@ -111,7 +113,9 @@ test("frames in order: the same time twice, the next frame, a jump ahead, the en
 });
 
 for (const decoder of ["holding", "holding-dequeue"] as const) {
-  test(`a decoder that holds 8 frames until it gets more input still gives every frame (${decoder === "holding" ? "no dequeue event" : "with dequeue events"})`, async ({ page }) => {
+  test(`a decoder that holds 8 frames until it gets more input still gives every frame (${decoder === "holding" ? "no dequeue event" : "with dequeue events"})`, async ({
+    page,
+  }) => {
     const indices = await page.evaluate(
       async ({ url, decoder, frames }) => {
         const probe = window.media.probe(decoder);
@@ -138,7 +142,11 @@ test.describe("sources that cannot be decoded in order", () => {
 
   const cases = [
     ["a WebM file", () => server.url("clip.webm"), "not an MP4 file"],
-    ["a server that answers ranges with the whole file", () => server.url("fast.mp4", "none"), "the media source does not support range requests"],
+    [
+      "a server that answers ranges with the whole file",
+      () => server.url("fast.mp4", "none"),
+      "the media source does not support range requests",
+    ],
     ["a missing file", () => server.url("missing.mp4"), "could not read"],
   ] as const;
   for (const [name, url, message] of cases) {
@@ -164,17 +172,22 @@ test.describe("sources that cannot be decoded in order", () => {
     });
   }
 
-  test("a server that honours one range only: reading on fails with the range error, never with wrong samples", async ({ page }) => {
-    const r = await page.evaluate(async (url) => {
-      const probe = window.media.probe();
-      const source = await window.media.SequentialFrameSource.open(url, probe.platform);
-      const message = await source.at(0).then(
-        () => "a frame",
-        (e: Error) => e.message,
-      );
-      source.close();
-      return { message, statuses: probe.requests.map((q) => q.status) };
-    }, server.url("fast.mp4", "once"));
+  test("a server that honours one range only: reading on fails with the range error, never with wrong samples", async ({
+    page,
+  }) => {
+    const r = await page.evaluate(
+      async (url) => {
+        const probe = window.media.probe();
+        const source = await window.media.SequentialFrameSource.open(url, probe.platform);
+        const message = await source.at(0).then(
+          () => "a frame",
+          (e: Error) => e.message,
+        );
+        source.close();
+        return { message, statuses: probe.requests.map((q) => q.status) };
+      },
+      server.url("fast.mp4", "once"),
+    );
     expect(r.message).toBe("the media source does not support range requests");
     expect(r.statuses).toEqual([206, 200, 200]);
   });

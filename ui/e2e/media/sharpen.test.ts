@@ -1,0 +1,135 @@
+import { expect, test, type Page } from "@playwright/test";
+import { tmpdir } from "node:os";
+import { openMediaPage } from "./page";
+import { serveMedia, type MediaServer } from "./server";
+
+let server: MediaServer;
+test.beforeAll(async () => {
+  server = await serveMedia(tmpdir());
+});
+test.afterAll(async () => {
+  await server?.close();
+});
+test.beforeEach(async ({ page }) => openMediaPage(page, server));
+
+const W = 48;
+const H = 32;
+
+// The test picture: a flat grey left third, a hard black/white edge, a soft colour ramp, and a red
+// marker in the top-left corner and a blue one at the bottom right (orientation).
+async function sharpen(page: Page, amounts: number[]) {
+  return page.evaluate(
+    ({ W, H, amounts }) => {
+      const input = document.createElement("canvas");
+      input.width = W;
+      input.height = H;
+      const ctx = input.getContext("2d", { willReadFrequently: true })!;
+      ctx.fillStyle = "rgb(120, 130, 140)";
+      ctx.fillRect(0, 0, 16, H);
+      ctx.fillStyle = "#000";
+      ctx.fillRect(16, 0, 8, H);
+      ctx.fillStyle = "#fff";
+      ctx.fillRect(24, 0, 8, H);
+      for (let x = 32; x < W; x++) {
+        ctx.fillStyle = `rgb(${60 + (x - 32) * 9}, ${200 - (x - 32) * 7}, ${90 + ((x * 37) % 50)})`;
+        ctx.fillRect(x, 0, 1, H);
+      }
+      ctx.fillStyle = "rgb(255, 0, 0)";
+      ctx.fillRect(0, 0, 3, 3);
+      ctx.fillStyle = "rgb(0, 0, 255)";
+      ctx.fillRect(W - 3, H - 3, 3, 3);
+      const pass = window.media.createSharpenPass(W, H)!;
+      const read = (source: CanvasImageSource) => {
+        const out = document.createElement("canvas");
+        out.width = W;
+        out.height = H;
+        const c = out.getContext("2d", { willReadFrequently: true })!;
+        c.drawImage(source, 0, 0);
+        return Array.from(c.getImageData(0, 0, W, H).data);
+      };
+      const before = read(input);
+      const after = amounts.map((a) => read(pass.apply(input, a)));
+      pass.dispose();
+      return { before, after };
+    },
+    { W, H, amounts },
+  );
+}
+
+const px = (data: number[], x: number, y: number) => data.slice((y * W + x) * 4, (y * W + x) * 4 + 4);
+
+test("amount 0 gives the frame back byte for byte", async ({ page }) => {
+  const { before, after } = await sharpen(page, [0]);
+  expect(after[0]).toEqual(before);
+});
+
+test("flat areas stay as they are at any amount, and every pixel stays in its neighbourhood's range", async ({ page }) => {
+  const { before, after } = await sharpen(page, [0.35, 0.7, 1, 5]);
+  const faults: string[] = [];
+  after.forEach((out, k) => {
+    for (let y = 0; y < H; y++) {
+      for (let x = 0; x < W; x++) {
+        const got = px(out, x, y);
+        if (x >= 4 && x < 14 && got.join() !== px(before, x, y).join()) faults.push(`${k}: flat ${x},${y} ${got}`);
+        if (got[3] !== 255) faults.push(`${k}: alpha ${x},${y}`);
+        for (let c = 0; c < 3; c++) {
+          const around = [-1, 0, 1].flatMap((dy) =>
+            [-1, 0, 1].map((dx) => px(before, Math.min(W - 1, Math.max(0, x + dx)), Math.min(H - 1, Math.max(0, y + dy)))[c]),
+          );
+          if (got[c] < Math.min(...around) || got[c] > Math.max(...around)) faults.push(`${k}: range ${x},${y} ${c}`);
+        }
+      }
+    }
+  });
+  expect(faults).toEqual([]);
+});
+
+test("an edge gets steeper with the amount, and the picture keeps its orientation", async ({ page }) => {
+  const { before, after } = await sharpen(page, [0.35, 1]);
+  // The soft ramp: its contrast to the neighbours grows (9 and 7 levels a column).
+  const step = (data: number[]) => px(data, 40, 10)[0] - px(data, 39, 10)[0];
+  const [subtle, full] = after;
+  const changed = (data: number[]) => data.filter((v, i) => v !== before[i]).length;
+  expect(changed(subtle)).toBeGreaterThan(0);
+  expect(changed(full)).toBeGreaterThan(changed(subtle) - 1);
+  expect(step(full)).toBeGreaterThanOrEqual(step(before));
+  // Inside the ramp the result is the centre pushed from the 1-2-1 blur by amount × 2, within range.
+  const expected = (x: number, y: number, amount: number) =>
+    [0, 1, 2].map((c) => {
+      const at = (dx: number, dy: number) => px(before, x + dx, y + dy)[c] / 255;
+      const blur =
+        (4 * at(0, 0) + 2 * (at(0, -1) + at(0, 1) + at(-1, 0) + at(1, 0)) + (at(-1, -1) + at(1, -1) + at(-1, 1) + at(1, 1))) / 16;
+      const around = [-1, 0, 1].flatMap((dy) => [-1, 0, 1].map((dx) => at(dx, dy)));
+      return Math.round(
+        255 * Math.min(Math.max(...around), Math.max(Math.min(...around), at(0, 0) + (at(0, 0) - blur) * amount * 2)),
+      );
+    });
+  for (const x of [36, 41, 45]) {
+    px(full, x, 10)
+      .slice(0, 3)
+      .forEach((v, c) => expect(Math.abs(v - expected(x, 10, 1)[c])).toBeLessThanOrEqual(1));
+  }
+  // The hard edge: the grey beside black stays within its range but is pulled away from black.
+  expect(px(full, 16, 10)).toEqual([0, 0, 0, 255]);
+  expect(px(full, 15, 10)[0]).toBeGreaterThanOrEqual(px(before, 15, 10)[0]);
+  for (const out of after) {
+    expect(px(out, 0, 0)).toEqual([255, 0, 0, 255]);
+    expect(px(out, W - 1, H - 1)).toEqual([0, 0, 255, 255]);
+  }
+});
+
+test("no WebGL2: no pass, with the reason logged", async ({ page }) => {
+  const logs: string[] = [];
+  page.on("console", (m) => logs.push(m.text()));
+  const made = await page.evaluate(() => {
+    const original = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (this: HTMLCanvasElement, kind: string, ...rest: unknown[]) {
+      return kind === "webgl2" ? null : original.call(this, kind as "2d", ...(rest as []));
+    } as typeof original;
+    const pass = window.media.createSharpenPass(8, 8);
+    HTMLCanvasElement.prototype.getContext = original;
+    return pass !== null;
+  });
+  expect(made).toBe(false);
+  expect(logs).toContain("[export] sharpen pass unavailable: WebGL2 unavailable");
+});
