@@ -21,14 +21,20 @@ export interface MediaServer {
   close(): Promise<void>;
 }
 
-export async function serveMedia(dir: string): Promise<MediaServer> {
+/** `script`, when given, is served as /page.js and loaded by the page at "/" (benchmarks). */
+export async function serveMedia(dir: string, script?: string): Promise<MediaServer> {
   const log: Logged[] = [];
   const rangedSeen = new Map<string, number>();
   const answer = async (request: IncomingMessage, response: ServerResponse) => {
     const url = new URL(request.url ?? "/", "http://127.0.0.1");
+    if (script !== undefined && url.pathname === "/page.js") {
+      response.writeHead(200, { "content-type": "text/javascript" });
+      response.end(script);
+      return;
+    }
     if (!url.pathname.startsWith("/media/")) {
       response.writeHead(200, { "content-type": "text/html" });
-      response.end("<!doctype html><body></body>");
+      response.end(`<!doctype html><body>${script !== undefined ? '<script src="/page.js"></script>' : ""}</body>`);
       return;
     }
     const file = basename(url.pathname);

@@ -1,0 +1,104 @@
+// Runs inside the page, in Chromium or in Qt WebEngine: the reference recording through each frame
+// source onto a 1920x1080 canvas, the sharpen pass on that canvas, and the recorder's WAV decoded.
+// Figures go out as console lines "bench:figure {json}", then "bench:done".
+import { createSharpenPass } from "../ui/src/export/sharpen";
+import { pickFrameSource, SeekFrameSource } from "../ui/src/media/frames";
+
+const W = 1920;
+const H = 1080;
+const SEEK_FRAMES = 90;
+const SHARPEN_FRAMES = 60;
+
+const figure = (name: string, value: unknown) =>
+  console.log(`bench:figure ${JSON.stringify({ name, value })}`);
+const now = () => performance.now();
+
+async function run(): Promise<void> {
+  const params = new URLSearchParams(location.search);
+  const video = params.get("video")!;
+  const wav = params.get("wav")!;
+  const fps = Number(params.get("fps") ?? 30);
+  const frames = Number(params.get("frames") ?? 1800);
+  figure(
+    "engine",
+    /Chrome\/(\d+)/.exec(navigator.userAgent)?.[1] ?? navigator.userAgent,
+  );
+
+  const canvas = document.createElement("canvas");
+  canvas.width = W;
+  canvas.height = H;
+  const ctx = canvas.getContext("2d")!;
+  const probe = document
+    .createElement("canvas")
+    .getContext("2d", { willReadFrequently: true })!;
+  const settle = (source: CanvasImageSource) => {
+    probe.drawImage(source, 0, 0, 1, 1);
+    probe.getImageData(0, 0, 1, 1);
+  };
+
+  const element = document.createElement("video");
+  element.muted = true;
+  element.preload = "auto";
+  element.src = video;
+  await new Promise((resolve, reject) => {
+    element.onloadeddata = resolve;
+    element.onerror = () =>
+      reject(new Error("the video element cannot load the recording"));
+  });
+
+  let t0 = now();
+  const sequential = await pickFrameSource(element, video);
+  figure("sequential kind", sequential.kind);
+  figure("sequential open ms", now() - t0);
+  if (sequential.kind === "decode") {
+    t0 = now();
+    for (let i = 0; i < frames; i++)
+      ctx.drawImage(await sequential.at(i / fps), 0, 0, W, H);
+    settle(canvas);
+    figure("sequential fps", frames / ((now() - t0) / 1000));
+    figure("sequential frames", frames);
+  }
+  sequential.close();
+
+  const seeking = new SeekFrameSource(element, 0);
+  t0 = now();
+  for (let i = 0; i < SEEK_FRAMES; i++)
+    ctx.drawImage(await seeking.at(i / fps), 0, 0, W, H);
+  settle(canvas);
+  figure("seek fps", SEEK_FRAMES / ((now() - t0) / 1000));
+
+  const pass = createSharpenPass(W, H);
+  if (pass) {
+    settle(pass.apply(canvas, 0.7));
+    t0 = now();
+    for (let i = 0; i < SHARPEN_FRAMES; i++) settle(pass.apply(canvas, 0.7));
+    figure("sharpen ms", (now() - t0) / SHARPEN_FRAMES);
+    pass.dispose();
+  } else figure("sharpen ms", "no pass");
+
+  const context = new AudioContext();
+  try {
+    const decoded = await context.decodeAudioData(
+      await (await fetch(wav)).arrayBuffer(),
+    );
+    figure(
+      "wav",
+      `${decoded.numberOfChannels} channels, ${decoded.duration.toFixed(2)} s at ${decoded.sampleRate} Hz`,
+    );
+  } catch (error) {
+    figure(
+      "wav",
+      `does not decode: ${error instanceof Error ? error.message : String(error)}`,
+    );
+  } finally {
+    void context.close();
+  }
+}
+
+run().then(
+  () => console.log("bench:done"),
+  (error: unknown) =>
+    console.log(
+      `bench:fail ${error instanceof Error ? error.message : String(error)}`,
+    ),
+);

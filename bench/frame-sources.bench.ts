@@ -1,0 +1,117 @@
+import { test } from "@playwright/test";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { createInterface } from "node:readline";
+
+interface Figure {
+  name: string;
+  value: number | string;
+}
+
+const repo = join(__dirname, "..");
+const ID = "rec-1700000000000";
+
+function parse(lines: string[]): Figure[] {
+  const fail = lines.find((l) => l.startsWith("bench:fail"));
+  if (fail) throw new Error(fail);
+  return lines
+    .filter((l) => l.startsWith("bench:figure "))
+    .map((l) => JSON.parse(l.slice(13)) as Figure);
+}
+
+// The Qt WebEngine half: the program's engine, through the page runner, in a desktop session of its own.
+function inQt(url: string): Promise<Figure[] | string> {
+  const runner = join(repo, "build", "bench", "pelko_page_runner");
+  if (!existsSync(runner))
+    return Promise.resolve("not built (cmake target pelko_page_runner)");
+  return new Promise((resolve) => {
+    const child = spawn(
+      join(repo, "scripts", "desktop-session"),
+      [runner, url, "900"],
+      {
+        stdio: ["ignore", "pipe", "inherit"],
+      },
+    );
+    const lines: string[] = [];
+    createInterface({ input: child.stdout! }).on("line", (l) => lines.push(l));
+    child.on("exit", (code) => {
+      try {
+        resolve(
+          code === 0
+            ? parse(lines)
+            : `runner ended with ${code}: ${lines.slice(-3).join(" | ")}`,
+        );
+      } catch (error) {
+        resolve(String(error));
+      }
+    });
+  });
+}
+
+test("frame sources on the reference recording, in Chromium and in Qt WebEngine", async ({
+  page,
+}) => {
+  const folder = execFileSync(
+    join(__dirname, "reference-recording"),
+    [process.env.PELKO_REFERENCE ?? ""].filter(Boolean),
+    {
+      encoding: "utf8",
+    },
+  ).trim();
+  const { bundleModule } = await import("../ui/e2e/support/bundle");
+  const { serveMedia } = await import("../ui/e2e/media/server");
+  const script = await bundleModule(
+    join(__dirname, "frame-sources-entry.ts"),
+    "frameSourcesBench",
+  );
+  const server = await serveMedia(folder, script);
+  const query = new URLSearchParams({
+    video: server.url(`${ID}.mp4`),
+    wav: server.url(`${ID}.mic.wav`),
+  });
+  const url = `${server.origin}/?${query}`;
+  try {
+    const lines: string[] = [];
+    const done = new Promise<void>((resolve) =>
+      page.on("console", (m) => {
+        lines.push(m.text());
+        if (/^bench:(done|fail)/.test(m.text())) resolve();
+      }),
+    );
+    await page.goto(url);
+    await done;
+    const chromium = parse(lines);
+    const qt = await inQt(url);
+    const value = (figures: Figure[] | string, name: string) => {
+      if (typeof figures === "string") return "-";
+      const v = figures.find((f) => f.name === name)?.value;
+      return typeof v === "number" ? v.toFixed(1) : (v ?? "-");
+    };
+    const rows: [string, string, string][] = [
+      ["engine (Chrome version)", "engine", ""],
+      ["sequential source", "sequential kind", ""],
+      ["sequential open, ms", "sequential open ms", ""],
+      [
+        "sequential at + draw, fps",
+        "sequential fps",
+        "target (Qt WebEngine): >= 90 fps, 3x real time",
+      ],
+      ["seek at + draw, fps", "seek fps", ""],
+      ["sharpen, ms per frame", "sharpen ms", ""],
+      ["recorder's WAV", "wav", ""],
+    ];
+    const out = [
+      "frame sources: reference recording 1920x1080, 30 fps, 60 s; drawn onto a 1920x1080 canvas",
+      `${"".padEnd(28)}${"Chromium".padEnd(36)}${"Qt WebEngine".padEnd(36)}`,
+      ...rows.map(
+        ([label, name, target]) =>
+          `${label.padEnd(28)}${String(value(chromium, name)).padEnd(36)}${String(value(qt, name)).padEnd(36)}${target}`,
+      ),
+    ];
+    if (typeof qt === "string") out.push(`Qt WebEngine: ${qt}`);
+    console.log(out.join("\n"));
+  } finally {
+    await server.close();
+  }
+});
