@@ -27,7 +27,12 @@ async function run(): Promise<void> {
   const canvas = document.createElement("canvas");
   canvas.width = W;
   canvas.height = H;
-  const ctx = canvas.getContext("2d")!;
+  // "cpu": a canvas the engine keeps in memory (willReadFrequently) rather than on the GPU.
+  const ctx = canvas.getContext(
+    "2d",
+    params.get("canvas") === "cpu" ? { willReadFrequently: true } : {},
+  )!;
+  figure("canvas", params.get("canvas") === "cpu" ? "in memory" : "default");
   const probe = document
     .createElement("canvas")
     .getContext("2d", { willReadFrequently: true })!;
@@ -57,6 +62,15 @@ async function run(): Promise<void> {
     settle(canvas);
     figure("sequential fps", frames / ((now() - t0) / 1000));
     figure("sequential frames", frames);
+    // Apart: handing out frames without drawing, and drawing one frame again and again.
+    t0 = now();
+    for (let i = 0; i < frames; i++) await sequential.at(i / fps);
+    figure("at only fps", frames / ((now() - t0) / 1000));
+    const held = await sequential.at(0);
+    t0 = now();
+    for (let i = 0; i < 60; i++) ctx.drawImage(held, 0, 0, W, H);
+    settle(canvas);
+    figure("draw ms", (now() - t0) / 60);
   }
   sequential.close();
 

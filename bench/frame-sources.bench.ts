@@ -69,6 +69,8 @@ test("frame sources on the reference recording, in Chromium and in Qt WebEngine"
   const query = new URLSearchParams({
     video: server.url(`${ID}.mp4`),
     wav: server.url(`${ID}.mic.wav`),
+    frames: process.env.PELKO_BENCH_FRAMES ?? "1800",
+    canvas: process.env.PELKO_BENCH_CANVAS ?? "default",
   });
   const url = `${server.origin}/?${query}`;
   try {
@@ -79,10 +81,16 @@ test("frame sources on the reference recording, in Chromium and in Qt WebEngine"
         if (/^bench:(done|fail)/.test(m.text())) resolve();
       }),
     );
-    await page.goto(url);
-    await done;
-    const chromium = parse(lines);
-    const qt = await inQt(url);
+    let chromium: Figure[] | string = "left out (PELKO_BENCH_ENGINES)";
+    const engines = process.env.PELKO_BENCH_ENGINES ?? "chromium,qt";
+    if (engines.includes("chromium")) {
+      await page.goto(url);
+      await done;
+      chromium = parse(lines);
+    }
+    const qt = engines.includes("qt")
+      ? await inQt(url)
+      : "left out (PELKO_BENCH_ENGINES)";
     const value = (figures: Figure[] | string, name: string) => {
       if (typeof figures === "string") return "-";
       const v = figures.find((f) => f.name === name)?.value;
@@ -90,6 +98,7 @@ test("frame sources on the reference recording, in Chromium and in Qt WebEngine"
     };
     const rows: [string, string, string][] = [
       ["engine (Chrome version)", "engine", ""],
+      ["canvas", "canvas", ""],
       ["sequential source", "sequential kind", ""],
       ["sequential open, ms", "sequential open ms", ""],
       [
@@ -97,6 +106,8 @@ test("frame sources on the reference recording, in Chromium and in Qt WebEngine"
         "sequential fps",
         "target (Qt WebEngine): >= 90 fps, 3x real time",
       ],
+      ["  at alone, fps", "at only fps", ""],
+      ["  one draw, ms", "draw ms", ""],
       ["seek at + draw, fps", "seek fps", ""],
       ["sharpen, ms per frame", "sharpen ms", ""],
       ["recorder's WAV", "wav", ""],
@@ -109,6 +120,7 @@ test("frame sources on the reference recording, in Chromium and in Qt WebEngine"
           `${label.padEnd(28)}${String(value(chromium, name)).padEnd(36)}${String(value(qt, name)).padEnd(36)}${target}`,
       ),
     ];
+    if (typeof chromium === "string") out.push(`Chromium: ${chromium}`);
     if (typeof qt === "string") out.push(`Qt WebEngine: ${qt}`);
     console.log(out.join("\n"));
   } finally {
