@@ -264,6 +264,8 @@ export class SequentialFrameSource implements FrameSource {
   }
 
   private async restart(t: number): Promise<void> {
+    // The new decoder must start at a key frame: nothing of the old run may reach it.
+    this.pending.length = 0;
     for (const frame of this.out.splice(0)) frame.close();
     this.openDecoder();
     await this.startReader(t);
