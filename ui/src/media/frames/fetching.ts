@@ -18,7 +18,10 @@ export async function fetchFrom(platform: DecodePlatform, url: string, from: num
 }
 
 export function checkBody(url: string, from: number, response: Response): ReadableStream<Uint8Array> {
-  if (!response.ok || !response.body) throw couldNotRead(url, response.status);
+  if (!response.ok || !response.body) {
+    void response.body?.cancel().catch(() => {});
+    throw couldNotRead(url, response.status);
+  }
   if (from > 0 && response.status !== 206) {
     void response.body.cancel().catch(() => {});
     throw new Error(RANGE_REFUSED);
@@ -40,7 +43,10 @@ export function sizeFrom(response: Response): number {
 /** The first 12 bytes must be answered as a range and name an MP4 box at bytes 4 to 7. */
 export async function checkMp4Head(platform: DecodePlatform, url: string): Promise<void> {
   const response = await platform.fetch(url, { headers: { Range: "bytes=0-11" }, cache: "no-store" });
-  if (!response.ok || !response.body) throw couldNotRead(url, response.status);
+  if (!response.ok || !response.body) {
+    void response.body?.cancel().catch(() => {});
+    throw couldNotRead(url, response.status);
+  }
   const reader = response.body.getReader();
   if (response.status !== 206) {
     void reader.cancel().catch(() => {});
