@@ -234,25 +234,27 @@ describe("every look, entrance and exit at every stage", () => {
         (c.name === "font=" && /NaN|e\+|Infinity/.test(String(c.args[0]))),
     );
   const times = [1, 1.05, 1.3, 1.7, 2.5, 3.7, 3.95, 4];
-  const cases = textLooks.flatMap((look) =>
-    textEntrances.flatMap((e) => textExits.map((x) => [look.key, e.key, x.key, look.patch] as const)),
-  );
-  it("draws finite values and leaves every context as it found it", () => {
-    let drawnUnits = 0;
-    for (const [, anim, animOut, patch] of cases)
-      for (const t of times) {
-        const { env, work } = testEnv();
-        const o = overlay({ ...patch, anim, animOut, text: "Ship *faster* with\nfewer 👍🏽 clicks", rotate: 12, idle: "float" });
-        const got = draw(o, t, env);
-        expect(bad(got.calls)).toEqual([]);
-        for (const layer of work.values()) {
-          expect(bad(layer.calls)).toEqual([]);
-          layer.expectRestored();
+  // One test a look: the whole sweep in one test outran the time limit on a loaded machine.
+  it.each(textLooks.map((look) => [look.key, look.patch] as const))(
+    "%s draws finite values and leaves every context as it found it",
+    (_key, patch) => {
+      const cases = textEntrances.flatMap((e) => textExits.map((x) => [e.key, x.key] as const));
+      let drawnUnits = 0;
+      for (const [anim, animOut] of cases)
+        for (const t of times) {
+          const { env, work } = testEnv();
+          const o = overlay({ ...patch, anim, animOut, text: "Ship *faster* with\nfewer 👍🏽 clicks", rotate: 12, idle: "float" });
+          const got = draw(o, t, env);
+          expect(bad(got.calls)).toEqual([]);
+          for (const layer of work.values()) {
+            expect(bad(layer.calls)).toEqual([]);
+            layer.expectRestored();
+          }
+          drawnUnits += got.draws.length;
         }
-        drawnUnits += got.draws.length;
-      }
-    expect(drawnUnits).toBeGreaterThan(cases.length * 4);
-  });
+      expect(drawnUnits).toBeGreaterThan(cases.length * 4);
+    },
+  );
 
   it.each([
     ["a zero-length span", { start: 2, end: 2 }, 2],
