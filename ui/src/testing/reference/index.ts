@@ -13,5 +13,5 @@ export {
 } from "./layout";
 export { paintReferencePicture, typedCount } from "./picture";
 export { referenceComposeInput, referenceDrawingTrack, referenceFrames, referenceProject } from "./project";
-export { referenceMeta, referenceMouseTrack, referenceTrack } from "./track";
+export { referenceMeta, referenceMouseTrack, referenceTrack, referenceWebcamTiming } from "./track";
 export { WEBCAM_H, WEBCAM_W, paintReferenceWebcam } from "./webcam";

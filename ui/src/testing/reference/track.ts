@@ -38,6 +38,9 @@ export const referenceMeta: RecordingMeta = {
   firstFrameOffsetMs: 40,
 };
 
+/** The ".webcam.json" content: the webcam take starts with the video's first frame. */
+export const referenceWebcamTiming = { startEpochMs: referenceMeta.startedAtMs + referenceMeta.firstFrameOffsetMs };
+
 const button = centreOf(B.button);
 const nameField = { x: B.name.x + 300, y: B.name.y + 25 };
 const email = centreOf(B.email);
