@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { normalizeEffect, type Effect } from "../model/elements/effect";
 import { textOverlayDefaults, type TextOverlay } from "../model/elements/textOverlay";
+import { sectionDefaults, type Section } from "../model/elements/section";
 import { defaultStyle, frameKeys, type KeystrokeStyle, type ProjectStyle } from "../model/style";
 import { recordingContext } from "../testing/recordingContext";
 import { loggingEnv, testEnv } from "../testing/renderEnv";
@@ -9,6 +10,7 @@ import { cursorPaintOf, drawCursor } from "./drawers/cursor";
 import { drawFrameBacking, drawWindowFrame, frameInsets, frameOuterRadius, isLightFrame } from "./drawers/frame";
 import { drawKeystrokes } from "./drawers/keystrokes";
 import { drawTextOverlay } from "./drawers/text/drawText";
+import { sectionFonts } from "./drawers/sections/needs";
 import type { RenderEnv } from "./env";
 import { frameFonts, framePlan } from "./plan";
 import { fontSpec } from "./text/font";
@@ -49,10 +51,11 @@ interface Case {
   keys?: PointerKey[];
   fx?: Effect[];
   texts?: TextOverlay[];
+  inserts?: Section[];
   t?: number;
 }
 
-function frameInput({ style = {}, keystrokes = {}, keys = [], fx = [], texts = [], t = 1 }: Case): FrameInput {
+function frameInput({ style = {}, keystrokes = {}, keys = [], fx = [], texts = [], inserts = [], t = 1 }: Case): FrameInput {
   const base = defaultStyle();
   const track = trackWith(keys);
   return {
@@ -73,13 +76,16 @@ function frameInput({ style = {}, keystrokes = {}, keys = [], fx = [], texts = [
       pops: [],
       fx,
       texts,
-      inserts: [],
+      inserts,
       style: { ...base, ...style, keystrokes: { ...base.keystrokes, ...keystrokes } },
     },
   };
 }
 
 const text = (patch: Partial<TextOverlay>): TextOverlay => ({ ...textOverlayDefaults, id: "t", start: 0.5, end: 3, ...patch });
+const logoCard = (mode: "between" | "overlay"): Section => ({ ...sectionDefaults(), id: "s", mode, logo: "logo.png" });
+const logoFonts = sectionFonts(logoCard("overlay"));
+
 const chrome = frameFonts({ frame: "mac", frameTitle: "" });
 const caps = fontSpec(800, 13, "manrope");
 const typed = fontSpec(700, 13, "manrope");
@@ -110,6 +116,13 @@ describe("framePlan", () => {
       { stickers: ["party.gif", "star.png"] },
     ],
     ["an emoji sticker nothing", { fx: [sticker("a", "x.gif", "emoji")] }, {}],
+    [
+      "a running overlay section its files and faces",
+      { inserts: [logoCard("overlay")] },
+      { media: ["logo.png"], fonts: logoFonts },
+    ],
+    ["a between section nothing (it is drawn in place of the frame)", { inserts: [logoCard("between")] }, {}],
+    ["an overlay section after its end nothing", { inserts: [logoCard("overlay")], t: 4.1 }, {}],
     ["a sticker before its start nothing", { fx: [sticker("a", "party.gif")], t: 0.4 }, {}],
     ["a sticker at its end its file", { fx: [sticker("a", "party.gif")], t: 2 }, { stickers: ["party.gif"] }],
     ["a chord in force the caps face", { keystrokes: { enabled: true }, keys: [press(0.9, "C", CTRL)] }, { fonts: [caps] }],

@@ -4,6 +4,8 @@ import { backgroundKind, clipFileOf } from "./drawers/background";
 import { frameHasTitleBar } from "./drawers/frame";
 import { activeKeyGroup, keystrokeFace } from "./drawers/keystrokes";
 import { textFace } from "./drawers/text/drawText";
+import { overlaySectionsAt } from "./drawers/sections/drawSection";
+import { sectionFiles, sectionFonts } from "./drawers/sections/needs";
 import { fontSpec } from "./text/font";
 import type { FrameInput } from "./types";
 
@@ -17,7 +19,7 @@ export function frameFonts(style: Pick<ProjectStyle, "frame" | "frameTitle">): s
 export interface FramePlan {
   /** Picture keys for `RenderEnv.image` ("img:" backdrops, "cur:" cursor pictures). */
   images: string[];
-  /** Imported video files for `RenderEnv.media`. */
+  /** Imported files for `RenderEnv.media`: videos, and the pictures and clips of running sections. */
   media: string[];
   /** Sticker files for `RenderEnv.sticker`. */
   stickers: string[];
@@ -53,5 +55,9 @@ export function framePlan(input: FrameInput): FramePlan {
   }
   for (const o of project.texts)
     if (o.start <= t && t <= o.end) add(fonts, fontSpec(textFace(o, input.H).weight, 13, o.font, o.italic));
+  for (const { section } of overlaySectionsAt(project.inserts, t)) {
+    sectionFiles(section).forEach((f) => add(media, f));
+    sectionFonts(section).forEach((f) => add(fonts, f));
+  }
   return { images, media, stickers, fonts };
 }
