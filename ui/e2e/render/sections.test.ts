@@ -1,0 +1,180 @@
+import { expect, test, type Page } from "@playwright/test";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { bundleModule } from "../support/bundle";
+import { expectGolden } from "./golden";
+import type * as SectionScenes from "./sectionScenes";
+
+declare global {
+  interface Window {
+    sectionScenes: typeof SectionScenes;
+  }
+}
+
+let script: string;
+const fontUrl = (weight: number) =>
+  `data:font/woff2;base64,${readFileSync(join(import.meta.dirname, "..", "..", "node_modules", "@fontsource", "manrope", "files", `manrope-latin-${weight}-normal.woff2`)).toString("base64")}`;
+
+test.beforeAll(async () => {
+  script = await bundleModule(join(import.meta.dirname, "sectionScenes.ts"), "sectionScenes");
+});
+
+async function open(page: Page): Promise<void> {
+  await page.setContent("<!doctype html><html><body style='margin:0'></body></html>");
+  await page.addScriptTag({ content: script });
+  const fonts = Object.fromEntries([500, 600, 700, 800].map((w) => [String(w), fontUrl(w)]));
+  await page.evaluate((f) => window.sectionScenes.prepare(f), fonts);
+}
+
+async function sheet(page: Page, name: string, width: number, height: number): Promise<Buffer> {
+  const dataUrl = await page.evaluate(
+    ({ name, width, height }) => {
+      const canvas = document.createElement("canvas");
+      [canvas.width, canvas.height] = [width, height];
+      window.sectionScenes.scenes[name](canvas.getContext("2d")!, width, height);
+      return canvas.toDataURL("image/png");
+    },
+    { name, width, height },
+  );
+  return Buffer.from(dataUrl.slice(dataUrl.indexOf(",") + 1), "base64");
+}
+
+const SHEETS: [name: string, width: number, height: number][] = [
+  ["section-primitives", 1280, 736],
+  ["section-themes", 1280, 368],
+  ["section-backgrounds", 960, 368],
+  ["section-patterns", 1280, 368],
+  ["section-decorations", 1280, 368],
+  ["section-transitions", 1280, 552],
+  ["section-frames", 960, 368],
+  ["section-logos", 960, 368],
+];
+
+for (const [name, width, height] of SHEETS)
+  test(`the ${name} sheet matches its golden`, async ({ page }) => {
+    await open(page);
+    expectGolden(await sheet(page, name, width, height), name);
+  });
+
+// Probes: each draws on small canvases and compares or reads pixels back.
+test("section pixels", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => {
+    const { drawSection, drawAnimatedLine, section, env, setSectionState, initialSectionState, sectionFont } =
+      window.sectionScenes;
+    const PROJECT = { key: "ember", blur: 0, dim: 0 };
+    const canvas = (fill = "") => {
+      const c = document.createElement("canvas");
+      [c.width, c.height] = [320, 180];
+      const g = c.getContext("2d", { willReadFrequently: true })!;
+      if (fill) {
+        g.fillStyle = fill;
+        g.fillRect(0, 0, 320, 180);
+      }
+      return g;
+    };
+    const pixels = (g: CanvasRenderingContext2D) => g.getImageData(0, 0, 320, 180).data;
+    const differing = (a: CanvasRenderingContext2D, b: CanvasRenderingContext2D, tolerance = 0) => {
+      const [x, y] = [pixels(a), pixels(b)];
+      let n = 0;
+      for (let i = 0; i < x.length; i += 4) if ([0, 1, 2, 3].some((k) => Math.abs(x[i + k] - y[i + k]) > tolerance)) n++;
+      return n;
+    };
+    const px = (g: CanvasRenderingContext2D, x: number, y: number) => [...g.getImageData(x, y, 1, 1).data];
+    const out: Record<string, unknown> = {};
+
+    // A between section with a video background cannot show the recording: the canvas under it does not matter.
+    const between = section({ bg: "video", bgBlur: 0.3, bgDim: 0.4 });
+    const [red, blue] = [canvas("#ff0000"), canvas("#0000ff")];
+    drawSection(red, 320, 180, between, 1, PROJECT, env, 2);
+    drawSection(blue, 320, 180, between, 1, PROJECT, env, 2);
+    out.betweenDiffer = differing(red, blue);
+    const themed = canvas();
+    drawSection(themed, 320, 180, section({ bg: "theme" }), 1, PROJECT, env, 2);
+    out.betweenVsTheme = differing(red, themed);
+
+    // Values the canvas would ignore (keeping what came before) are held in range first.
+    const extreme = section({
+      cardOpacity: 3,
+      card: true,
+      cardStyle: "solid",
+      bgTintAmount: 7,
+      decoAmount: 9,
+      deco: "confetti",
+      textScale: 9,
+    });
+    const fresh = canvas();
+    drawSection(fresh, 320, 180, extreme, 1, PROJECT, env, 2);
+    const used = canvas();
+    used.font = "900 80px serif";
+    used.fillStyle = "#00ff00";
+    used.strokeStyle = "#00ff00";
+    drawSection(used, 320, 180, extreme, 1, PROJECT, env, 2);
+    out.extremeDiffer = differing(fresh, used);
+
+    // Half way through a wipe out the content is gone on the left and still there on the right.
+    const wiped = canvas();
+    const half = (1 - Math.cbrt(0.5)) * 0.5;
+    drawSection(
+      wiped,
+      320,
+      180,
+      section({
+        transOut: "wipe",
+        card: true,
+        cardStyle: "solid",
+        cardColor: "#ff0000",
+        cardOpacity: 1,
+        title: "",
+        subtitle: "",
+        motion: false,
+      }),
+      3 - half,
+      PROJECT,
+      env,
+      2,
+    );
+    out.wipeLeft = px(wiped, 120, 40);
+    out.wipeRight = px(wiped, 200, 40);
+
+    // Section A then B draws as B alone.
+    const ab = canvas();
+    drawSection(
+      ab,
+      320,
+      180,
+      section({ textShadow: true, titleStyle: "gradient", theme: "sunset", bg: "#ffffff", deco: "blobs" }),
+      1,
+      PROJECT,
+      env,
+      2,
+    );
+    drawSection(ab, 320, 180, section({ theme: "mono", accent: "", titleStyle: "solid" }), 1, PROJECT, env, 2);
+    const b = canvas();
+    drawSection(b, 320, 180, section({ theme: "mono", accent: "", titleStyle: "solid" }), 1, PROJECT, env, 2);
+    out.aThenB = differing(ab, b);
+
+    // A blurred line through its layer looks like the line blurred directly.
+    const line = (g: CanvasRenderingContext2D, layered: boolean) => {
+      setSectionState({ ...initialSectionState(), env: layered ? env : null });
+      g.font = sectionFont(800, 40, "manrope");
+      g.textBaseline = "middle";
+      drawAnimatedLine(g, "Blurred", 160, 90, 40, "#ffffff", "center", "blur", 0.3, 0.6);
+      setSectionState(initialSectionState());
+    };
+    const [layered, direct] = [canvas("#1c1c1e"), canvas("#1c1c1e")];
+    line(layered, true);
+    line(direct, false);
+    out.blurDiffer = differing(layered, direct, 12);
+    out.blurInk = differing(layered, canvas("#1c1c1e"), 12);
+    return out;
+  });
+  expect(got.betweenDiffer).toBe(0);
+  expect(got.betweenVsTheme).toBe(0);
+  expect(got.extremeDiffer).toBe(0);
+  expect(got.wipeRight).toEqual([255, 0, 0, 255]);
+  expect((got.wipeLeft as number[])[0]).toBeLessThan(100);
+  expect(got.aThenB).toBe(0);
+  expect(got.blurInk).toBeGreaterThan(1000);
+  expect(got.blurDiffer as number).toBeLessThan(0.02 * (got.blurInk as number));
+});
