@@ -8,7 +8,7 @@ import type { RenderEnv } from "../../src/render/env";
 import { drawSection, drawOverlaySections, kindDrawers, type KindDrawer } from "../../src/render/drawers/sections/drawSection";
 import { drawAvatar, drawMediaPlaceholder, drawMediaTile } from "../../src/render/drawers/sections/media";
 import { drawAnimatedLine, drawAnimatedParagraph } from "../../src/render/drawers/sections/motion";
-import { drawBadge, drawCardPlate, drawPillRow } from "../../src/render/drawers/sections/plates";
+import { drawBadge, drawCardPlate, drawPillRow, frostBehind } from "../../src/render/drawers/sections/plates";
 import { initialSectionState, sectionState, setSectionState } from "../../src/render/drawers/sections/state";
 import { sectionFont, type SectionPalette } from "../../src/render/drawers/sections/util";
 import { fixturePicture } from "./backdrops";
@@ -245,4 +245,13 @@ export const scenes: Record<string, (ctx: Ctx, W: number, H: number) => void> = 
     ),
 };
 
-export { drawAnimatedLine, drawOverlaySections, drawSection, initialSectionState, sectionFont, setSectionState };
+export {
+  drawAnimatedLine,
+  drawOverlaySections,
+  drawSection,
+  fixturePicture,
+  frostBehind,
+  initialSectionState,
+  sectionFont,
+  setSectionState,
+};

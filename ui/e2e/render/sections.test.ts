@@ -178,3 +178,46 @@ test("section pixels", async ({ page }) => {
   expect(got.blurInk).toBeGreaterThan(1000);
   expect(got.blurDiffer as number).toBeLessThan(0.02 * (got.blurInk as number));
 });
+
+test("a wide frost drawn from a smaller copy looks like the blur drawn directly", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => {
+    const { frostBehind, fixturePicture, env, setSectionState, initialSectionState } = window.sectionScenes;
+    const [W, H] = [1280, 720];
+    const plate = { x: 100, y: 80, w: 1080, h: 560, r: 24 };
+    const canvas = () => {
+      const c = document.createElement("canvas");
+      [c.width, c.height] = [W, H];
+      const g = c.getContext("2d", { willReadFrequently: true })!;
+      g.drawImage(fixturePicture(W, H), 0, 0);
+      return g;
+    };
+    const fast = canvas();
+    setSectionState({ ...initialSectionState(), env });
+    frostBehind(fast, plate.x, plate.y, plate.w, plate.h, plate.r);
+    setSectionState(initialSectionState());
+    // The same frost drawn the plain way: the grown region copied and blurred at full size.
+    const direct = canvas();
+    const region = { x: 76, y: 56, w: 1128, h: 608 };
+    const copy = document.createElement("canvas");
+    [copy.width, copy.height] = [region.w, region.h];
+    copy.getContext("2d")!.drawImage(direct.canvas, region.x, region.y, region.w, region.h, 0, 0, region.w, region.h);
+    direct.save();
+    direct.beginPath();
+    direct.roundRect(plate.x, plate.y, plate.w, plate.h, plate.r);
+    direct.clip();
+    direct.filter = `blur(${(0.035 * region.h).toFixed(1)}px) saturate(1.25)`;
+    direct.drawImage(copy, region.x, region.y);
+    direct.restore();
+    const [a, b] = [fast.getImageData(0, 0, W, H).data, direct.getImageData(0, 0, W, H).data];
+    const untouched = canvas().getImageData(0, 0, W, H).data;
+    let [differ, changed] = [0, 0];
+    for (let i = 0; i < a.length; i += 4) {
+      if ([0, 1, 2].some((k) => Math.abs(a[i + k] - b[i + k]) > 16)) differ++;
+      if ([0, 1, 2].some((k) => Math.abs(a[i + k] - untouched[i + k]) > 16)) changed++;
+    }
+    return { differ, changed, pixels: W * H };
+  });
+  expect(got.changed).toBeGreaterThan(0.05 * got.pixels);
+  expect(got.differ).toBeLessThan(0.02 * got.pixels);
+});

@@ -127,21 +127,38 @@ export function frostBehind(ctx: Ctx2D, x: number, y: number, w: number, h: numb
     source.height,
   );
   if (!region || region.w < 2 || region.h < 2) return;
-  const copy = sectionState.env?.scratch("section-frost", region.w, region.h);
-  if (!copy) return;
+  const n = Math.max(6, 0.035 * Math.min(region.w, region.h));
+  // A wide blur runs on a smaller copy: the same look for a fraction of the work.
+  const down = Math.max(1, Math.min(4, Math.floor(n / 6)));
+  const [sw, sh] = [Math.ceil(region.w / down), Math.ceil(region.h / down)];
+  const env = sectionState.env;
+  const copy = env?.scratch("section-frost", sw, sh);
+  const blurred = down > 1 ? env?.scratch("section-frost-blur", sw, sh) : copy;
+  if (!copy || !blurred) return;
   const g = copy.ctx;
   g.save();
   g.setTransform(1, 0, 0, 1, 0, 0);
   g.globalCompositeOperation = "copy";
-  g.drawImage(source, region.x, region.y, region.w, region.h, 0, 0, region.w, region.h);
+  g.imageSmoothingEnabled = true;
+  g.drawImage(source, region.x, region.y, region.w, region.h, 0, 0, sw, sh);
   g.restore();
-  const n = Math.max(6, 0.035 * Math.min(region.w, region.h));
+  const filter = `blur(${(n / down).toFixed(1)}px) saturate(1.25)`;
+  if (down > 1) {
+    const b = blurred.ctx;
+    b.save();
+    b.setTransform(1, 0, 0, 1, 0, 0);
+    b.globalCompositeOperation = "copy";
+    b.filter = filter;
+    b.drawImage(copy.canvas, 0, 0, sw, sh, 0, 0, sw, sh);
+    b.restore();
+  }
   ctx.save();
   roundRectPath(ctx, x, y, w, h, radius);
   ctx.clip();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.filter = `blur(${n.toFixed(1)}px) saturate(1.25)`;
-  ctx.drawImage(copy.canvas, 0, 0, region.w, region.h, region.x - behind.dx, region.y - behind.dy, region.w, region.h);
+  ctx.imageSmoothingEnabled = true;
+  if (down === 1) ctx.filter = filter;
+  ctx.drawImage(blurred.canvas, 0, 0, sw, sh, region.x - behind.dx, region.y - behind.dy, region.w, region.h);
   ctx.restore();
 }
 

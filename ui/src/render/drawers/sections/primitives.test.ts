@@ -166,6 +166,21 @@ describe("card plates", () => {
     expect(copy.args.slice(1, 5)).toEqual([0, 0, 74, 54]);
   });
 
+  it("a wide frost blurs a smaller copy and draws it back unfiltered", () => {
+    const { env, work } = testEnv();
+    setSectionState({ ...initialSectionState(), env });
+    const rec = recorded((ctx) => frostBehind(ctx, 100, 100, 1000, 600, 20));
+    // The region is 1048 × 648; its blur of 22.7 px runs on a copy a third of the size.
+    expect(work.get("section-frost")!.ctx.canvas.width).toBe(350);
+    const filters = work
+      .get("section-frost-blur")!
+      .calls.filter((c) => c.name === "filter=")
+      .map((c) => c.args[0]);
+    expect(filters).toEqual(["blur(7.6px) saturate(1.25)"]);
+    const back = replayDraws(rec.calls).filter((d) => d.name === "drawImage");
+    expect(back.map((d) => [d.filter, ...(d.args.slice(5) as number[])])).toEqual([["none", 76, 76, 1048, 648]]);
+  });
+
   it.each([
     [1.5, 100],
     [100, 1.5],
