@@ -39,7 +39,8 @@ function paintRecording(g: CanvasRenderingContext2D, i: number): void {
   for (let k = 0; k < 20; k++) g.fillRect(540, 660 + 18 * k, 900 - 20 * (k % 5), 8);
 }
 
-export function run(patch: Partial<Section> = {}): Figures {
+/** Frames spread over the first `span` seconds of the section. */
+export function run(patch: Partial<Section> = {}, span = 4.8): Figures {
   const canvas = document.createElement("canvas");
   [canvas.width, canvas.height] = [W, H];
   const ctx = canvas.getContext("2d", { willReadFrequently: false })!;
@@ -68,7 +69,7 @@ export function run(patch: Partial<Section> = {}): Figures {
   for (let i = -10; i < FRAMES; i++) {
     paintRecording(ctx, i);
     ctx.getImageData(0, 0, 1, 1);
-    const t = 0.1 + (Math.max(0, i) * 4.8) / FRAMES;
+    const t = (Math.max(0, i) * span) / FRAMES;
     const start = performance.now();
     drawOverlaySections(ctx, W, H, [section], t, project, env);
     // Reading a pixel makes the canvas finish the frame's drawing inside the timed span.

@@ -4,7 +4,7 @@ import type { Figures } from "./text-sections.sections-entry";
 
 declare global {
   interface Window {
-    sectionBench: { run: () => Figures };
+    sectionBench: { run: (patch?: Record<string, unknown>, span?: number) => Figures };
   }
 }
 
@@ -21,6 +21,10 @@ test("sections: an overlay card over the recording at 1920x1080", async ({ page 
   console.log(
     `overlay section, frosted video and card, grain, confetti: p50 ${ms(pct(f.frameMs, 0.5))}, p95 ${ms(pct(f.frameMs, 0.95))} of ${f.frameMs.length} frames   target: <= 60 ms`,
   );
+  const cut = await page.evaluate(() => window.sectionBench.run({ transIn: "blur", transDur: 0.8 }, 0.8));
+  console.log(
+    `the same card cutting in with a blur (first 0.8 s): p50 ${ms(pct(cut.frameMs, 0.5))}, p95 ${ms(pct(cut.frameMs, 0.95))}   target: <= 60 ms`,
+  );
   // Where the time goes: the same card with one part left out.
   for (const [name, patch] of Object.entries({
     "without the video frost": { bgBlur: 0 },
@@ -29,7 +33,7 @@ test("sections: an overlay card over the recording at 1920x1080", async ({ page 
     "without the grain": { overlay: "none" },
     "without the confetti": { deco: "none" },
   })) {
-    const g = await page.evaluate((p) => window.sectionBench.run(p as never), patch);
+    const g = await page.evaluate((p) => window.sectionBench.run(p), patch);
     console.log(`  ${name.padEnd(26)} p50 ${ms(pct(g.frameMs, 0.5))}`);
   }
 });

@@ -280,6 +280,27 @@ describe("drawSection", () => {
     expect(sectionState.behind).toBeNull();
   });
 
+  it("a wide blurred cut-in runs on a quarter-size layer; its card frosts the frame at the right place", () => {
+    const { draws, work } = draw(section({ transIn: "blur", card: true, cardStyle: "frosted" }), 0.02, { W: 1920, H: 1080 });
+    expect(draws.filter((d) => d.filter !== "none")).toEqual([]);
+    const back = draws.filter((d) => d.name === "drawImage").at(-1)!;
+    expect(back.args.slice(5)).toEqual([0, 0, 1920, 1080]);
+    const layer = work.get("section-content")!;
+    expect(layer.ctx.canvas.width).toBe(480);
+    expect(
+      work
+        .get("section-content-blur")!
+        .calls.filter((c) => c.name === "filter=")
+        .map((c) => c.args[0]),
+    ).toEqual(["blur(7.2px)"]);
+    // The card spans x 148.8 … 1771.2 and y 86.4 … 1015.2 of the frame, the frost 24 pixels more.
+    const copy = work.get("section-frost")!.calls.find((c) => c.name === "drawImage")!;
+    const [sx, sy, sw, sh] = copy.args.slice(1, 5) as number[];
+    expect([sx, sy]).toEqual([124, 62]);
+    expect(sw).toBeGreaterThanOrEqual(1670);
+    expect(sh).toBeGreaterThanOrEqual(976);
+  });
+
   it("section A then B draws as B alone", () => {
     const A = section({ textShadow: true, titleStyle: "gradient", theme: "sunset", accent2: "#ff0000", bg: "#ffffff" });
     const B = section({ theme: "mono", accent: "" });

@@ -132,11 +132,18 @@ export function drawSection(
   const c = sectionContentTime(section, local);
   const content = (g: Ctx2D) => drawContent(g, W, H, section, palette, c, env, local);
   if (blurPx > 0) {
-    drawBlurred(ctx, "section-content", blurPx, { x: 0, y: 0, w: W, h: H }, 0, (g, dx, dy) => {
-      const outer = sectionState.behind;
-      sectionState.behind = { ctx: outer?.ctx ?? ctx, dx: (outer?.dx ?? 0) + dx, dy: (outer?.dy ?? 0) + dy };
+    drawBlurred(ctx, "section-content", blurPx, { x: 0, y: 0, w: W, h: H }, 0, (g, place) => {
+      // The card in the layer frosts what is on the canvas under the layer.
+      const saved = sectionState.behind;
+      const outer = saved ?? { ctx, dx: 0, dy: 0, scale: 1 };
+      sectionState.behind = {
+        ctx: outer.ctx,
+        dx: place.dx * outer.scale + outer.dx,
+        dy: place.dy * outer.scale + outer.dy,
+        scale: place.scale * outer.scale,
+      };
       content(g);
-      sectionState.behind = outer;
+      sectionState.behind = saved;
     });
   } else content(ctx);
   ctx.restore();
@@ -242,15 +249,15 @@ function drawPictureBackground(ctx: Ctx2D, W: number, H: number, picture: SizedS
 
 /**
  * Frosts the recording already on the canvas: a blurred copy over it, edges kept opaque by
- * enlarging the copy, then darkening. A wide blur runs on a smaller copy, which is far cheaper
- * and looks the same once blurred.
+ * enlarging the copy, then darkening. Any blur but the faintest runs on a smaller copy, which is
+ * far cheaper (a filter's cost follows its pixels) and looks the same once blurred.
  */
 function frostRecording(ctx: Ctx2D, W: number, H: number, blur: number, dim: number, env: RenderEnv): void {
   const cw = ctx.canvas.width;
   const ch = ctx.canvas.height;
   if (blur > 0.01 && cw >= 1 && ch >= 1) {
     const r = blur * 0.04 * Math.min(W, H) * (cw / W);
-    const down = Math.max(1, Math.min(4, Math.floor(r / 3)));
+    const down = r < 0.5 ? 1 : Math.max(2, Math.min(4, Math.floor(r / 3)));
     const [sw, sh] = [Math.max(1, Math.ceil(cw / down)), Math.max(1, Math.ceil(ch / down))];
     const copy = env.scratch("section-video", sw, sh);
     const blurred = down > 1 ? env.scratch("section-video-blur", sw, sh) : copy;

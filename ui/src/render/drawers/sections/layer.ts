@@ -41,11 +41,18 @@ export function clipToCanvas(r: Rect, width: number, height: number): Rect | nul
 
 const TEXT_STATE = ["font", "textAlign", "textBaseline", "direction", "letterSpacing", "wordSpacing", "fontKerning"] as const;
 
+/** Where a layer's pixel q lies on the canvas it is drawn onto: q × scale + (dx, dy). */
+export interface LayerPlace {
+  dx: number;
+  dy: number;
+  scale: number;
+}
+
 /**
- * Draws `draw` blurred by `blurPx` canvas pixels, as one filtered draw. `bounds` (user
- * space) must hold everything drawn; `pad` more pixels are kept round it for shadows. The
- * callback gets the layer's context, with the caller's transform and text state, and where the
- * layer's pixel (0, 0) lies on the caller's canvas.
+ * Draws `draw` blurred by `blurPx` canvas pixels, as one filtered draw. `bounds` (user space)
+ * must hold everything drawn; `pad` more pixels are kept round it for shadows. The callback gets
+ * the layer's context, with the caller's transform and text state, and where the layer lies on
+ * the caller's canvas.
  */
 export function drawBlurred(
   ctx: Ctx2D,
@@ -53,7 +60,7 @@ export function drawBlurred(
   blurPx: number,
   bounds: Rect,
   pad: number,
-  draw: (g: Ctx2D, dx: number, dy: number) => void,
+  draw: (g: Ctx2D, place: LayerPlace) => void,
 ): void {
   const env = sectionState.env;
   // Canvas filters measure in canvas pixels whatever the transform; the layer's draw matches that.
@@ -66,11 +73,17 @@ export function drawBlurred(
     ctx.canvas.height,
   );
   if (!region) return;
-  const layer = env?.scratch(name, region.w, region.h);
-  if (!layer) {
+  // A filtered draw costs by its pixels, not its radius: a big layer (a whole card) is blurred at
+  // half size or less unless the blur is faint; a unit's small layer keeps its sharpness.
+  const big = region.w * region.h >= 250_000;
+  const down = !big || radius < 0.5 ? 1 : Math.max(2, Math.min(4, Math.floor(radius / 4)));
+  const [lw, lh] = [Math.ceil(region.w / down), Math.ceil(region.h / down)];
+  const layer = env?.scratch(name, lw, lh);
+  const blurred = down > 1 ? env?.scratch(`${name}-blur`, lw, lh) : layer;
+  if (!layer || !blurred) {
     ctx.save();
     ctx.filter = `blur(${blurPx.toFixed(1)}px)`;
-    draw(ctx, 0, 0);
+    draw(ctx, { dx: 0, dy: 0, scale: 1 });
     ctx.restore();
     return;
   }
@@ -78,16 +91,26 @@ export function drawBlurred(
   const m = ctx.getTransform();
   g.save();
   g.setTransform(1, 0, 0, 1, 0, 0);
-  g.clearRect(0, 0, region.w, region.h);
-  g.setTransform(m.a, m.b, m.c, m.d, m.e - region.x, m.f - region.y);
+  g.clearRect(0, 0, lw, lh);
+  g.setTransform(m.a / down, m.b / down, m.c / down, m.d / down, (m.e - region.x) / down, (m.f - region.y) / down);
   const from = ctx as unknown as Record<string, unknown>;
   const to = g as unknown as Record<string, unknown>;
   for (const key of TEXT_STATE) if (key in ctx) to[key] = from[key];
-  draw(g, region.x, region.y);
+  draw(g, { dx: region.x, dy: region.y, scale: down });
   g.restore();
+  if (down > 1) {
+    const b = blurred.ctx;
+    b.save();
+    b.setTransform(1, 0, 0, 1, 0, 0);
+    b.globalCompositeOperation = "copy";
+    b.filter = `blur(${(radius / down).toFixed(1)}px)`;
+    b.drawImage(layer.canvas, 0, 0, lw, lh, 0, 0, lw, lh);
+    b.restore();
+  }
   ctx.save();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
-  ctx.filter = `blur(${radius.toFixed(1)}px)`;
-  ctx.drawImage(layer.canvas, 0, 0, region.w, region.h, region.x, region.y, region.w, region.h);
+  ctx.imageSmoothingEnabled = true;
+  if (down === 1) ctx.filter = `blur(${radius.toFixed(1)}px)`;
+  ctx.drawImage(blurred.canvas, 0, 0, lw, lh, region.x, region.y, region.w, region.h);
   ctx.restore();
 }

@@ -117,12 +117,13 @@ export function drawCardPlate(
 
 /** Blurs what is already on the canvas under a rounded rectangle. */
 export function frostBehind(ctx: Ctx2D, x: number, y: number, w: number, h: number, radius: number): void {
-  const plate = deviceBounds(ctx, { x, y, w, h });
-  if (!(plate.w >= 2 && plate.h >= 2)) return;
-  const behind = sectionState.behind ?? { ctx, dx: 0, dy: 0 };
+  const behind = sectionState.behind ?? { ctx, dx: 0, dy: 0, scale: 1 };
   const source = behind.ctx.canvas;
+  const k = behind.scale;
+  const plate = deviceBounds(ctx, { x, y, w, h });
+  if (!(plate.w * k >= 2 && plate.h * k >= 2)) return;
   const region = clipToCanvas(
-    { x: plate.x - 24 + behind.dx, y: plate.y - 24 + behind.dy, w: plate.w + 48, h: plate.h + 48 },
+    { x: plate.x * k + behind.dx - 24, y: plate.y * k + behind.dy - 24, w: plate.w * k + 48, h: plate.h * k + 48 },
     source.width,
     source.height,
   );
@@ -158,7 +159,7 @@ export function frostBehind(ctx: Ctx2D, x: number, y: number, w: number, h: numb
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   ctx.imageSmoothingEnabled = true;
   if (down === 1) ctx.filter = filter;
-  ctx.drawImage(blurred.canvas, 0, 0, sw, sh, region.x - behind.dx, region.y - behind.dy, region.w, region.h);
+  ctx.drawImage(blurred.canvas, 0, 0, sw, sh, (region.x - behind.dx) / k, (region.y - behind.dy) / k, region.w / k, region.h / k);
   ctx.restore();
 }
 

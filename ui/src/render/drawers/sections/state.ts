@@ -22,11 +22,12 @@ export interface SectionDrawState {
   env: RenderEnv | null;
 }
 
-/** A canvas holding what lies behind, and where the drawing canvas's pixel (0, 0) falls on it. */
+/** A canvas holding what lies behind; the drawing canvas's pixel p lies at p × scale + (dx, dy) on it. */
 export interface Behind {
   ctx: Ctx2D;
   dx: number;
   dy: number;
+  scale: number;
 }
 
 export function initialSectionState(): SectionDrawState {
