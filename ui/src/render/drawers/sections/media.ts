@@ -107,7 +107,9 @@ export function drawMediaTile(
   ctx.save();
   roundRectPath(ctx, x, y, w, h, radius);
   ctx.fillStyle = palette.card;
+  // The plate casts the caller's media shadow; what is drawn on it casts none.
   ctx.fill();
+  ctx.shadowColor = "transparent";
   ctx.clip();
   if (usable(picture)) {
     if (fit === "contain") {
@@ -155,6 +157,7 @@ export function drawAvatar(
   ctx.arc(cx, cy, r, 0, 2 * Math.PI);
   ctx.fillStyle = palette.card;
   ctx.fill();
+  ctx.shadowColor = "transparent";
   ctx.clip();
   if (usable(picture)) drawCover(ctx, picture, cx - r, cy - r, 2 * r, 2 * r);
   else {

@@ -3,7 +3,7 @@ import { easeOutCubic } from "../../../base/easing";
 import { replayDraws } from "../../../testing/canvasReplay";
 import { recordingContext } from "../../../testing/recordingContext";
 import { testEnv } from "../../../testing/renderEnv";
-import { drawAvatar, drawMediaTile, initialsOf } from "./media";
+import { applyMediaShadow, drawAvatar, drawMediaTile, initialsOf } from "./media";
 import { drawAnimatedLine, drawAnimatedParagraph, sectionEntrance } from "./motion";
 import { drawBadge, drawCardPlate, frostBehind } from "./plates";
 import { initialSectionState, sectionState, setSectionState } from "./state";
@@ -246,6 +246,25 @@ describe("avatar and tiles", () => {
     const label = replayDraws(rec.calls).find((d) => d.name === "fillText")!;
     expect(label.args[0]).toBe("AL");
     expect(label.fillStyle).toBe("#141414");
+  });
+
+  it("under a media shadow only the tile's plate casts it, not its picture or words", () => {
+    const picture = { source: {} as CanvasImageSource, width: 200, height: 100 };
+    for (const shown of [picture, undefined]) {
+      const rec = recorded((ctx) => {
+        ctx.save();
+        applyMediaShadow(ctx, { mediaShadow: 0.7 });
+        drawMediaTile(ctx, shown, 0, 0, 300, 200, 10, "contain", dark);
+        ctx.restore();
+      });
+      const shadows: string[] = [];
+      let colour = "rgba(0, 0, 0, 0)";
+      for (const c of rec.calls) {
+        if (c.name === "shadowColor=") colour = String(c.args[0]);
+        if (c.name === "fill" || c.name === "drawImage" || c.name === "fillText") shadows.push(`${c.name} ${colour}`);
+      }
+      expect(shadows).toEqual(["fill rgba(0,0,0,0.385)", `${shown ? "drawImage" : "fillText"} transparent`]);
+    }
   });
 
   it.each([
