@@ -387,6 +387,8 @@ describe("needs", () => {
     expect(fonts.filter((f) => f.includes('"Nunito"'))).toHaveLength(3);
     expect(fonts.some((f) => f.startsWith("700") && f.includes("Georgia"))).toBe(true);
     expect(sectionFonts(section({ kind: "code" })).some((f) => f.includes('"Cascadia Mono"'))).toBe(true);
+    expect(sectionFonts(section({ kind: "cards" })).some((f) => f.includes('"Segoe UI Emoji"'))).toBe(true);
+    expect(sectionFonts(section({ kind: "title" })).some((f) => f.includes("Emoji"))).toBe(false);
   });
 });
 

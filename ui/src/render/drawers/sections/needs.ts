@@ -14,14 +14,18 @@ export function sectionFiles(section: Section): string[] {
   return files;
 }
 
+/** The face the feature cards write their emoji with. */
+export const EMOJI_FONT = '40.0px "Segoe UI Emoji", "Apple Color Emoji", sans-serif';
+
 /**
  * Font texts for document.fonts.load: the section's face at the weights its kinds write with,
- * and the fixed faces of badges, pills, placeholders, avatars, quote marks and code windows.
+ * and the fixed faces of badges, pills, placeholders, avatars, quote marks, code windows and emoji.
  */
 export function sectionFonts(section: Section): string[] {
   const fonts = [500, 600, 700].map((w) => fontSpec(w, 40, section.font));
   fonts.push(fontSpec(600, 40, "manrope"), fontSpec(700, 40, "manrope"));
   if (section.kind === "quote") fonts.push(fontSpec(700, 40, "serif"));
   if (section.kind === "code") fonts.push(fontSpec(500, 40, "mono"));
+  if (section.kind === "cards" || section.kind === "bento") fonts.push(EMOJI_FONT);
   return [...new Set(fonts)];
 }
