@@ -60,8 +60,13 @@ export function effectiveBg(section: Pick<Section, "bg" | "mode">): string {
   return section.bg === "video" && section.mode !== "overlay" ? "theme" : section.bg;
 }
 
+/** The transition length a section draws with: at least 0.05 s. */
+export function transitionSeconds(transDur: number): number {
+  return Number.isFinite(transDur) ? Math.max(0.05, transDur) : 0.5;
+}
+
 export function sectionContentTime(section: Pick<Section, "animSpeed" | "transDur">, local: number): number {
-  const d = Math.max(0.05, section.transDur);
+  const d = transitionSeconds(section.transDur);
   const speed = section.animSpeed || 1;
   return Math.max(0, local - 0.35 * d) * Math.min(3, Math.max(0.25, Number.isFinite(speed) ? speed : 1));
 }
@@ -83,7 +88,7 @@ export function drawSection(
   const key = bg === "inherit" ? project.key : bg === "theme" ? theme.bg : bg === "image" || bg === "video" ? EMPTY_BG : bg;
   const [blur, dim] = bg === "inherit" ? [project.blur, project.dim] : bg === "theme" ? [0, 0] : [section.bgBlur, section.bgDim];
 
-  const d = Math.max(0.05, Number.isFinite(section.transDur) ? section.transDur : 0.5);
+  const d = transitionSeconds(section.transDur);
   const duration = section.duration;
   const pin = clamp01(local / d);
   const pout = clamp01((duration - local) / d);
@@ -369,5 +374,5 @@ export function sectionMediaTime(
     const slice = section.duration / Math.max(1, section.media.length);
     return Math.max(0, local - index * slice);
   }
-  return Math.max(0, local - 0.4 * Math.max(0.05, section.transDur));
+  return Math.max(0, local - 0.4 * transitionSeconds(section.transDur));
 }
