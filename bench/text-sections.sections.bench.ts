@@ -23,7 +23,7 @@ test("sections: an overlay card over the recording at 1920x1080", async ({ page 
   );
   const cut = await page.evaluate(() => window.sectionBench.run({ transIn: "blur", transDur: 0.8 }, 0.8));
   console.log(
-    `the same card cutting in with a blur (first 0.8 s): p50 ${ms(pct(cut.frameMs, 0.5))}, p95 ${ms(pct(cut.frameMs, 0.95))}   target: <= 60 ms`,
+    `the same card cutting in with a blur (first 0.8 s): p50 ${ms(pct(cut.frameMs, 0.5))}, p95 ${ms(pct(cut.frameMs, 0.95))}   for scale`,
   );
   // Where the time goes: the same card with one part left out.
   for (const [name, patch] of Object.entries({

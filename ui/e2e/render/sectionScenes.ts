@@ -6,7 +6,6 @@ import { pageMedia } from "../../src/media/pageMedia";
 import { sectionThemes } from "../../src/model/sectionLooks";
 import type { RenderEnv } from "../../src/render/env";
 import { drawSection, drawOverlaySections, kindDrawers, type KindDrawer } from "../../src/render/drawers/sections/drawSection";
-import { drawBlurred } from "../../src/render/drawers/sections/layer";
 import { drawAvatar, drawMediaPlaceholder, drawMediaTile } from "../../src/render/drawers/sections/media";
 import { drawAnimatedLine, drawAnimatedParagraph } from "../../src/render/drawers/sections/motion";
 import { drawBadge, drawCardPlate, drawPillRow, frostBehind } from "../../src/render/drawers/sections/plates";
@@ -248,7 +247,6 @@ export const scenes: Record<string, (ctx: Ctx, W: number, H: number) => void> = 
 
 export {
   drawAnimatedLine,
-  drawBlurred,
   drawOverlaySections,
   drawSection,
   fixturePicture,

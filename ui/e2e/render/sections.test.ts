@@ -221,38 +221,3 @@ test("a wide frost drawn from a smaller copy looks like the blur drawn directly"
   expect(got.changed).toBeGreaterThan(0.05 * got.pixels);
   expect(got.differ).toBeLessThan(0.02 * got.pixels);
 });
-
-test("a wide blur drawn through a smaller layer looks like the drawing blurred directly", async ({ page }) => {
-  await open(page);
-  const got = await page.evaluate(() => {
-    const { drawBlurred, env, setSectionState, initialSectionState, sectionFont } = window.sectionScenes;
-    const [W, H] = [1280, 720];
-    const frame = (layered: boolean) => {
-      const c = document.createElement("canvas");
-      [c.width, c.height] = [W, H];
-      const g = c.getContext("2d", { willReadFrequently: true })!;
-      g.fillStyle = "#1c1c1e";
-      g.fillRect(0, 0, W, H);
-      setSectionState({ ...initialSectionState(), env: layered ? env : null });
-      g.translate(40, 20);
-      drawBlurred(g, "probe", 20, { x: 0, y: 0, w: W - 80, h: H - 40 }, 0, (l) => {
-        l.fillStyle = "#0a84ff";
-        l.fillRect(200, 150, 800, 380);
-        l.font = sectionFont(800, 120, "manrope");
-        l.fillStyle = "#ffffff";
-        l.fillText("Blurred", 360, 380);
-      });
-      setSectionState(initialSectionState());
-      return g.getImageData(0, 0, W, H).data;
-    };
-    const [layered, direct] = [frame(true), frame(false)];
-    let [differ, inked] = [0, 0];
-    for (let i = 0; i < layered.length; i += 4) {
-      if ([0, 1, 2].some((k) => Math.abs(layered[i + k] - direct[i + k]) > 12)) differ++;
-      if (Math.abs(direct[i + 2] - 0x1e) > 12) inked++;
-    }
-    return { differ, inked };
-  });
-  expect(got.inked).toBeGreaterThan(200_000);
-  expect(got.differ).toBeLessThan(0.02 * got.inked);
-});

@@ -77,11 +77,12 @@ function blurredLayer(
   reach: number,
   scaled: boolean,
   draw: (c: Ctx2D) => void,
+  maxScale = 1,
 ): Blurred | "empty" | null {
   const grow = Math.ceil(3 * radius + Math.max(0, reach) + 2);
   const box = deviceBox(ctx, bounds, grow);
   if (!(box.w > 0 && box.h > 0) || !Number.isFinite(box.w + box.h)) return "empty";
-  const scale = Math.max(MIN_SCALE, Math.min(1, FULL_RES_RADIUS / radius));
+  const scale = Math.max(MIN_SCALE, Math.min(1, maxScale, FULL_RES_RADIUS / radius));
   const sw = Math.max(1, Math.ceil(box.w * scale));
   const sh = Math.max(1, Math.ceil(box.h * scale));
   const [lw, lh] = scaled ? [sw, sh] : [box.w, box.h];
@@ -145,6 +146,11 @@ export interface BlurredDraw {
   shadowPx: number;
   /** Draws the passes; called with the context's transform, alpha and text settings. */
   draw(ctx: Ctx2D): void;
+  /**
+   * The most of full resolution the blur runs at (1 when absent). A filter's cost follows its
+   * pixels whatever its radius, so a frame-sized layer may ask for less even for a narrow blur.
+   */
+  maxScale?: number;
 }
 
 /**
@@ -158,7 +164,8 @@ export function drawBlurred(ctx: Ctx2D, env: RenderEnv | undefined, job: Blurred
     return;
   }
   const layer =
-    env && blurredLayer(ctx, env, ["filter-layer", "filter-layer-blurred"], r, job.bounds, job.shadowPx, false, job.draw);
+    env &&
+    blurredLayer(ctx, env, ["filter-layer", "filter-layer-blurred"], r, job.bounds, job.shadowPx, false, job.draw, job.maxScale);
   if (layer === "empty") return;
   if (!layer) {
     ctx.save();

@@ -266,39 +266,25 @@ describe("drawSection", () => {
     expect(draw(section({ logo: "missing.png" }), 2).draws.some((d) => d.name === "drawImage")).toBe(false);
   });
 
-  it("a blurred cut-in draws the content into one layer, filtered once", () => {
+  it("a blurred cut-in draws the content unfiltered into a layer; its card frosts the frame at the right place", () => {
     const seen: string[] = [];
     kindDrawers.title = (ctx) => seen.push(String(ctx.filter));
-    const { draws, work } = draw(section({ transIn: "blur", card: true, cardStyle: "frosted" }), 0.1);
-    expect(seen).toEqual(["none"]);
-    const filtered = draws.filter((d) => d.filter !== "none");
-    expect(filtered.map((d) => d.name)).toEqual(["drawImage"]);
-    expect(filtered[0].filter).toMatch(/^blur\(\d+\.\dpx\)$/);
-    // The card in the layer frosts what is on the frame, not the empty layer.
-    const copy = work.get("section-frost")!.calls.find((c) => c.name === "drawImage")!;
-    expect((copy.args[0] as { width: number }).width).toBe(640);
-    expect(sectionState.behind).toBeNull();
-  });
-
-  it("a wide blurred cut-in runs on a quarter-size layer; its card frosts the frame at the right place", () => {
     const { draws, work } = draw(section({ transIn: "blur", card: true, cardStyle: "frosted" }), 0.02, { W: 1920, H: 1080 });
+    expect(seen).toEqual(["none"]);
     expect(draws.filter((d) => d.filter !== "none")).toEqual([]);
     const back = draws.filter((d) => d.name === "drawImage").at(-1)!;
-    expect(back.args.slice(5)).toEqual([0, 0, 1920, 1080]);
-    const layer = work.get("section-content")!;
-    expect(layer.ctx.canvas.width).toBe(480);
-    expect(
-      work
-        .get("section-content-blur")!
-        .calls.filter((c) => c.name === "filter=")
-        .map((c) => c.args[0]),
-    ).toEqual(["blur(7.2px)"]);
-    // The card spans x 148.8 … 1771.2 and y 86.4 … 1015.2 of the frame, the frost 24 pixels more.
+    // The blurred content is laid over the whole frame in one draw.
+    const [x, y, w, h] = back.args.slice(5) as number[];
+    expect(x <= 0 && y <= 0 && x + w >= 1920 && y + h >= 1080).toBe(true);
+    // The card spans x 148.8 … 1771.2 and y 86.4 … 1015.2 of the frame, the frost 24 pixels more,
+    // copied from the frame itself, not from the layer.
     const copy = work.get("section-frost")!.calls.find((c) => c.name === "drawImage")!;
+    expect((copy.args[0] as { width: number }).width).toBe(1920);
     const [sx, sy, sw, sh] = copy.args.slice(1, 5) as number[];
     expect([sx, sy]).toEqual([124, 62]);
     expect(sw).toBeGreaterThanOrEqual(1670);
     expect(sh).toBeGreaterThanOrEqual(976);
+    expect(sectionState.behind).toBeNull();
   });
 
   it("section A then B draws as B alone", () => {

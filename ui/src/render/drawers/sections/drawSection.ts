@@ -10,7 +10,8 @@ import type { Ctx2D, Rect, SizedSource } from "../../types";
 import { drawBackground } from "../background";
 import { drawDecoration, drawPattern } from "./ambient";
 import { applyTransition, drawProgressBar, drawSectionFrame } from "./chrome";
-import { drawBlurred } from "./layer";
+import { drawBlurred } from "../../filterLayer";
+import { layerPlace } from "./layer";
 import { sectionPalette } from "./palette";
 import { drawCardPlate } from "./plates";
 import { sectionState, setSectionState } from "./state";
@@ -137,18 +138,27 @@ export function drawSection(
   const c = sectionContentTime(section, local);
   const content = (g: Ctx2D) => drawContent(g, W, H, section, palette, c, env, local);
   if (blurPx > 0) {
-    drawBlurred(ctx, "section-content", blurPx, { x: 0, y: 0, w: W, h: H }, 0, (g, place) => {
-      // The card in the layer frosts what is on the canvas under the layer.
-      const saved = sectionState.behind;
-      const outer = saved ?? { ctx, dx: 0, dy: 0, scale: 1 };
-      sectionState.behind = {
-        ctx: outer.ctx,
-        dx: place.dx * outer.scale + outer.dx,
-        dy: place.dy * outer.scale + outer.dy,
-        scale: place.scale * outer.scale,
-      };
-      content(g);
-      sectionState.behind = saved;
+    drawBlurred(ctx, env, {
+      radiusPx: blurPx,
+      bounds: { x: 0, y: 0, w: W, h: H },
+      shadowPx: 0,
+      // The whole card: a blur at half size costs a quarter and looks the same, except a blur of a
+      // pixel or two, whose softness the smaller layer would double.
+      maxScale: blurPx >= 2 ? 0.5 : 1,
+      draw: (g) => {
+        // A card in the layer frosts what is on the canvas under the layer.
+        const saved = sectionState.behind;
+        const outer = saved ?? { ctx, dx: 0, dy: 0, scale: 1 };
+        const place = layerPlace(ctx, g);
+        sectionState.behind = {
+          ctx: outer.ctx,
+          dx: place.dx * outer.scale + outer.dx,
+          dy: place.dy * outer.scale + outer.dy,
+          scale: place.scale * outer.scale,
+        };
+        content(g);
+        sectionState.behind = saved;
+      },
     });
   } else content(ctx);
   ctx.restore();

@@ -3,10 +3,10 @@
 import { easeOutBack, easeOutCubic } from "../../../base/easing";
 import { graphemes } from "../../../base/graphemes";
 import { clamp01 } from "../../../base/math";
+import { drawBlurred, shadowPainter } from "../../filterLayer";
 import { fillGlowText } from "../../text/glow";
 import { wrapText } from "../../text/wrap";
 import type { Ctx2D } from "../../types";
-import { drawBlurred } from "./layer";
 import { sectionState } from "./state";
 import { alignedLeft, mixColour, mulAlpha, type Align } from "./util";
 
@@ -58,6 +58,8 @@ export function fillTitleText(
   gradWidth = 0,
 ): void {
   const used = Math.max(shadow, sectionState.textShadow);
+  const env = sectionState.env;
+  const painter = env ? shadowPainter(env) : undefined;
   const { style, from, to } = sectionState.titleStyle;
   if (titled && style === "outline") {
     fillGlowText(ctx, text, x, y, "rgba(0,0,0,0)", 0.32, colour, 0, size);
@@ -67,10 +69,10 @@ export function fillTitleText(
     const g = ctx.createLinearGradient(gradLeft, y, gradLeft + gradWidth, y);
     g.addColorStop(0, from);
     g.addColorStop(1, to);
-    fillGlowText(ctx, text, x, y, g, 0, colour, used, size);
+    fillGlowText(ctx, text, x, y, g, 0, colour, used, size, "#000000", 0, "#ffd640", painter);
     return;
   }
-  fillGlowText(ctx, text, x, y, colour, 0, colour, used, size);
+  fillGlowText(ctx, text, x, y, colour, 0, colour, used, size, "#000000", 0, "#ffd640", painter);
 }
 
 /** One line anchored at x by `align`, vertically centred on y, in the context's font. */
@@ -108,7 +110,13 @@ export function drawAnimatedLine(
       ctx.textAlign = "center";
       const fill = (g: Ctx2D) => fillTitleText(g, text, 0, 0, colour, shadow, size, titled, -width / 2, width);
       const blur = Math.round(st.blur * 10) / 10;
-      if (blur > 0.3) drawBlurred(ctx, "section-unit", blur, { x: -width / 2, y: -size, w: width, h: 2 * size }, size, fill);
+      if (blur > 0.3)
+        drawBlurred(ctx, sectionState.env ?? undefined, {
+          radiusPx: blur,
+          bounds: { x: -width / 2, y: -size, w: width, h: 2 * size },
+          shadowPx: size,
+          draw: fill,
+        });
       else fill(ctx);
     }
   }

@@ -97,25 +97,24 @@ describe("drawAnimatedLine", () => {
     expect(drawn[0].args[1]).toBe(left);
   });
 
-  it("a blurred entrance is drawn into a layer and filtered once", () => {
+  it("a blurred entrance is drawn into a work layer and blurred there once", () => {
     const { env, work } = testEnv();
     setSectionState({ ...initialSectionState(), env });
     const rec = recorded((ctx) => drawAnimatedLine(ctx, "Blurred words", 400, 300, 40, "#fff", "center", "blur", 0.2, 1));
     const draws = replayDraws(rec.calls);
     expect(draws.filter((d) => d.name === "fillText")).toEqual([]);
-    const images = draws.filter((d) => d.name === "drawImage");
-    expect(images).toHaveLength(1);
-    expect(images[0].filter).toMatch(/^blur\(\d+\.\dpx\)$/);
-    // The layer holds the shadowed fill and no more than the line, three radii and the shadow room.
-    const layer = work.get("section-unit")!;
-    expect(layer.calls.filter((c) => c.name === "fillText")).toHaveLength(1);
-    expect(layer.ctx.canvas.width).toBeLessThan(800);
-    // Without a work canvas the filter goes on the draw itself.
+    expect(draws.filter((d) => d.name === "drawImage").map((d) => d.filter)).toEqual(["none"]);
+    const layers = [...work.entries()];
+    const passes = layers.flatMap(([, l]) => l.calls.filter((c) => c.name === "fillText"));
+    expect(passes).toHaveLength(1);
+    const filters = layers.flatMap(([, l]) => l.calls.filter((c) => c.name === "filter=" && c.args[0] !== "none"));
+    expect(filters).toHaveLength(1);
+    // Without work canvases the filter goes on the draw itself.
     setSectionState(initialSectionState());
     const direct = replayDraws(
       recorded((ctx) => drawAnimatedLine(ctx, "Blurred", 400, 300, 40, "#fff", "center", "blur", 0.2)).calls,
     );
-    expect(direct.filter((d) => d.name === "fillText").map((d) => d.filter)).toEqual([images[0].filter]);
+    expect(direct.filter((d) => d.name === "fillText").map((d) => d.filter)).toEqual(["blur(7.2px)"]);
   });
 });
 
