@@ -7,9 +7,14 @@ import { recordingContext } from "../../../testing/recordingContext";
 import { testEnv } from "../../../testing/renderEnv";
 import { gradientCatalogue } from "../background";
 import { sectionGrainLevels } from "./ambient";
+import { applyMediaShadow, drawAvatar, drawMediaPlaceholder, drawMediaTile, strokeHairline } from "./media";
+import { drawAnimatedLine, drawAnimatedParagraph } from "./motion";
+import { drawBadge, drawCardPlate, drawPillRow } from "./plates";
+import { sectionFont } from "./util";
 import {
   drawOverlaySections,
   drawSection,
+  sectionPicture,
   kindDrawers,
   overlaySectionsAt,
   sectionContentTime,
@@ -337,6 +342,16 @@ describe("recording-context sweep", () => {
     { cardOpacity: 3, bgTintAmount: 7, overlayAmount: -2, decoAmount: 9, textScale: -4, tracking: 40, cardRadius: -1 },
     { transDur: -3, animSpeed: -1, duration: 0.5, logoSize: -2, logo: "logo.png", mediaShadow: 9, count: -5 },
     { accent: "not a colour", accent2: "", titleColor: "rgb(", bgTint: "", cardColor: "#12", theme: "unknown" },
+    {
+      anim: "letters",
+      title: "👍🏽🇩🇪 a b",
+      textScale: 1e6,
+      mediaRadius: -3,
+      mediaSize: -1,
+      mediaFit: "contain",
+      mediaBorder: true,
+    },
+    { anim: "blur", titleStyle: "gradient", tracking: -2, textScale: Number.NaN, cardStyle: "frosted", mediaShadow: -4 },
     { bgBlur: 40, bgDim: 9, bg: "video", mode: "overlay", deco: "confetti", decoAmount: 1 },
   ];
   const sizes: [number, number][] = [
@@ -346,9 +361,53 @@ describe("recording-context sweep", () => {
     [1, 1],
   ];
   const times = [0, 0.01, 0.25, 1.4, 2.99, 3, 5, -1];
+  // Content made of every primitive, sized and timed from the section, so its extremes reach them.
+  const everyPrimitive: KindDrawer = (ctx, W, H, s, palette, c, box, env) => {
+    const R = sectionState.R;
+    // Sizes scaled by the stored text scale as it stands (huge, tiny or negative), when it is a number.
+    const k = Number.isFinite(s.textScale) ? s.textScale : 1;
+    const picture = sectionPicture(env, "pic.png");
+    drawBadge(ctx, s.badge || "Badge", box.x, box.y, 0.024 * R * k, palette, s.textAlign, c / 0.5);
+    ctx.font = sectionFont(700 * k, 0.11 * R * k, s.font);
+    drawAnimatedParagraph(
+      ctx,
+      s.title,
+      W / 2,
+      0.4 * H,
+      0.11 * R * k,
+      box.w,
+      palette.text,
+      s.textAlign,
+      s.anim,
+      c / 0.7,
+      1.08,
+      true,
+    );
+    drawAnimatedLine(ctx, s.subtitle, W / 2, 0.6 * H, 0.04 * R, palette.dim, s.textAlign, s.anim, c - 0.3, s.tracking);
+    drawCardPlate(
+      ctx,
+      box.x,
+      box.y,
+      box.w * s.mediaSize,
+      box.h,
+      R * s.cardRadius,
+      s.cardStyle,
+      palette.card,
+      palette,
+      s.cardOpacity,
+    );
+    ctx.save();
+    applyMediaShadow(ctx, s);
+    drawMediaTile(ctx, c > 1 ? picture : undefined, box.x, box.y, box.w / 3, box.h / 3, R * s.mediaRadius, s.mediaFit, palette);
+    ctx.restore();
+    strokeHairline(ctx, box.x, box.y, box.w / 3, box.h / 3, R * s.mediaRadius, s);
+    drawMediaPlaceholder(ctx, box.x, box.y, box.w / 4, box.h / 4, -R, palette);
+    drawAvatar(ctx, picture, W / 2, H / 2, 0.08 * R * k, palette, s.title);
+    drawPillRow(ctx, s.items.length ? s.items : ["One", "Two"], W / 2, 0.8 * H, 0.03 * R, palette, c - 0.4, s.textAlign);
+  };
+
   it.each(options.map((o, i) => [i, o] as const))("options %i draw in every size and at every time", (_i, patch) => {
-    const seen: string[] = [];
-    kindDrawers.title = (ctx) => seen.push(String(ctx.filter));
+    kindDrawers.title = everyPrimitive;
     for (const [W, H] of sizes) for (const local of times) draw(section(patch), local, { W, H, time: local * 7 - 3 });
   });
 });
