@@ -169,6 +169,8 @@ export function drawSection(
   if (section.progress) drawProgressBar(ctx, W, H, R, local, duration, f, palette);
   drawLogo(ctx, W, H, section, local, d, pout, R, env);
   ctx.restore();
+  // The frame's work canvases are not kept past the draw they belong to.
+  sectionState.env = null;
 }
 
 /** Steps 10 to 15: full-bleed picture, content transform, card, the kind's content. */
