@@ -71,7 +71,10 @@ PermissionSet program_permissions() {
       "window:set_ignore_cursor_events",
       "window:set_position",
       "window:set_size",
+      "window:set_shape",
       "window:start_dragging",
+      // The desktop: whether see-through windows show what lies under them.
+      "desktop:compositing",
       // Web views.
       "webview:create",
       "webview:list",

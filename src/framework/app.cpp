@@ -48,6 +48,7 @@ Status App::start_server() {
   shell_->set_web_view_setup({server_->origin(), secret_, kSecretCookie});
   shell_->set_window_event_handler(
       [this](const std::string& label, WindowEvent& event) { on_window_event(label, event); });
+  shell_->set_compositing_handler([this](bool active) { emit_event("desktop://compositing", {{"active", active}}); });
   return {};
 }
 

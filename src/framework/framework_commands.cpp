@@ -109,6 +109,40 @@ json dialog_answer(const FileDialogPaths& paths, bool single) {
   return *paths;
 }
 
+// A shape from the page: null (the whole window) or a list of pieces {x, y, width, height, round}.
+constexpr std::size_t kMaxShapePieces = 4096;
+
+Result<WindowShape> shape_from(const json& args) {
+  auto it = args.find("shape");
+  if (it == args.end()) return fail("missing shape");
+  if (it->is_null()) return WindowShape{};
+  if (!it->is_array()) return fail("shape must be null or a list of pieces");
+  if (it->empty()) return fail("a shape needs at least one piece");
+  if (it->size() > kMaxShapePieces) return fail("a shape has at most " + std::to_string(kMaxShapePieces) + " pieces");
+  std::vector<ShapePiece> pieces;
+  pieces.reserve(it->size());
+  for (const json& entry : *it) {
+    const char* wrong = "each piece is {x, y, width, height, round}";
+    if (!entry.is_object()) return fail(wrong);
+    ShapePiece piece;
+    for (auto [key, out] :
+         {std::pair{"x", &piece.x}, {"y", &piece.y}, {"width", &piece.width}, {"height", &piece.height}}) {
+      auto value = entry.find(key);
+      if (value == entry.end()) return fail(wrong);
+      auto number = convert_i32_number(*value);
+      if (!number) return fail(std::string("piece ") + key + ": " + number.error());
+      *out = *number;
+    }
+    if (piece.width < 0 || piece.height < 0) return fail("a piece's width and height are 0 or more");
+    if (auto round = entry.find("round"); round != entry.end() && !round->is_null()) {
+      if (!round->is_boolean()) return fail("piece round must be a boolean");
+      piece.round = round->get<bool>();
+    }
+    pieces.push_back(piece);
+  }
+  return WindowShape{std::move(pieces)};
+}
+
 bool valid_label(const std::string& label) {
   if (label.empty()) return false;
   for (char c : label) {
@@ -192,6 +226,12 @@ void App::run_framework_command(Invocation call) {
     return done(cmd == "window:set_always_on_top" ? shell.set_always_on_top(target, *value)
                                                   : shell.set_ignore_cursor_events(target, *value));
   }
+  if (cmd == "window:set_shape") {
+    auto shape = shape_from(args);
+    if (!shape) return call.answer(fail(invalid_args_text(cmd, "shape", shape.error())));
+    return done(shell.set_shape(target, *shape));
+  }
+  if (cmd == "desktop:compositing") return call.answer(json(shell.compositing()));
   if (cmd == "window:set_position" || cmd == "window:set_size") {
     bool is_position = cmd == "window:set_position";
     auto a = number(is_position ? "x" : "width");

@@ -46,6 +46,14 @@ struct WebViewSetup {
   std::string cookie_name;
 };
 
+// One piece of a window's shape, logical pixels: a rectangle, or the ellipse that fills it.
+struct ShapePiece {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool round = false;
+};
+// The parts of a window that show and take the pointer; none: the whole window.
+using WindowShape = std::optional<std::vector<ShapePiece>>;
+
 // A file dialog the page asks for, on behalf of the window with the label `parent`.
 struct FileFilter {
   std::string name;
@@ -119,6 +127,13 @@ class Shell {
   virtual Status set_size(std::string_view label, double width, double height, bool physical) = 0;
   virtual Status start_dragging(std::string_view label) = 0;
   virtual Status set_icon(std::string_view label, std::span<const std::uint8_t> rgba, int width, int height) = 0;
+  // Outside its shape a window neither shows nor takes the pointer, with or without compositing.
+  virtual Status set_shape(std::string_view label, const WindowShape& shape) = 0;
+
+  // Whether a compositing manager draws the desktop: only then does a see-through window show
+  // what lies under it. `handler` runs on the main thread each time that changes.
+  virtual bool compositing() const = 0;
+  virtual void set_compositing_handler(std::function<void(bool)> handler) = 0;
 
   // Shows a file dialog and returns at once; `done` runs on the main thread when it is answered.
   virtual void file_dialog(FileDialogRequest request, FileDialogDone done) = 0;

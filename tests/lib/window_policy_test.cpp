@@ -126,5 +126,51 @@ TEST(FrameworkCommands, EventsReachEveryListeningWindowAndNoOther) {
   EXPECT_EQ(border.call("window:label")["value"], "recborder");
 }
 
+TEST(FrameworkCommands, APageShapesItsWindowAndIsToldWhenCompositingChanges) {
+  auto app = test::RunningApp::program();
+  test::WsClient page(app->port(), "launcher", app->secret());
+  json ring = json::array({{{"x", 0}, {"y", 0}, {"width", 448}, {"height", 2}},
+                           {{"x", 10.5}, {"y", 4}, {"width", 60}, {"height", 60}, {"round", true}}});
+  ASSERT_EQ(page.call("window:set_shape", {{"shape", ring}})["ok"], true);
+  json kept = page.call("headless:window_shape", {{"label", "launcher"}})["value"];
+  ASSERT_EQ(kept.size(), 2u) << kept.dump();
+  EXPECT_EQ(kept[0]["round"], false);
+  EXPECT_EQ(kept[1]["x"], 10.5);
+  EXPECT_EQ(kept[1]["round"], true);
+  ASSERT_EQ(page.call("window:set_shape", {{"shape", nullptr}})["ok"], true);
+  EXPECT_EQ(page.call("headless:window_shape", {{"label", "launcher"}})["value"], nullptr);
+
+  // A bad shape is refused and the window keeps the one it had.
+  struct Bad {
+    json shape;
+    const char* why;
+  };
+  for (const Bad& bad : std::vector<Bad>{
+           {json::array(), "a shape needs at least one piece"},
+           {json::array({{{"x", 0}, {"y", 0}, {"width", -1}, {"height", 2}}}), "width and height are 0 or more"},
+           {json::array({{{"x", 0}, {"y", 0}, {"width", 1}}}), "{x, y, width, height, round}"},
+           {json::array({{{"x", "0"}, {"y", 0}, {"width", 1}, {"height", 1}}}), "piece x"},
+           {json::array({{{"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}, {"round", 1}}}), "round must be a boolean"},
+           {json::array({json::array({0, 0, 1, 1})}), "{x, y, width, height, round}"},
+           {json(std::vector<json>(4097, {{"x", 0}, {"y", 0}, {"width", 1}, {"height", 1}})), "at most 4096"},
+           {json("ring"), "null or a list"},
+       }) {
+    json answer = page.call("window:set_shape", {{"shape", bad.shape}});
+    EXPECT_EQ(answer["ok"], false) << bad.why;
+    EXPECT_NE(answer.value("error", "").find(bad.why), std::string::npos) << answer.dump();
+  }
+  EXPECT_EQ(page.call("window:set_shape", {{"label", "nowhere"}, {"shape", nullptr}})["error"],
+            "window 'nowhere' not found");
+  EXPECT_EQ(page.call("headless:window_shape", {{"label", "launcher"}})["value"], nullptr);
+
+  EXPECT_EQ(page.call("desktop:compositing")["value"], true);
+  ASSERT_EQ(page.call("event:listen", {{"event", "desktop://compositing"}})["ok"], true);
+  ASSERT_EQ(page.call("headless:set_compositing", {{"active", false}})["ok"], true);
+  json notice = page.receive();
+  EXPECT_EQ(notice["event"], "desktop://compositing");
+  EXPECT_EQ(notice["payload"]["active"], false);
+  EXPECT_EQ(page.call("desktop:compositing")["value"], false);
+}
+
 }  // namespace
 }  // namespace pelko

@@ -230,10 +230,32 @@ void HeadlessShell::file_dialog(FileDialogRequest request, FileDialogDone done) 
   done(std::move(answer));
 }
 
+Status HeadlessShell::set_shape(std::string_view label, const WindowShape& shape) {
+  return change(label, [&](Record& record) { record.shape = shape; });
+}
+
+void HeadlessShell::set_compositing(bool active) {
+  if (compositing_ == active) return;
+  compositing_ = active;
+  if (compositing_handler_) compositing_handler_(active);
+}
+
 namespace {
 
 constexpr std::string_view kQueueDialogAnswer = "headless:queue_dialog_answer";
 constexpr std::string_view kDialogRequests = "headless:dialog_requests";
+constexpr std::string_view kSetCompositing = "headless:set_compositing";
+constexpr std::string_view kWindowShape = "headless:window_shape";
+
+json shape_json(const WindowShape& shape) {
+  if (!shape) return nullptr;
+  json pieces = json::array();
+  for (const ShapePiece& piece : *shape) {
+    pieces.push_back(
+        {{"x", piece.x}, {"y", piece.y}, {"width", piece.width}, {"height", piece.height}, {"round", piece.round}});
+  }
+  return pieces;
+}
 
 Result<FileDialogPaths> queued_answer(const json& args) {
   const char* wrong = "answer must be null, a path or a list of paths";
@@ -262,7 +284,8 @@ json request_json(const FileDialogRequest& request) {
 }  // namespace
 
 bool HeadlessShell::has_own_command(std::string_view command) const {
-  return command == kQueueDialogAnswer || command == kDialogRequests;
+  return command == kQueueDialogAnswer || command == kDialogRequests || command == kSetCompositing ||
+         command == kWindowShape;
 }
 
 Result<json> HeadlessShell::run_own_command(std::string_view command, const json& args) {
@@ -271,6 +294,20 @@ Result<json> HeadlessShell::run_own_command(std::string_view command, const json
     if (!answer) return fail(answer.error());
     queue_dialog_answer(std::move(*answer));
     return json(nullptr);
+  }
+  if (command == kSetCompositing) {
+    auto active = args.find("active");
+    if (active == args.end() || !active->is_boolean())
+      return fail(invalid_args_text(command, "active", "expected a boolean"));
+    set_compositing(active->get<bool>());
+    return json(nullptr);
+  }
+  if (command == kWindowShape) {
+    auto label = args.find("label");
+    if (label == args.end() || !label->is_string()) return fail(missing_key_text(command, "label"));
+    const Record* record = find(label->get<std::string>());
+    if (record == nullptr) return fail(window_not_found_text(label->get<std::string>()));
+    return shape_json(record->shape);
   }
   if (command == kDialogRequests) {
     json requests = json::array();

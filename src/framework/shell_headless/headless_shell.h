@@ -48,6 +48,15 @@ class HeadlessShell final : public Shell {
   Status set_size(std::string_view label, double width, double height, bool physical) override;
   Status start_dragging(std::string_view label) override;
   Status set_icon(std::string_view label, std::span<const std::uint8_t> rgba, int width, int height) override;
+  Status set_shape(std::string_view label, const WindowShape& shape) override;
+
+  // No desktop draws these windows: a test says whether the pages should think one composites
+  // ("headless:set_compositing" {active}); a see-through window is the default.
+  bool compositing() const override { return compositing_; }
+  void set_compositing_handler(std::function<void(bool)> handler) override {
+    compositing_handler_ = std::move(handler);
+  }
+  void set_compositing(bool active);
 
   // Dialogs answer from a queue the test fills, first in first out; with nothing queued the
   // dialog counts as cancelled. Every request is kept, so a test can see what the page asked.
@@ -56,7 +65,8 @@ class HeadlessShell final : public Shell {
   const std::vector<FileDialogRequest>& dialog_requests() const { return dialog_requests_; }
 
   // The same for a test that drives the program from a page: "headless:queue_dialog_answer"
-  // {answer: null, a path or a list of paths} and "headless:dialog_requests".
+  // {answer: null, a path or a list of paths} and "headless:dialog_requests"; "headless:window_shape"
+  // {label} answers the window's shape (null for the whole window).
   bool has_own_command(std::string_view command) const override;
   Result<json> run_own_command(std::string_view command, const json& args) override;
 
@@ -65,6 +75,7 @@ class HeadlessShell final : public Shell {
     WindowInfo info;
     std::uint64_t handle = 0;
     std::optional<double> min_width, min_height;
+    WindowShape shape;
   };
   Record* find(std::string_view label);
   const Record* find(std::string_view label) const;
@@ -79,6 +90,8 @@ class HeadlessShell final : public Shell {
   // A record has no native window: its handle lies above every window system's ids (X keeps
   // its ids below 2^29), so a capture that meets it in the excluded set knows it at once.
   std::uint64_t next_handle_ = std::uint64_t{1} << 32;
+  bool compositing_ = true;
+  std::function<void(bool)> compositing_handler_;
   std::deque<FileDialogPaths> dialog_answers_;
   std::vector<FileDialogRequest> dialog_requests_;
 

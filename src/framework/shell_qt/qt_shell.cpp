@@ -9,7 +9,9 @@
 #include <QImage>
 #include <QNetworkCookie>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
@@ -23,6 +25,7 @@
 #include <map>
 
 #include "framework/json.h"
+#include "framework/shell_qt/compositor_watch.h"
 
 namespace pelko {
 
@@ -79,10 +82,12 @@ class QtShell final : public Shell {
     app_ = std::make_unique<QApplication>(argc, argv);
     app_->setQuitOnLastWindowClosed(false);
     profile_ = new QWebEngineProfile(QStringLiteral("pelko"), app_.get());
+    watch_compositor();
   }
 
   ~QtShell() override {
     alive_ = false;
+    delete compositor_notifier_;
     for (auto& [label, window] : windows_) delete window;
     windows_.clear();
   }
@@ -326,6 +331,25 @@ class QtShell final : public Shell {
     });
   }
 
+  Status set_shape(std::string_view label, const WindowShape& shape) override {
+    return with(label, [&](WebWindow* w) {
+      if (!shape) return w->clearMask();
+      QRegion region;
+      for (const ShapePiece& piece : *shape) {
+        QRect rect(static_cast<int>(std::lround(piece.x)), static_cast<int>(std::lround(piece.y)),
+                   static_cast<int>(std::lround(piece.width)), static_cast<int>(std::lround(piece.height)));
+        region += piece.round ? QRegion(rect, QRegion::Ellipse) : QRegion(rect);
+      }
+      // An empty mask would mean no mask at all: a shape of nothing keeps one pixel outside.
+      w->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    });
+  }
+
+  bool compositing() const override { return compositor_ == nullptr || compositor_->active(); }
+  void set_compositing_handler(std::function<void(bool)> handler) override {
+    compositing_handler_ = std::move(handler);
+  }
+
   // Window-modal on the asking window; open() returns at once and the answer comes with
   // `finished`, so the loop keeps serving other calls while the user chooses.
   void file_dialog(FileDialogRequest request, FileDialogDone done) override {
@@ -395,6 +419,17 @@ class QtShell final : public Shell {
     if (visible) w->show();
   }
 
+  // Without an X display (another platform) see-through windows are taken to work.
+  void watch_compositor() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    compositor_ = CompositorWatch::open();
+    if (compositor_ == nullptr) return;
+    compositor_notifier_ = new QSocketNotifier(compositor_->fd(), QSocketNotifier::Read);
+    QObject::connect(compositor_notifier_, &QSocketNotifier::activated, [this] {
+      if (compositor_->update() && compositing_handler_) compositing_handler_(compositor_->active());
+    });
+  }
+
   void center_widget(QWidget* w) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) return;
@@ -407,6 +442,9 @@ class QtShell final : public Shell {
   WebViewSetup setup_;
   std::function<void(const std::string&, WindowEvent&)> handler_;
   std::map<std::string, WebWindow*, std::less<>> windows_;
+  std::unique_ptr<CompositorWatch> compositor_;
+  QSocketNotifier* compositor_notifier_ = nullptr;
+  std::function<void(bool)> compositing_handler_;
   std::atomic<bool> alive_{true};
   std::atomic<bool> running_{false};
   std::atomic<bool> ended_{false};

@@ -53,6 +53,11 @@ const OVERLAY: WindowCreationOptions = {
 };
 
 export const PICKER_OPTIONS: WindowCreationOptions = { ...OVERLAY, resizable: false };
+
+// Without a compositor the picker is handed a still of the screen (a blob URL) in its query.
+export function pickerOptions(still: string | null): WindowCreationOptions {
+  return still ? { ...PICKER_OPTIONS, url: `index.html?still=${encodeURIComponent(still)}` } : PICKER_OPTIONS;
+}
 export const PROMPTER_OPTIONS: WindowCreationOptions = {
   ...OVERLAY,
   title: "Pelko Prompter",
@@ -152,9 +157,13 @@ export function closeOverlay(label: string, options: OverlayOptions = {}): Promi
 }
 
 /** Covers the chosen monitor with the picker, which then has the focus. */
-export async function openRegionPicker(monitor: MonRect, options: OverlayOptions = {}): Promise<OverlayWindow | null> {
+export async function openRegionPicker(
+  monitor: MonRect,
+  options: OverlayOptions = {},
+  still: string | null = null,
+): Promise<OverlayWindow | null> {
   const layer = options.windows ?? programWindows;
-  const { window, creation } = await createFresh(layer, PICKER_LABEL, PICKER_OPTIONS);
+  const { window, creation } = await createFresh(layer, PICKER_LABEL, pickerOptions(still));
   if (!creation.ok) {
     options.onError?.(`Picker failed: ${JSON.stringify(creation.payload)}`);
     return null;

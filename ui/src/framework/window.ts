@@ -1,6 +1,7 @@
 import { invoke } from "./ipc";
 import { listen, type UnlistenFn } from "./events";
 import { runtime } from "./runtime";
+import type { ShapePiece } from "../base/windowShape";
 
 // The page's windows: its own (`currentWindow`) and the web-view windows it opens by label.
 // Sizes and positions with `physical` are in physical pixels, otherwise logical ones.
@@ -103,6 +104,10 @@ export class AppWindow {
   }
   setPosition(position: Position, unit: Unit = "logical"): Promise<null> {
     return this.call("set_position", { x: position.x, y: position.y, unit });
+  }
+  /** Cuts the window down to the pieces (CSS pixels), or with null gives it back whole. */
+  setShape(shape: readonly ShapePiece[] | null): Promise<null> {
+    return this.call("set_shape", { shape });
   }
   startDragging(): Promise<null> {
     return this.call("start_dragging");

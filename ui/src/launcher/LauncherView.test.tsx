@@ -47,6 +47,9 @@ class World {
   recorded: RecordingMeta[] = [];
   fail: Partial<Record<keyof LauncherDeps, unknown>> = {};
   hold: Partial<Record<keyof LauncherDeps, Promise<void>>> = {};
+  /** Whether a compositing manager runs; `compositorChanges` tells the launcher of a change. */
+  compositor = true;
+  compositorHandlers = new Set<(active: boolean) => void>();
   /** Runs after each step on the launcher's own window. */
   ownHook: (text: string) => void = () => undefined;
 
@@ -124,6 +127,18 @@ class World {
         show: own("show"),
         hide: own("hide"),
         setFocus: own("focus"),
+        setShape: (pieces) => own(pieces ? `shape ${JSON.stringify(pieces)}` : "shape none")(),
+      },
+      compositing: {
+        read: () => Promise.resolve(this.compositor),
+        listen: (handler) => {
+          this.compositorHandlers.add(handler);
+          return Promise.resolve(() => this.compositorHandlers.delete(handler));
+        },
+      },
+      stills: {
+        create: (dataUrl) => this.step("stills", `still ${dataUrl}`, `blob:still/${dataUrl}`),
+        revoke: (url) => this.log.push(`revoke ${url}`),
       },
       camera: this.camera,
       sleep: (ms) => {
@@ -131,6 +146,11 @@ class World {
         return Promise.resolve();
       },
     };
+  }
+
+  setCompositor(active: boolean) {
+    this.compositor = active;
+    for (const handler of this.compositorHandlers) handler(active);
   }
 
   sendRegion(region: Region | null) {
@@ -142,6 +162,12 @@ class World {
     return this.log.filter((line) => prefixes.some((p) => line.startsWith(p)));
   }
 }
+
+const PILL_SHAPE = [
+  { x: 0, y: 0, width: 60, height: 60, round: true },
+  { x: 30, y: 0, width: 312, height: 60 },
+  { x: 312, y: 0, width: 60, height: 60, round: true },
+];
 
 let world: World;
 
@@ -339,6 +365,45 @@ describe("the area", () => {
     expect(world.only("close picker")).toHaveLength(2);
   });
 
+  it("without a compositor the picker gets a still of its monitor, taken after the launcher left", async () => {
+    world.compositor = false;
+    await mount();
+    await tab("Area");
+    world.log.length = 0;
+    fireEvent.click(screen.getByTitle("Drag on the screen to choose an area"));
+    await settle();
+    const still = "blob:still/data:s0";
+    expect(world.only("hideLauncher", "sleep", "screenThumbnail", "still", "create picker")).toEqual([
+      "hideLauncher",
+      "sleep 150",
+      "screenThumbnail 0,0 1920",
+      "still data:s0",
+      expect.stringContaining(`"url":"index.html?still=${encodeURIComponent(still)}"`),
+    ]);
+    // Dropped once the picker is gone, and the launcher is back.
+    expect(world.only("revoke")).toEqual([]);
+    await act(async () => world.sendRegion({ x: 10, y: 10, width: 640, height: 360 }));
+    act(() => world.layer.destroy("picker"));
+    await settle();
+    expect(world.only("revoke", "showLauncher")).toEqual([`revoke ${still}`, "showLauncher"]);
+  });
+
+  it.each([
+    ["a compositor runs", true, undefined],
+    ["the still cannot be taken", false, "screen unreadable"],
+  ])("when %s the picker opens without a still", async (_case, compositor, failure) => {
+    world.compositor = compositor;
+    if (failure) world.fail.screenThumbnail = failure;
+    await mount();
+    await tab("Area");
+    world.log.length = 0;
+    fireEvent.click(screen.getByTitle("Drag on the screen to choose an area"));
+    await settle();
+    expect(world.only("still")).toEqual([]);
+    expect(world.only("create picker")).toEqual([expect.stringContaining(`"url":"index.html",`)]);
+    expect(world.only("screenThumbnail 0,0 1920")).toHaveLength(compositor ? 0 : 1);
+  });
+
   it("records the region relative to its monitor, framed on the screen", async () => {
     await mount();
     await tab("Area");
@@ -378,6 +443,7 @@ describe("recording", () => {
       "exclude recborder",
       "exclude recborder",
       "own size 372x60 logical",
+      `own shape ${JSON.stringify(PILL_SHAPE)}`,
       "own on top true",
       "own position 774,966 physical",
       expect.stringMatching(/^create countdown /),
@@ -390,6 +456,17 @@ describe("recording", () => {
     expect(screen.getByText("00:00")).toBeTruthy();
     await settle(3000);
     expect(screen.getByText("00:03")).toBeTruthy();
+  });
+
+  it("the pill's window is cut to the pill, and whole again before the idle card is sized and shown", async () => {
+    await mount();
+    expect(world.only("own shape")).toEqual([]);
+    await click("Record");
+    await settle();
+    world.log.length = 0;
+    await click(/Stop/);
+    await settle();
+    expect(world.only("own")).toEqual(["own hide", "own shape none", expect.stringMatching(/^own size 448x/), "own center"]);
   });
 
   it("a window on the second monitor puts the pill on that monitor's work area", async () => {

@@ -3,6 +3,7 @@ import { programWindows, type WindowLayer } from "../bridge/overlays";
 import { emitPaused, emitRecorded, onceRegion } from "../bridge/windowEvents";
 import { currentWindow, type AppWindow } from "../framework/window";
 import { browserCamera, type CameraAccess } from "./webcam";
+import { programCompositing, type CompositingSource } from "../bridge/compositing";
 
 // Everything the launcher reaches outside its page: the program's commands, the window events,
 // the overlay windows, its own window, the camera and the clock. Tests swap in their own.
@@ -10,8 +11,20 @@ import { browserCamera, type CameraAccess } from "./webcam";
 /** The operations the launcher uses on its own window. */
 export type LauncherWindow = Pick<
   AppWindow,
-  "scaleFactor" | "setSize" | "setPosition" | "setAlwaysOnTop" | "center" | "show" | "hide" | "setFocus"
+  "scaleFactor" | "setSize" | "setPosition" | "setAlwaysOnTop" | "center" | "show" | "hide" | "setFocus" | "setShape"
 >;
+
+/** Stills of the screen handed to the picker: made from a PNG data URL, dropped when it closes. */
+export interface StillStore {
+  create: (dataUrl: string) => Promise<string>;
+  revoke: (url: string) => void;
+}
+
+// A blob URL lives as long as the launcher's page, and any page of the program may load it.
+export const blobStills: StillStore = {
+  create: async (dataUrl) => URL.createObjectURL(await (await fetch(dataUrl)).blob()),
+  revoke: (url) => URL.revokeObjectURL(url),
+};
 
 export type LauncherCommands = Pick<
   typeof commands,
@@ -42,6 +55,8 @@ export interface LauncherDeps extends LauncherCommands {
   windows: WindowLayer;
   own: LauncherWindow;
   camera: CameraAccess;
+  compositing: CompositingSource;
+  stills: StillStore;
   sleep: (ms: number) => Promise<void>;
 }
 
@@ -54,6 +69,8 @@ export function programDeps(): LauncherDeps {
     windows: programWindows,
     own: currentWindow(),
     camera: browserCamera,
+    compositing: programCompositing,
+    stills: blobStills,
     sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
   };
 }

@@ -33,10 +33,15 @@ import {
   usableRegion,
 } from "./choices";
 import { pixelRatio } from "../base/pixelRatio";
+import { stadiumShape } from "../base/windowShape";
+import { settled } from "../framework/settled";
 import type { LauncherDeps } from "./deps";
 import { WebcamTake, probeCameras, type Camera, type WebcamClip } from "./webcam";
 
 export type DeviceMenu = "mic" | "cam";
+
+// The launcher's window leaves the screen before the picker's still is taken.
+export const STILL_AFTER_HIDE_MS = 150;
 
 export interface LauncherState {
   mode: CaptureKind;
@@ -227,6 +232,18 @@ export function useLauncher(deps: LauncherDeps) {
 
     const toggleMenu = (menu: DeviceMenu) => set((s) => ({ menu: s.menu === menu ? null : menu }));
 
+    // Without a compositor the picker's window cannot show the screen under it: it shows a still
+    // taken once the launcher has left the screen. Null with a compositor or when none is had.
+    const takeStill = async (monitor: MonitorEntry): Promise<string | null> => {
+      if (await deps.compositing.read().catch(() => true)) return null;
+      await deps.sleep(STILL_AFTER_HIDE_MS);
+      try {
+        return await deps.stills.create(await deps.screenThumbnail(rectOf(monitor), monitor.width));
+      } catch {
+        return null;
+      }
+    };
+
     const openPicker = async () => {
       set({ error: null });
       const s = live.current;
@@ -234,10 +251,12 @@ export function useLauncher(deps: LauncherDeps) {
       if (!monitor) return;
       // An existing picker is closed by openRegionPicker, before it makes the new one.
       await deps.hideLauncher().catch(ignore);
+      const still = await takeStill(monitor);
       let shown = false;
       const showOnce = () => {
         if (shown) return;
         shown = true;
+        if (still) deps.stills.revoke(still);
         void deps.showLauncher().catch(ignore);
       };
       // Listening before the picker exists, so its answer cannot be missed.
@@ -249,7 +268,7 @@ export function useLauncher(deps: LauncherDeps) {
           showOnce();
         })
         .catch(() => ignore);
-      const picker = await openRegionPicker(rectOf(monitor), overlays);
+      const picker = await openRegionPicker(rectOf(monitor), overlays, still);
       // A picker gone without an answer takes the listener with it.
       const giveUp = () => {
         stopListening();
@@ -273,6 +292,9 @@ export function useLauncher(deps: LauncherDeps) {
       fitting.current = false;
       const scale = pixelRatio(await deps.own.scaleFactor().catch(() => 1));
       await deps.own.setSize({ width: PILL_WIDTH, height: PILL_HEIGHT });
+      // Cut to the pill: its clear corners show nothing of the page on any desktop, with or
+      // without a compositor.
+      await settled(() => deps.own.setShape(stadiumShape(PILL_WIDTH, PILL_HEIGHT)));
       await deps.own.setAlwaysOnTop(true);
       const spot = pillPlacement(monitor, scale);
       await deps.own.setPosition({ x: spot.x, y: spot.y }, "physical");
@@ -281,6 +303,7 @@ export function useLauncher(deps: LauncherDeps) {
     const restoreLauncher = async (show: boolean) => {
       try {
         if (!show) await deps.own.hide();
+        await settled(() => deps.own.setShape(null));
         await deps.own.setSize({ width: IDLE_WIDTH, height: lastHeight.current });
         await deps.own.center();
         if (show) {

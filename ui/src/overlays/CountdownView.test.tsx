@@ -2,6 +2,20 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { CountdownView } from "./CountdownView";
+import type { CompositingSource } from "../bridge/compositing";
+
+// A desktop whose compositor the test starts and stops.
+function desktop(active: boolean) {
+  let tell: (value: boolean) => void = () => undefined;
+  const source: CompositingSource = {
+    read: async () => active,
+    listen: async (handler) => {
+      tell = handler;
+      return () => (tell = () => undefined);
+    },
+  };
+  return { source, set: (value: boolean) => act(() => tell(value)) };
+}
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
@@ -41,5 +55,26 @@ describe("CountdownView", () => {
     view.unmount();
     act(() => vi.advanceTimersByTime(5000));
     expect(closeWindow).not.toHaveBeenCalled();
+  });
+
+  it("without a compositor shows the number on a disc and cuts the window to it, until one starts", async () => {
+    Object.assign(window, { innerWidth: 540, innerHeight: 540 });
+    const { source, set } = desktop(false);
+    const shapeWindow = vi.fn(async () => undefined);
+    render(<CountdownView closeWindow={async () => undefined} compositing={source} shapeWindow={shapeWindow} />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByTestId("countdown").className).toBe("countdown countdown-solid");
+    expect(shapeWindow.mock.calls).toEqual([[[{ x: 0, y: 0, width: 540, height: 540, round: true }]]]);
+    set(true);
+    expect(screen.getByTestId("countdown").className).toBe("countdown");
+    expect(shapeWindow.mock.calls.at(-1)).toEqual([null]);
+  });
+
+  it("with a compositor stays clear and leaves the window whole", async () => {
+    const shapeWindow = vi.fn(async () => undefined);
+    render(<CountdownView closeWindow={async () => undefined} compositing={desktop(true).source} shapeWindow={shapeWindow} />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByTestId("countdown").className).toBe("countdown");
+    expect(shapeWindow).not.toHaveBeenCalled();
   });
 });

@@ -3,6 +3,7 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { MonRect } from "../bridge/types";
 import { RecordingBorder, handleFromQuery, type BorderDeps } from "./RecordingBorder";
+import type { ShapePiece } from "../base/windowShape";
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
@@ -25,6 +26,7 @@ function fakeDeps() {
       pausedHandler = handler;
       return () => (pausedHandler = () => undefined);
     }),
+    shape: vi.fn(async (_pieces: ShapePiece[]) => undefined),
   } satisfies BorderDeps;
   return { state, deps, pause: (value: boolean) => act(() => pausedHandler(value)) };
 }
@@ -142,5 +144,42 @@ describe("RecordingBorder", () => {
     expect(border().classList.contains("rb-paused")).toBe(true);
     pause(false);
     expect(border().classList.contains("rb-paused")).toBe(false);
+  });
+
+  describe("window shape", () => {
+    const covers = (pieces: ShapePiece[], x: number, y: number) =>
+      pieces.some((p) => x >= p.x && x < p.x + p.width && y >= p.y && y < p.y + p.height);
+    const resizeTo = (width: number, height: number) =>
+      act(() => {
+        Object.assign(window, { innerWidth: width, innerHeight: height });
+        window.dispatchEvent(new Event("resize"));
+      });
+
+    it("cuts its window to the lines at once and again at each new size", () => {
+      resizeTo(1024, 768);
+      const { deps } = fakeDeps();
+      render(<RecordingBorder hwnd={null} deps={deps} />);
+      expect(deps.shape).toHaveBeenCalledTimes(1);
+      const ring = deps.shape.mock.calls[0]![0];
+      expect(covers(ring, 512, 384)).toBe(false);
+      expect(covers(ring, 500, 2)).toBe(true);
+      expect(covers(ring, 1021, 700)).toBe(true);
+
+      resizeTo(1024, 768);
+      expect(deps.shape).toHaveBeenCalledTimes(1);
+      resizeTo(400, 300);
+      expect(deps.shape).toHaveBeenCalledTimes(2);
+      const moved = deps.shape.mock.calls[1]![0];
+      expect(covers(moved, 397, 150)).toBe(true);
+      expect(covers(moved, 1021, 700)).toBe(false);
+    });
+
+    it("keeps working when the shape is refused", async () => {
+      const { deps } = fakeDeps();
+      deps.shape.mockRejectedValue("no such window");
+      render(<RecordingBorder hwnd={null} deps={deps} />);
+      await tick(0);
+      expect(border().className).toBe("recborder");
+    });
   });
 });

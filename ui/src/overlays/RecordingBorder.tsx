@@ -6,6 +6,7 @@ import { onPaused } from "../bridge/windowEvents";
 import { currentWindow } from "../framework/window";
 import type { UnlistenFn } from "../framework/events";
 import { settled } from "../framework/settled";
+import { ringShape, type ShapePiece } from "../base/windowShape";
 
 export const BORDER_EXCLUDE_AT_MS = [0, 120, 500] as const;
 export const BORDER_POLL_MS = 250;
@@ -22,6 +23,8 @@ export interface BorderDeps {
   /** Moves and sizes the border's own window, physical pixels. */
   place: (rect: MonRect) => Promise<unknown>;
   listenPaused: (handler: (paused: boolean) => void) => Promise<UnlistenFn>;
+  /** Cuts the border's own window down to the pieces. */
+  shape: (pieces: ShapePiece[]) => Promise<unknown>;
 }
 
 const programDeps: BorderDeps = {
@@ -33,6 +36,7 @@ const programDeps: BorderDeps = {
     await own.setSize(borderSize(rect), "physical");
   },
   listenPaused: (handler) => onPaused(handler),
+  shape: (pieces) => currentWindow().setShape(pieces),
 };
 
 const sameRect = (a: MonRect | null, b: MonRect) =>
@@ -63,6 +67,21 @@ export function RecordingBorder({ hwnd = handleFromQuery(window.location.search)
       gone = true;
       stop?.();
     };
+  }, [deps]);
+
+  // The window is cut to its lines, with or without a compositor: the screen inside shows and
+  // takes the pointer. Cut again whenever the window changes size (following a window).
+  useEffect(() => {
+    let last = "";
+    const cut = () => {
+      const size = `${window.innerWidth}x${window.innerHeight}`;
+      if (size === last) return;
+      last = size;
+      void settled(() => deps.shape(ringShape(window.innerWidth, window.innerHeight)));
+    };
+    cut();
+    window.addEventListener("resize", cut);
+    return () => window.removeEventListener("resize", cut);
   }, [deps]);
 
   useEffect(() => {

@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Region } from "../bridge/types";
-import { RegionPicker } from "./RegionPicker";
+import { RegionPicker, stillFromQuery } from "./RegionPicker";
 import { physicalRegion } from "./region";
 
 afterEach(cleanup);
@@ -89,5 +89,36 @@ describe("RegionPicker", () => {
     fireEvent.keyDown(window, { key: "Escape" });
     await act(async () => undefined);
     expect(closeWindow).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the still of the screen", () => {
+  it.each([
+    ["?still=" + encodeURIComponent("blob:http://127.0.0.1:7420/5f0c-77aa"), "blob:http://127.0.0.1:7420/5f0c-77aa"],
+    ["", null],
+    ["?still=" + encodeURIComponent("https://example.com/a.png"), null],
+    ["?still=" + encodeURIComponent('blob:x") , url("https://example.com/a.png'), null],
+  ])("%s gives %s", (search, still) => {
+    expect(stillFromQuery(search)).toBe(still);
+  });
+
+  it("lies under the tint, and a drag over it still gives the region", () => {
+    const sendRegion = vi.fn(async () => undefined);
+    render(
+      <RegionPicker
+        ratio={1}
+        still="blob:http://127.0.0.1:7420/5f0c"
+        sendRegion={sendRegion}
+        closeWindow={async () => undefined}
+      />,
+    );
+    const picker = screen.getByTestId("picker");
+    expect(picker.className).toBe("picker picker-still");
+    expect(picker.style.backgroundImage).toContain('url("blob:http://127.0.0.1:7420/5f0c")');
+    expect(picker.style.backgroundImage.indexOf("linear-gradient")).toBe(0);
+    pointer("pointerDown", 10, 20);
+    pointer("pointerMove", 110, 70);
+    pointer("pointerUp", 110, 70);
+    expect(sendRegion).toHaveBeenCalledWith({ x: 10, y: 20, width: 100, height: 50 });
   });
 });

@@ -6,14 +6,25 @@ import { pixelRatio } from "../base/pixelRatio";
 import { dragRect, physicalRegion, type Drag } from "./region";
 import { settled } from "../framework/settled";
 
+// The still of the screen the launcher took for a desktop without a compositor: a blob URL of
+// the launcher's page, passed in the query. Anything else is no still.
+export function stillFromQuery(search: string): string | null {
+  const still = new URLSearchParams(search).get("still");
+  return still && /^blob:[\w.:/-]+$/.test(still) ? still : null;
+}
+
+const TINT = "rgba(0, 0, 0, 0.25)";
+
 export interface RegionPickerProps {
   ratio?: number;
+  still?: string | null;
   sendRegion?: (region: Region | null) => Promise<unknown>;
   closeWindow?: () => Promise<unknown>;
 }
 
 export function RegionPicker({
   ratio = pixelRatio(window.devicePixelRatio),
+  still = stillFromQuery(window.location.search),
   sendRegion = emitRegion,
   closeWindow = () => currentWindow().close(),
 }: RegionPickerProps) {
@@ -58,7 +69,8 @@ export function RegionPicker({
   const rect = drag ? dragRect(drag) : null;
   return (
     <div
-      className="picker"
+      className={still ? "picker picker-still" : "picker"}
+      style={still ? { backgroundImage: `linear-gradient(${TINT}, ${TINT}), url("${still}")` } : undefined}
       data-testid="picker"
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# The overlays on the desktop as the user sees it, read off the root window, with or without a
+# compositing manager (run inside `scripts/desktop-session --compositor` for the second). The
+# desktop is one colour ($3 paints it). The picker shows that colour under its tint and a drag
+# across it gives the region; during a take the screen shows through the recording border, the
+# pill's Stop button is on the screen and a click on it ends the take; the frames show the desktop
+# where the border and the pill are. Without a compositor the shell sees one start and stop.
+source "$(dirname "$0")/desktop_common.sh"
+probe=$3
+colour=2060c0
+home=$scratch/home
+mkdir "$home"
+
+# |a - b| <= tolerance in each channel of two RRGGBB colours.
+near() {
+  local a=$1 b=$2 tolerance=$3 i
+  for i in 0 2 4; do
+    local d=$((16#${a:i:2} - 16#${b:i:2}))
+    [ "${d#-}" -le "$tolerance" ] || return 1
+  done
+}
+pixel() { "$probe" pixel "$1" "$2"; }
+# Waits until the root's pixel at (x, y) is near the colour (at most 10 s).
+wait_pixel() {
+  for _ in $(seq 100); do near "$(pixel "$1" "$2")" "$3" "$4" && return 0; sleep 0.1; done
+  return 1
+}
+
+"$probe" window "$colour" 0 0 1920 1080 >/dev/null &
+helpers="$helpers $!"
+wait_pixel 960 540 "$colour" 0 || fail "the desktop window did not show"
+
+start_pelko HOME="$home" XDG_CONFIG_HOME="$home/.config"
+in_launcher() { page launcher --eval "$1"; }
+wait_for() {
+  local poll="new Promise((resolve) => {
+    const end = Date.now() + 1000 * ${2:-20};
+    const tick = () => {
+      let ok = false;
+      try { ok = !!($1); } catch (e) {}
+      if (ok || Date.now() > end) resolve(ok); else setTimeout(tick, 50);
+    };
+    tick();
+  })"
+  [ "$(in_launcher "$poll" 2>/dev/null || true)" = true ]
+}
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+button() { echo "[...document.querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') || b.textContent.trim()) === '$1')"; }
+press() { in_launcher "(() => { const b = $(button "$1"); if (!b || b.disabled) return false; b.click(); return true; })()"; }
+
+launcher=""
+for _ in $(seq 150); do
+  launcher=$(mapped_window | tail -n 1)
+  [ -n "$launcher" ] && wait_for "document.querySelector('.pick-card img')" 0 && break
+  sleep 0.2
+done
+[ -n "$launcher" ] || fail "no mapped launcher window"
+
+want=false
+[ -n "${PELKO_COMPOSITOR:-}" ] && want=true
+[ "$(page launcher desktop:compositing | jq .value)" = "$want" ] || fail "the shell does not see compositing $want"
+
+# The picker: the desktop under a 25 % tint, and a drag across it.
+[ "$(press "Area")" = true ] || fail "no Area tab"
+in_launcher "document.querySelector('[title=\"Drag on the screen to choose an area\"]').click()" >/dev/null
+dimmed=$(printf '%02x%02x%02x' $((16#20 * 3 / 4)) $((16#60 * 3 / 4)) $((16#c0 * 3 / 4)))
+wait_pixel 960 540 "$dimmed" 6 || fail "under the picker the screen is $(pixel 960 540), not the dimmed $dimmed"
+if [ "$want" = false ]; then
+  [ "$(page picker --eval "!!document.querySelector('.picker-still')")" = true ] || fail "the picker has no still"
+fi
+xdotool mousemove 600 400 mousedown 1 mousemove 700 450 mousemove 1000 600 mouseup 1
+wait_for "document.body.textContent.includes('400×200 · click to change')" ||
+  fail "the drag gave no 400×200 region: $(in_launcher "document.body.textContent")"
+
+# The take, over the whole screen.
+[ "$(press "Screen")" = true ] || fail "no Screen tab"
+[ "$(press "30")" = true ] || fail "no 30 fps choice"
+[ "$(press "Record")" = true ] || fail "Record could not be pressed"
+wait_for "document.querySelector('.pill-time') && document.querySelector('.pill-time').textContent === '00:01'" ||
+  fail "the take did not start"
+near "$(pixel 960 540)" "$colour" 4 || fail "the screen's centre shows $(pixel 960 540) during the take, not $colour"
+near "$(pixel 960 10)" "$colour" 4 || fail "inside the border's edge the screen shows $(pixel 960 10)"
+near "$(pixel 2 8)" "$colour" 40 && fail "no corner bracket at the screen's corner"
+
+read -r lx ly _ _ <<<"$(geometry "$launcher")"
+stop=$(in_launcher "(() => { const r = document.querySelector('.pill-stop').getBoundingClientRect();
+  const c = getComputedStyle(document.querySelector('.pill-stop')).backgroundColor.match(/\\d+/g).slice(0, 3);
+  return [Math.round(r.left + 5), Math.round(r.top + r.height / 2), Math.round(r.left + r.width / 2),
+    c.map((v) => Number(v).toString(16).padStart(2, '0')).join('')].join(' '); })()" | tr -d '"')
+read -r edge_x mid_y centre_x accent <<<"$stop"
+near "$(pixel $((lx + edge_x)) $((ly + mid_y)))" "$accent" 24 ||
+  fail "the Stop button shows $(pixel $((lx + edge_x)) $((ly + mid_y))) on the screen, not $accent"
+
+if [ "$want" = false ]; then
+  # A compositing manager that starts and stops during the take is seen both times.
+  xcompmgr -n >/dev/null 2>&1 &
+  compositor=$!
+  helpers="$helpers $compositor"
+  for _ in $(seq 50); do [ "$(page launcher desktop:compositing | jq .value)" = true ] && break; sleep 0.1; done
+  [ "$(page launcher desktop:compositing | jq .value)" = true ] || fail "the shell missed the compositor's start"
+  kill "$compositor"
+  wait "$compositor" 2>/dev/null || true
+  for _ in $(seq 50); do [ "$(page launcher desktop:compositing | jq .value)" = false ] && break; sleep 0.1; done
+  [ "$(page launcher desktop:compositing | jq .value)" = false ] || fail "the shell missed the compositor's end"
+fi
+
+sleep 1
+xdotool mousemove $((lx + centre_x)) $((ly + mid_y)) click 1
+for _ in $(seq 100); do
+  [ "$(page main window:info '{"label":"main"}' | jq .value.visible)" = true ] && break
+  sleep 0.1
+done
+[ "$(page main window:info '{"label":"main"}' | jq .value.visible)" = true ] || fail "a click on Stop did not end the take"
+
+# The frames: the desktop where the border's lines and the pill were.
+video=$(find "$home/Videos/Pelko" -name 'rec-*.mp4' -print -quit)
+[ -s "$video" ] || fail "no screen video"
+ffmpeg -loglevel error -ss 1 -i "$video" -frames:v 1 -f rawvideo -pix_fmt rgb24 "$scratch/frame.rgb"
+[ "$(stat -c %s "$scratch/frame.rgb")" = $((1920 * 1080 * 3)) ] || fail "the frame is not 1920x1080"
+frame_pixel() { od -An -tx1 -j $((($2 * 1920 + $1) * 3)) -N 3 "$scratch/frame.rgb" | tr -d ' \n'; }
+for spot in "2 8" "8 2" "960 2" "1917 540" "960 1077" "$((lx + edge_x)) $((ly + mid_y))" "$((lx + centre_x)) $((ly + mid_y))" "960 540"; do
+  read -r x y <<<"$spot"
+  near "$(frame_pixel "$x" "$y")" "$colour" 24 || fail "the frame shows $(frame_pixel "$x" "$y") at $x,$y, not the desktop"
+done
+echo "PASS"

@@ -1,0 +1,91 @@
+// What the desktop tests read off the X server and put on it:
+//   pelko_screen_probe pixel X Y            prints the root window's pixel there as RRGGBB
+//   pelko_screen_probe window RRGGBB X Y W H maps a desktop window of that colour (the window
+//                                           manager keeps it below every other), prints its id
+//                                           and keeps it painted until it is killed
+//   pelko_screen_probe shape ID             prints how many rectangles make the window's bounding
+//                                           shape (1 for a window that is not shaped)
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+namespace {
+
+int usage(const char* self) {
+  std::fprintf(stderr, "usage: %s pixel X Y | window RRGGBB X Y WIDTH HEIGHT | shape ID\n", self);
+  return 2;
+}
+
+int pixel(::Display* display, int x, int y) {
+  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    std::fprintf(stderr, "cannot read the pixel at %d,%d\n", x, y);
+    return 1;
+  }
+  unsigned long value = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  std::printf("%06lx\n", value);
+  return 0;
+}
+
+int shape(::Display* display, Window id) {
+  int count = 0, ordering = 0;
+  XRectangle* rectangles = XShapeGetRectangles(display, id, ShapeBounding, &count, &ordering);
+  if (rectangles != nullptr) XFree(rectangles);
+  std::printf("%d\n", count);
+  return 0;
+}
+
+int window(::Display* display, unsigned long colour, int x, int y, unsigned width, unsigned height) {
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = colour;
+  Window id = XCreateWindow(display, DefaultRootWindow(display), x, y, width, height, 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWBackPixel, &attributes);
+  XStoreName(display, id, "Pelko test colour");
+  Atom type = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+  Atom desktop = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+  XChangeProperty(display, id, type, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&desktop), 1);
+  XSizeHints hints{};
+  hints.flags = USPosition | USSize;
+  hints.x = x;
+  hints.y = y;
+  hints.width = static_cast<int>(width);
+  hints.height = static_cast<int>(height);
+  XSetWMNormalHints(display, id, &hints);
+  XSelectInput(display, id, StructureNotifyMask);
+  XMapWindow(display, id);
+  for (XEvent event; !(XNextEvent(display, &event), event.type == MapNotify);) {
+  }
+  XClearWindow(display, id);
+  XSync(display, False);
+  std::printf("%lu\n", id);
+  std::fflush(stdout);
+  // The server paints the background wherever the window is exposed; nothing else to do.
+  for (XEvent event;;) XNextEvent(display, &event);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage(argv[0]);
+  ::Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "cannot open the X display\n");
+    return 1;
+  }
+  std::string what = argv[1];
+  if (what == "pixel" && argc == 4) return pixel(display, std::atoi(argv[2]), std::atoi(argv[3]));
+  if (what == "shape" && argc == 3) return shape(display, std::strtoul(argv[2], nullptr, 0));
+  if (what == "window" && argc == 7) {
+    return window(display, std::strtoul(argv[2], nullptr, 16), std::atoi(argv[3]), std::atoi(argv[4]),
+                  static_cast<unsigned>(std::atoi(argv[5])), static_cast<unsigned>(std::atoi(argv[6])));
+  }
+  return usage(argv[0]);
+}
