@@ -109,10 +109,9 @@ test("the launcher's overlay windows come up placed, sized and shown", async ({ 
 test("boot picks the background by label and sets the theme", async ({ open }) => {
   for (const label of ["launcher", "picker", "recborder", "prompter", "countdown"]) {
     const page = await open(label);
-    expect(await page.evaluate(() => document.body.classList.contains("transparent-bg")), label).toBe(true);
+    expect(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), label).toBe("rgba(0, 0, 0, 0)");
   }
   const main = await open("main");
-  expect(await main.evaluate(() => document.body.classList.contains("transparent-bg"))).toBe(false);
   expect(await main.evaluate(() => document.documentElement.getAttribute("data-theme"))).toMatch(/^(light|dark)$/);
   expect(await main.evaluate(() => getComputedStyle(document.body).backgroundColor)).not.toBe("rgba(0, 0, 0, 0)");
 });

@@ -96,7 +96,7 @@ describe("boot", () => {
     async (label) => {
       const root = await bootAs(label);
       expect(root).not.toBeNull();
-      expect(document.body.classList.contains("transparent-bg")).toBe(true);
+      expect(document.body.classList.contains("page-bg")).toBe(false);
       expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
       // Never awaited: the icon's answer does not hold up the page.
       expect(brandWindow).toHaveBeenCalledTimes(1);
@@ -110,7 +110,7 @@ describe("boot", () => {
 
   it.each(["main", "anything else"])("%s keeps the normal background", async (label) => {
     await bootAs(label);
-    expect(document.body.classList.contains("transparent-bg")).toBe(false);
+    expect(document.body.classList.contains("page-bg")).toBe(true);
     expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
   });
 });

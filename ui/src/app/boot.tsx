@@ -15,7 +15,8 @@ export function boot(doc: Document = document): Root | null {
   void brandWindow();
   installDragRegions(doc);
   const label = currentWindow().label;
-  if (TRANSPARENT_LABELS.includes(rootKind(label))) doc.body.classList.add("transparent-bg");
+  // The page is clear until here: a see-through window's first frame must not be painted opaque.
+  if (!TRANSPARENT_LABELS.includes(rootKind(label))) doc.body.classList.add("page-bg");
   const element = doc.getElementById("root");
   if (!element) return null;
   const root = createRoot(element);

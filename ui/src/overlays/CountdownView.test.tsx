@@ -65,6 +65,12 @@ describe("CountdownView", () => {
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(screen.getByTestId("countdown").className).toBe("countdown countdown-solid");
     expect(shapeWindow.mock.calls).toEqual([[[{ x: 0, y: 0, width: 540, height: 540, round: true }]]]);
+    // Sized by the launcher after the page mounted.
+    act(() => {
+      Object.assign(window, { innerWidth: 300, innerHeight: 300 });
+      window.dispatchEvent(new Event("resize"));
+    });
+    expect(shapeWindow.mock.calls.at(-1)).toEqual([[{ x: 0, y: 0, width: 300, height: 300, round: true }]]);
     set(true);
     expect(screen.getByTestId("countdown").className).toBe("countdown");
     expect(shapeWindow.mock.calls.at(-1)).toEqual([null]);

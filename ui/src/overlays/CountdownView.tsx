@@ -43,11 +43,19 @@ export function CountdownView({
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
+  // Cut again at each new size: the launcher may size the window after the page has mounted.
   const shaped = useRef(false);
   useEffect(() => {
-    if (solid === shaped.current) return;
-    shaped.current = solid;
-    void settled(() => shapeWindow(solid ? discShape(window.innerWidth, window.innerHeight) : null));
+    if (!solid) {
+      if (shaped.current) void settled(() => shapeWindow(null));
+      shaped.current = false;
+      return;
+    }
+    shaped.current = true;
+    const cut = () => void settled(() => shapeWindow(discShape(window.innerWidth, window.innerHeight)));
+    cut();
+    window.addEventListener("resize", cut);
+    return () => window.removeEventListener("resize", cut);
     // Follows the compositor only; the default shapeWindow is a new function on every render.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [solid]);
