@@ -3,7 +3,8 @@
 # compositing manager (run inside `scripts/desktop-session --compositor` for the second). The
 # desktop is one colour ($3 paints it). The picker shows that colour under its tint and a drag
 # across it gives the region; during a take the screen shows through the recording border, the
-# pill's Stop button is on the screen and a click on it ends the take; the frames show the desktop
+# pill's Stop button is on the screen, its window's corners show the desktop, and a click on Stop
+# ends the take; without a compositor the countdown sits on a disc. The frames show the desktop
 # where the border and the pill are. Without a compositor the shell sees one start and stop.
 source "$(dirname "$0")/desktop_common.sh"
 probe=$3
@@ -79,6 +80,12 @@ wait_for "document.body.textContent.includes('400×200 · click to change')" ||
 [ "$(press "Screen")" = true ] || fail "no Screen tab"
 [ "$(press "30")" = true ] || fail "no 30 fps choice"
 [ "$(press "Record")" = true ] || fail "Record could not be pressed"
+if [ "$want" = false ]; then
+  # The countdown's 540 px square in the middle of the screen shows its dark disc and, outside
+  # the disc, the screen.
+  wait_pixel 1176 540 161616 6 || fail "no countdown disc: the screen shows $(pixel 1176 540)"
+  near "$(pixel 692 272)" "$colour" 4 || fail "the countdown's window shows $(pixel 692 272) outside its disc"
+fi
 wait_for "document.querySelector('.pill-time') && document.querySelector('.pill-time').textContent === '00:01'" ||
   fail "the take did not start"
 near "$(pixel 960 540)" "$colour" 4 || fail "the screen's centre shows $(pixel 960 540) during the take, not $colour"
@@ -86,6 +93,7 @@ near "$(pixel 960 10)" "$colour" 4 || fail "inside the border's edge the screen 
 near "$(pixel 2 8)" "$colour" 40 && fail "no corner bracket at the screen's corner"
 
 read -r lx ly _ _ <<<"$(geometry "$launcher")"
+near "$(pixel $((lx + 2)) $((ly + 2)))" "$colour" 4 || fail "the pill's window shows $(pixel $((lx + 2)) $((ly + 2))) in its corner"
 stop=$(in_launcher "(() => { const r = document.querySelector('.pill-stop').getBoundingClientRect();
   const c = getComputedStyle(document.querySelector('.pill-stop')).backgroundColor.match(/\\d+/g).slice(0, 3);
   return [Math.round(r.left + 5), Math.round(r.top + r.height / 2), Math.round(r.left + r.width / 2),
@@ -93,6 +101,15 @@ stop=$(in_launcher "(() => { const r = document.querySelector('.pill-stop').getB
 read -r edge_x mid_y centre_x accent <<<"$stop"
 near "$(pixel $((lx + edge_x)) $((ly + mid_y)))" "$accent" 24 ||
   fail "the Stop button shows $(pixel $((lx + edge_x)) $((ly + mid_y))) on the screen, not $accent"
+# One period of the top edge's dashes: some pixels are the dash, the others its gap, which shows
+# the screen where a compositor draws it.
+dashes=0 gaps=0 seen=""
+for x in $(seq 100 115); do
+  p=$(pixel "$x" 2)
+  seen="$seen $p"
+  if near "$p" "$accent" 24; then dashes=$((dashes + 1)); elif [ "$want" = false ] || near "$p" "$colour" 4; then gaps=$((gaps + 1)); fi
+done
+[ "$dashes" -ge 4 ] && [ "$gaps" -ge 4 ] || fail "the top edge is not dashed:$seen"
 
 if [ "$want" = false ]; then
   # A compositing manager that starts and stops during the take is seen both times.
