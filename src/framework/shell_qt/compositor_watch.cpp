@@ -1,61 +1,94 @@
 #include "framework/shell_qt/compositor_watch.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 
-// Xlib defines macros (Status, Bool, None) that clash with ordinary names: it comes last.
-#include <X11/Xlib.h>
-#include <X11/extensions/Xfixes.h>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 namespace pelko {
 
 namespace {
 
-class X11CompositorWatch final : public CompositorWatch {
+// On xcb a failed request is an answer like any other: nothing ends the process behind our back.
+class XcbCompositorWatch final : public CompositorWatch {
  public:
-  X11CompositorWatch(::Display* display, Atom selection) : display_(display), selection_(selection) {
-    XFixesSelectSelectionInput(display_, DefaultRootWindow(display_), selection_,
-                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
-                                   XFixesSelectionClientCloseNotifyMask);
+  XcbCompositorWatch(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t selection)
+      : connection_(connection), selection_(selection) {
+    xcb_xfixes_select_selection_input(connection_, root, selection_,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(connection_);
     update();
   }
-  ~X11CompositorWatch() override { XCloseDisplay(display_); }
+  ~XcbCompositorWatch() override { xcb_disconnect(connection_); }
 
   bool active() const override { return active_; }
-  int fd() const override { return ConnectionNumber(display_); }
+  int fd() const override { return xcb_get_file_descriptor(connection_); }
+  bool broken() const override { return xcb_connection_has_error(connection_) != 0; }
 
   bool update() override {
     bool was = active_;
-    // Asking the owner reads the socket too: events that came with the answer wait in Xlib's
+    // Asking the owner reads the socket too: events that came with the answer wait in xcb's
     // queue, where no readable socket would report them, so they are drained until none is left.
-    do {
-      while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-      }
-      active_ = XGetSelectionOwner(display_, selection_) != 0;
-    } while (XPending(display_) > 0);
+    for (;;) {
+      while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) std::free(event);
+      if (broken()) break;
+      active_ = owner() != XCB_NONE;
+      xcb_generic_event_t* more = xcb_poll_for_queued_event(connection_);
+      if (more == nullptr) break;
+      std::free(more);
+    }
     return active_ != was;
   }
 
  private:
-  ::Display* display_;
-  Atom selection_;
+  xcb_window_t owner() {
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, selection_), nullptr);
+    if (reply == nullptr) return XCB_NONE;
+    xcb_window_t owner = reply->owner;
+    std::free(reply);
+    return owner;
+  }
+
+  xcb_connection_t* connection_;
+  xcb_atom_t selection_;
   bool active_ = false;
 };
 
 }  // namespace
 
 std::unique_ptr<CompositorWatch> CompositorWatch::open() {
-  ::Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return nullptr;
-  int event_base = 0, error_base = 0;
-  if (!XFixesQueryExtension(display, &event_base, &error_base)) {
-    XCloseDisplay(display);
+  int screen_number = 0;
+  xcb_connection_t* connection = xcb_connect(nullptr, &screen_number);
+  auto give_up = [&] {
+    xcb_disconnect(connection);
     return nullptr;
-  }
-  std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
-  Atom selection = XInternAtom(display, name.c_str(), False);
-  return std::make_unique<X11CompositorWatch>(display, selection);
+  };
+  if (xcb_connection_has_error(connection) != 0) return give_up();
+  const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(connection, &xcb_xfixes_id);
+  if (xfixes == nullptr || xfixes->present == 0) return give_up();
+  // XFixes answers nothing before a client has told it the version it speaks.
+  xcb_xfixes_query_version_reply_t* version = xcb_xfixes_query_version_reply(
+      connection, xcb_xfixes_query_version(connection, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION), nullptr);
+  if (version == nullptr) return give_up();
+  std::free(version);
+
+  xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screen_number && screens.rem > 0; ++i) xcb_screen_next(&screens);
+  if (screens.rem == 0) return give_up();
+  xcb_window_t root = screens.data->root;
+
+  std::string name = "_NET_WM_CM_S" + std::to_string(screen_number);
+  xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+      connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+  if (atom == nullptr) return give_up();
+  xcb_atom_t selection = atom->atom;
+  std::free(atom);
+  return std::make_unique<XcbCompositorWatch>(connection, root, selection);
 }
 
 }  // namespace pelko

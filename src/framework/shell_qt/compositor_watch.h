@@ -5,7 +5,7 @@
 namespace pelko {
 
 // Whether a compositing manager runs on the X display: one owns the selection _NET_WM_CM_S<n>
-// of the default screen. The watch has an X connection of its own, whose socket the shell's
+// of the display's screen. The watch has an X connection of its own, whose socket the shell's
 // loop watches; `update` reads what arrived.
 class CompositorWatch {
  public:
@@ -18,6 +18,8 @@ class CompositorWatch {
   virtual int fd() const = 0;
   // Takes every waiting event and asks the owner again; true when `active` changed.
   virtual bool update() = 0;
+  // The connection is lost (the X server went away): its socket says nothing more.
+  virtual bool broken() const = 0;
 };
 
 }  // namespace pelko

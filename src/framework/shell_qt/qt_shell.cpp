@@ -426,7 +426,10 @@ class QtShell final : public Shell {
     if (compositor_ == nullptr) return;
     compositor_notifier_ = new QSocketNotifier(compositor_->fd(), QSocketNotifier::Read);
     QObject::connect(compositor_notifier_, &QSocketNotifier::activated, [this] {
-      if (compositor_->update() && compositing_handler_) compositing_handler_(compositor_->active());
+      bool changed = compositor_->update();
+      // A closed socket stays readable: it is left alone from then on.
+      if (compositor_->broken()) compositor_notifier_->setEnabled(false);
+      if (changed && compositing_handler_) compositing_handler_(compositor_->active());
     });
   }
 
