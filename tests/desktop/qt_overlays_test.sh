@@ -110,6 +110,12 @@ for x in $(seq 100 115); do
   if near "$p" "$accent" 24; then dashes=$((dashes + 1)); elif [ "$want" = false ] || near "$p" "$colour" 4; then gaps=$((gaps + 1)); fi
 done
 [ "$dashes" -ge 4 ] && [ "$gaps" -ge 4 ] || fail "the top edge is not dashed:$seen"
+# Without a compositor the corner bracket fills both pixels of its cut alike (it pulses, so the
+# two are read together).
+if [ "$want" = false ]; then
+  outer=$(pixel 8 2) inner=$(pixel 8 3)
+  near "$inner" "$outer" 24 && ! near "$inner" 000000 16 || fail "the corner bracket's two pixels are $outer and $inner"
+fi
 
 if [ "$want" = false ]; then
   # A compositing manager that starts and stops during the take is seen both times.

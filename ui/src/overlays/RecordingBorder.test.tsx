@@ -13,8 +13,9 @@ afterEach(() => {
 
 // A followed window whose rectangle the test sets; null means it cannot be found.
 function fakeDeps() {
-  const state = { rect: { x: 10, y: 20, width: 300, height: 200 } as MonRect | null };
+  const state = { rect: { x: 10, y: 20, width: 300, height: 200 } as MonRect | null, compositing: true };
   let pausedHandler: (paused: boolean) => void = () => undefined;
+  let tellCompositing: (active: boolean) => void = () => undefined;
   const deps = {
     exclude: vi.fn(async () => undefined),
     readRect: vi.fn(async (_hwnd: number) => {
@@ -27,8 +28,20 @@ function fakeDeps() {
       return () => (pausedHandler = () => undefined);
     }),
     shape: vi.fn(async (_pieces: ShapePiece[]) => undefined),
+    compositing: {
+      read: async () => state.compositing,
+      listen: async (handler: (active: boolean) => void) => {
+        tellCompositing = handler;
+        return () => (tellCompositing = () => undefined);
+      },
+    },
   } satisfies BorderDeps;
-  return { state, deps, pause: (value: boolean) => act(() => pausedHandler(value)) };
+  return {
+    state,
+    deps,
+    pause: (value: boolean) => act(() => pausedHandler(value)),
+    setCompositing: (value: boolean) => act(() => tellCompositing(value)),
+  };
 }
 
 const tick = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
@@ -172,6 +185,16 @@ describe("RecordingBorder", () => {
       const moved = deps.shape.mock.calls[1]![0];
       expect(covers(moved, 397, 150)).toBe(true);
       expect(covers(moved, 1021, 700)).toBe(false);
+    });
+
+    it("fills both pixels of its brackets while no compositor runs", async () => {
+      const { state, deps, setCompositing } = fakeDeps();
+      state.compositing = false;
+      render(<RecordingBorder hwnd={null} deps={deps} />);
+      await tick(0);
+      expect(border().className).toBe("recborder rb-solid");
+      setCompositing(true);
+      expect(border().className).toBe("recborder");
     });
 
     it("keeps working when the shape is refused", async () => {

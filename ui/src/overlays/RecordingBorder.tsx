@@ -7,6 +7,7 @@ import { currentWindow } from "../framework/window";
 import type { UnlistenFn } from "../framework/events";
 import { settled } from "../framework/settled";
 import { ringShape, type ShapePiece } from "../base/windowShape";
+import { programCompositing, useCompositing, type CompositingSource } from "../bridge/compositing";
 
 export const BORDER_EXCLUDE_AT_MS = [0, 120, 500] as const;
 export const BORDER_POLL_MS = 250;
@@ -25,6 +26,7 @@ export interface BorderDeps {
   listenPaused: (handler: (paused: boolean) => void) => Promise<UnlistenFn>;
   /** Cuts the border's own window down to the pieces. */
   shape: (pieces: ShapePiece[]) => Promise<unknown>;
+  compositing: CompositingSource;
 }
 
 const programDeps: BorderDeps = {
@@ -37,6 +39,7 @@ const programDeps: BorderDeps = {
   },
   listenPaused: (handler) => onPaused(handler),
   shape: (pieces) => currentWindow().setShape(pieces),
+  compositing: programCompositing,
 };
 
 const sameRect = (a: MonRect | null, b: MonRect) =>
@@ -50,6 +53,7 @@ export interface RecordingBorderProps {
 export function RecordingBorder({ hwnd = handleFromQuery(window.location.search), deps = programDeps }: RecordingBorderProps) {
   const [lost, setLost] = useState(false);
   const [paused, setPaused] = useState(false);
+  const solid = useCompositing(deps.compositing) === false;
 
   // Excluded again later in case the window was not ready to take it the first time.
   useEffect(() => {
@@ -119,7 +123,9 @@ export function RecordingBorder({ hwnd = handleFromQuery(window.location.search)
     };
   }, [hwnd, deps]);
 
-  const classes = ["recborder", lost ? "rb-lost" : "", paused ? "rb-paused" : ""].filter(Boolean).join(" ");
+  const classes = ["recborder", lost ? "rb-lost" : "", paused ? "rb-paused" : "", solid ? "rb-solid" : ""]
+    .filter(Boolean)
+    .join(" ");
   return (
     <div className={classes} data-testid="recborder">
       <span className="rb-edge rb-top" />
