@@ -5,7 +5,8 @@
 # across it gives the region; during a take the screen shows through the recording border, the
 # pill's Stop button is on the screen, its window's corners show the desktop, and a click on Stop
 # ends the take; without a compositor the countdown sits on a disc. The frames show the desktop
-# where the border and the pill are. Without a compositor the shell sees one start and stop.
+# where the border and the pill are. Without a compositor the shell and the border's page see one
+# start and stop.
 source "$(dirname "$0")/desktop_common.sh"
 probe=$3
 colour=2060c0
@@ -118,16 +119,21 @@ if [ "$want" = false ]; then
 fi
 
 if [ "$want" = false ]; then
-  # A compositing manager that starts and stops during the take is seen both times.
+  # A compositing manager that starts and stops during the take is seen both times, by the shell
+  # and by the border's page.
+  border_look() { page recborder --eval "document.querySelector('.recborder').className" | tr -d '"'; }
+  [ "$(border_look)" = "recborder rb-solid" ] || fail "without a compositor the border is '$(border_look)'"
   xcompmgr -n >/dev/null 2>&1 &
   compositor=$!
   helpers="$helpers $compositor"
-  for _ in $(seq 50); do [ "$(page launcher desktop:compositing | jq .value)" = true ] && break; sleep 0.1; done
+  for _ in $(seq 50); do [ "$(border_look)" = recborder ] && break; sleep 0.1; done
   [ "$(page launcher desktop:compositing | jq .value)" = true ] || fail "the shell missed the compositor's start"
+  [ "$(border_look)" = recborder ] || fail "the border did not follow the compositor's start: '$(border_look)'"
   kill "$compositor"
   wait "$compositor" 2>/dev/null || true
-  for _ in $(seq 50); do [ "$(page launcher desktop:compositing | jq .value)" = false ] && break; sleep 0.1; done
+  for _ in $(seq 50); do [ "$(border_look)" = "recborder rb-solid" ] && break; sleep 0.1; done
   [ "$(page launcher desktop:compositing | jq .value)" = false ] || fail "the shell missed the compositor's end"
+  [ "$(border_look)" = "recborder rb-solid" ] || fail "the border did not follow the compositor's end: '$(border_look)'"
 fi
 
 sleep 1
