@@ -34,9 +34,12 @@ wait_pixel 960 540 "$colour" 0 || fail "the desktop window did not show"
 
 start_pelko HOME="$home" XDG_CONFIG_HOME="$home/.config"
 in_launcher() { page launcher --eval "$1"; }
+# Waits inside the launcher's page until an expression is true (at most $2 seconds, 20 by
+# default). A call that fails (a window closing while the pages are looked through) is made again.
 wait_for() {
+  local end=$((SECONDS + ${2:-20}))
   local poll="new Promise((resolve) => {
-    const end = Date.now() + 1000 * ${2:-20};
+    const end = Date.now() + 2000;
     const tick = () => {
       let ok = false;
       try { ok = !!($1); } catch (e) {}
@@ -44,7 +47,10 @@ wait_for() {
     };
     tick();
   })"
-  [ "$(in_launcher "$poll" 2>/dev/null || true)" = true ]
+  while :; do
+    [ "$(in_launcher "$poll" 2>/dev/null || true)" = true ] && return 0
+    [ "$SECONDS" -lt "$end" ] || return 1
+  done
 }
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
