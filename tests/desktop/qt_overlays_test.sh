@@ -118,9 +118,13 @@ for x in $(seq 100 115); do
 done
 [ "$dashes" -ge 4 ] && [ "$gaps" -ge 4 ] || fail "the top edge is not dashed:$seen"
 # Without a compositor the corner bracket fills both pixels of its cut alike (it pulses, so the
-# two are read together).
+# two are read together), once its page has heard that none runs.
 if [ "$want" = false ]; then
-  outer=$(pixel 8 2) inner=$(pixel 8 3)
+  for _ in $(seq 50); do
+    outer=$(pixel 8 2) inner=$(pixel 8 3)
+    near "$inner" "$outer" 24 && ! near "$inner" 000000 16 && break
+    sleep 0.1
+  done
   near "$inner" "$outer" 24 && ! near "$inner" 000000 16 || fail "the corner bracket's two pixels are $outer and $inner"
 fi
 

@@ -16,7 +16,13 @@ export function boot(doc: Document = document): Root | null {
   installDragRegions(doc);
   const label = currentWindow().label;
   // The page is clear until here: a see-through window's first frame must not be painted opaque.
-  if (!TRANSPARENT_LABELS.includes(rootKind(label))) doc.body.classList.add("page-bg");
+  // Main's background comes at once, not through the fade kept for theme changes.
+  if (!TRANSPARENT_LABELS.includes(rootKind(label))) {
+    doc.body.style.transition = "none";
+    doc.body.classList.add("page-bg");
+    void getComputedStyle(doc.body).backgroundColor;
+    doc.body.style.transition = "";
+  }
   const element = doc.getElementById("root");
   if (!element) return null;
   const root = createRoot(element);

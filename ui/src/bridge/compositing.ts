@@ -20,19 +20,20 @@ export function useCompositing(source: CompositingSource = programCompositing): 
     let gone = false;
     let heard = false;
     let stop: UnlistenFn | null = null;
-    // Listening first, so a change while the answer travels is not missed; a change heard
-    // before the answer is newer than it.
+    // Both go at once, the listen first: the program takes them in order, so no change falls
+    // between them, and a change heard before the answer is newer than it.
     void settled(() =>
       source
         .listen((value) => {
           heard = true;
           if (!gone) setActive(value);
         })
-        .then((unlisten) => (gone ? unlisten() : (stop = unlisten)))
-        .then(() => source.read())
-        .then((value) => {
-          if (!gone && !heard) setActive(value);
-        }),
+        .then((unlisten) => (gone ? unlisten() : (stop = unlisten))),
+    );
+    void settled(() =>
+      source.read().then((value) => {
+        if (!gone && !heard) setActive(value);
+      }),
     );
     return () => {
       gone = true;
