@@ -39,6 +39,12 @@ class CaptureSlots {
     return std::exchange(writer_, std::nullopt);
   }
 
+  // The size fields brought up to what the file holds, so that a crash keeps a readable file.
+  void write_sizes() {
+    std::lock_guard lock(writer_mutex_);
+    if (writer_) (void)writer_->write_sizes();
+  }
+
   void stamp_first_sample() {
     std::lock_guard lock(first_sample_mutex_);
     if (first_sample_ms_) return;

@@ -10,6 +10,8 @@ namespace pelko {
 namespace {
 
 constexpr auto kStopPollPeriod = std::chrono::milliseconds(25);
+// How often the file's size fields follow its samples: what a crash can cost of the sound.
+constexpr auto kSizesPeriod = std::chrono::milliseconds(500);
 
 // The first input device whose name is exactly `name`, else the default input. A device list
 // that cannot be had, or a name that matches nothing, falls back without a word.
@@ -81,7 +83,21 @@ AudioResult record_audio_source(AudioHost& host, const AudioCaptureRequest& requ
     return give_up(started.error());
   }
 
-  while (!request.stop->load()) std::this_thread::sleep_for(kStopPollPeriod);
+  auto sizes_due = std::chrono::steady_clock::now() + kSizesPeriod;
+  bool first_sample_told = false;
+  while (!request.stop->load()) {
+    std::this_thread::sleep_for(kStopPollPeriod);
+    if (!first_sample_told && request.on_first_sample) {
+      if (auto first = slots.first_sample_ms()) {
+        request.on_first_sample(*first);
+        first_sample_told = true;
+      }
+    }
+    if (auto now = std::chrono::steady_clock::now(); now >= sizes_due) {
+      slots.write_sizes();
+      sizes_due = now + kSizesPeriod;
+    }
+  }
 
   // The stream goes first: once it is destroyed no callback can write into the finished file.
   stream->reset();

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,8 @@ struct AudioCaptureRequest {
   std::chrono::steady_clock::time_point start;
   std::shared_ptr<const std::atomic<bool>> stop;
   bool system = false;  // the default output's sound instead of a microphone
+  // Told the first sample's time once it has arrived, on the source's own thread.
+  std::function<void(double)> on_first_sample;
 };
 
 // Milliseconds from the start instant to the first sample (0 when none arrived), or why the

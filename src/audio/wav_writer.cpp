@@ -132,20 +132,69 @@ Status WavWriter::flush() {
   return status;
 }
 
-Status WavWriter::finish() {
-  if (!file_.is_open()) return fail("The WAV file is already finished");
-  Status status = flush();
-  std::uint64_t data = flushed_bytes_;
+Status WavWriter::write_size_fields(std::uint64_t data) {
+  Status status;
   for (auto [offset, value] : {std::pair<std::uint64_t, std::uint64_t>{4, data + kRiffOverheadBytes}, {64, data}}) {
     if (auto written = write_u32_at(file_, offset, static_cast<std::uint32_t>(value)); !written && status) {
       status = written;
     }
   }
+  return status;
+}
+
+Status WavWriter::write_sizes() {
+  if (!file_.is_open()) return fail("The WAV file is already finished");
+  Status status = flush();
+  std::uint64_t frame_bytes = std::uint64_t{channels_} * kBytesPerSample;
+  if (auto written = write_size_fields(flushed_bytes_ / frame_bytes * frame_bytes); !written && status) {
+    status = written;
+  }
+  return status;
+}
+
+Status WavWriter::finish() {
+  if (!file_.is_open()) return fail("The WAV file is already finished");
+  Status status = flush();
+  std::uint64_t data = flushed_bytes_;
+  if (auto written = write_size_fields(data); !written && status) status = written;
   if (auto closed = file_.close(); !closed && status) status = closed;
   if (status && data % (std::uint64_t{channels_} * kBytesPerSample) != 0) {
     status = fail("The WAV data does not end on a whole frame");
   }
   return status;
+}
+
+Result<bool> repair_wav_sizes(const std::filesystem::path& path) {
+  auto input = InputFile::open(path);
+  if (!input) return fail(input.error());
+  std::uint64_t size = input->size_bytes();
+  auto bytes = input->read_up_to(kWavHeaderBytes);
+  if (!bytes) return fail(bytes.error());
+  if (bytes->size() < kWavHeaderBytes) return fail("the WAV file has no whole header");
+  auto expected = header(0, 0);
+  const auto* h = reinterpret_cast<const std::uint8_t*>(bytes->data());
+  // Everything but the numbers that depend on the device must be this writer's header.
+  for (std::size_t at : {0u, 8u, 12u, 60u}) {
+    if (std::memcmp(h + at, expected.data() + at, 4) != 0) return fail("not a WAV file of a recording");
+  }
+  std::uint16_t channels = static_cast<std::uint16_t>(h[22] | h[23] << 8);
+  if (channels == 0 || h[20] != 0xFE || h[21] != 0xFF) return fail("not a WAV file of a recording");
+  std::uint64_t frame_bytes = std::uint64_t{channels} * kBytesPerSample;
+  std::uint64_t data = std::min((size - kWavHeaderBytes) / frame_bytes * frame_bytes, max_wav_data_bytes(channels));
+  auto read_u32 = [&](std::size_t at) {
+    return std::uint32_t{h[at]} | std::uint32_t{h[at + 1]} << 8 | std::uint32_t{h[at + 2]} << 16 |
+           std::uint32_t{h[at + 3]} << 24;
+  };
+  if (read_u32(4) == data + kRiffOverheadBytes && read_u32(64) == data) return false;
+  auto file = OutputFile::create(path, OutputFile::Create::update_regular);
+  if (!file) return fail(file.error());
+  for (auto [offset, value] : {std::pair<std::uint64_t, std::uint64_t>{4, data + kRiffOverheadBytes}, {64, data}}) {
+    if (auto written = write_u32_at(*file, offset, static_cast<std::uint32_t>(value)); !written) {
+      return fail(written.error());
+    }
+  }
+  if (auto closed = file->close(); !closed) return fail(closed.error());
+  return true;
 }
 
 }  // namespace pelko

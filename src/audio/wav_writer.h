@@ -41,12 +41,17 @@ class WavWriter {
   // does not end on a whole frame (the sizes are written all the same).
   Status finish();
 
+  // Flushes the buffer and writes both size fields for the whole frames written so far, leaving
+  // the file open: a file cut off later (a crash) still reads up to here.
+  Status write_sizes();
+
   // Sample bytes written or buffered so far.
   std::uint64_t data_bytes() const { return flushed_bytes_ + used_; }
 
  private:
   WavWriter(OutputFile file, std::uint16_t channels, std::uint64_t max_data_bytes);
   Status flush();
+  Status write_size_fields(std::uint64_t data);
 
   static constexpr std::size_t kBufferBytes = 8 * 1024;
 
@@ -57,5 +62,9 @@ class WavWriter {
   std::size_t used_ = 0;
   std::uint64_t flushed_bytes_ = 0;
 };
+
+// Sets the size fields of a WAV file whose writer never finished to the whole frames it holds.
+// Answers whether it changed the file; fails when the file is no WAV file of this writer's layout.
+Result<bool> repair_wav_sizes(const std::filesystem::path& path);
 
 }  // namespace pelko

@@ -36,6 +36,8 @@ class InputFile {
   Result<std::string> read_rest();
   // Appends the rest, up to that size, to `to`.
   Status copy_rest(OutputFile& to);
+  // Up to `most` bytes from where it stands; fewer only at its end.
+  Result<std::string> read_up_to(std::size_t most);
 
  private:
   friend class Folder;
@@ -57,6 +59,10 @@ class OutputFile {
     // Created or truncated; a link or a special file at the path is refused: files the program
     // names itself.
     replace_regular,
+    // An existing regular file, kept as it is; a link or a special file is refused.
+    update_regular,
+    // Created or kept, written at its end; a link or a special file is refused.
+    append_regular,
   };
   static Result<OutputFile> create(const std::filesystem::path& path, Create how, unsigned permissions = 0666);
 

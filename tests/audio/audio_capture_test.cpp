@@ -357,5 +357,37 @@ TEST_F(AudioCapture, FinishedFileHoldsExactlyWhatItsSizesSay) {
   EXPECT_EQ(u32_at(bytes, 4), bytes.size() - 8);
 }
 
+// What a kill -9 would leave: the file as it stands while the capture still runs.
+TEST_F(AudioCapture, WhileRecordingTheSizesFollowTheSamplesAndTheFirstSampleIsTold) {
+  FakeDeviceSpec mic = device("Mic");
+  mic.feed_until_destroyed = true;
+  host_.default_input = mic;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::atomic<int> told{0};
+  std::atomic<double> first{-1};
+  AudioCaptureRequest request{path_, std::nullopt, std::chrono::steady_clock::now(), stop, false};
+  request.on_first_sample = [&](double ms) {
+    ++told;
+    first = ms;
+  };
+  auto running = std::async(std::launch::async, [&] { return record_audio_source(host_, request); });
+
+  // Within a second of recording the header says how much sound the file holds.
+  std::this_thread::sleep_for(1200ms);
+  auto bytes = file();
+  std::uint32_t data = u32_at(bytes, 64);
+  EXPECT_GT(data, 0u);
+  EXPECT_EQ(data % 8, 0u) << "whole stereo frames";
+  EXPECT_LE(data, bytes.size() - 68);
+  EXPECT_EQ(u32_at(bytes, 4), data + 60);
+  EXPECT_EQ(told.load(), 1);
+
+  *stop = true;
+  auto result = running.get();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(told.load(), 1);
+  EXPECT_EQ(first.load(), *result);
+}
+
 }  // namespace
 }  // namespace pelko

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <optional>
 #include <vector>
 
 #include "audio/wav_file.h"
@@ -136,6 +138,77 @@ TEST(WavWriter, CreateTruncatesAnExistingFile) {
   ASSERT_TRUE(writer);
   ASSERT_TRUE(writer->finish());
   EXPECT_EQ(std::filesystem::file_size(path), 68u);
+}
+
+// A writer that never finishes (the program was killed) leaves whatever its last size update said.
+TEST(WavWriter, SizesWrittenMidwayDescribeTheWholeFramesSoFarAndTheFileStaysOpen) {
+  ScratchFolder folder;
+  auto path = folder.path() / "a.wav";
+  auto writer = WavWriter::create(path, 2, 48000);
+  ASSERT_TRUE(writer);
+  // Three whole frames and half of a fourth: the sizes stop at the whole ones.
+  std::vector<float> samples = {1, 2, 3, 4, 5, 6, 7};
+  ASSERT_TRUE(writer->write_samples(samples));
+  ASSERT_TRUE(writer->write_sizes());
+  auto bytes = read_bytes(path);
+  EXPECT_EQ(bytes.size(), 68u + 28);
+  EXPECT_EQ(u32_at(bytes, 4), 60u + 24);
+  EXPECT_EQ(u32_at(bytes, 64), 24u);
+
+  // Writing goes on after the update, and the finish still has the last word.
+  ASSERT_TRUE(writer->write_samples(std::vector<float>{8, 9, 10}));
+  ASSERT_TRUE(writer->finish());
+  bytes = read_bytes(path);
+  EXPECT_EQ(u32_at(bytes, 64), 40u);
+  EXPECT_EQ(samples_of(bytes), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST(WavWriter, RepairSetsTheSizesOfACutOffFileToItsWholeFrames) {
+  ScratchFolder folder;
+  auto path = folder.path() / "a.wav";
+  {
+    auto writer = WavWriter::create(path, 2, 48000);
+    ASSERT_TRUE(writer);
+    std::vector<float> samples(4001, 0.25f);  // 2000 frames and a half
+    ASSERT_TRUE(writer->write_samples(samples));
+    ASSERT_TRUE(writer->write_sizes());
+  }  // never finished
+
+  // A kill between two updates: more samples in the file than its sizes say.
+  {
+    std::ofstream more(path, std::ios::binary | std::ios::app);
+    std::vector<float> tail(7, 0.5f);
+    more.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size() * 4));
+  }
+  auto repaired = repair_wav_sizes(path);
+  ASSERT_TRUE(repaired) << repaired.error();
+  EXPECT_TRUE(*repaired);
+  auto bytes = read_bytes(path);
+  // 4008 samples on disk: 2004 whole frames.
+  EXPECT_EQ(u32_at(bytes, 64), 2004u * 8);
+  EXPECT_EQ(u32_at(bytes, 4), 60u + 2004 * 8);
+
+  auto again = repair_wav_sizes(path);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(*again) << "a file whose sizes are right is left alone";
+}
+
+TEST(WavWriter, RepairRefusesWhatIsNoRecordingsWavFile) {
+  ScratchFolder folder;
+  std::filesystem::create_directories(folder.path());
+  struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"short.wav", std::string("RIFF\0\0\0\0WAVE", 12)},
+      {"text.wav", std::string(100, 'x')},
+  };
+  for (const auto& c : cases) {
+    { std::ofstream(folder.path() / c.name, std::ios::binary) << c.content; }
+    EXPECT_FALSE(repair_wav_sizes(folder.path() / c.name)) << c.name;
+    EXPECT_EQ(std::filesystem::file_size(folder.path() / c.name), c.content.size()) << c.name;
+  }
+  EXPECT_FALSE(repair_wav_sizes(folder.path() / "missing.wav"));
 }
 
 }  // namespace

@@ -109,6 +109,19 @@ Result<std::string> InputFile::read_rest() {
   }
 }
 
+Result<std::string> InputFile::read_up_to(std::size_t most) {
+  std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(size_bytes_ - read_bytes_, most)), '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    auto count = read_some(bytes.data() + got, bytes.size() - got);
+    if (!count) return fail(count.error());
+    if (*count == 0) break;
+    got += *count;
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 Status InputFile::copy_rest(OutputFile& to) {
   std::string chunk(std::min<std::uint64_t>(size_bytes_ - read_bytes_, kChunkBytes), '\0');
   for (;;) {
@@ -123,12 +136,15 @@ Result<OutputFile> OutputFile::create(const fs::path& path, Create how, unsigned
   if (auto ok = usable_path(path.native()); !ok) return fail(ok.error());
   // Never waits for a reader of a FIFO: without one the open fails, with one it is refused or,
   // when the user chose it, written as usual.
-  int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  if (how == Create::replace_regular) flags |= O_NOFOLLOW;
+  bool regular_only = how != Create::replace;
+  int flags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (how == Create::replace || how == Create::replace_regular) flags |= O_CREAT | O_TRUNC;
+  if (how == Create::append_regular) flags |= O_CREAT | O_APPEND;
+  if (regular_only) flags |= O_NOFOLLOW;
   UniqueFd fd(::open(path.c_str(), flags, permissions));
-  if (!fd.valid() && errno == ELOOP && how == Create::replace_regular) return fail(std::string(kSymbolicLinkText));
+  if (!fd.valid() && errno == ELOOP && regular_only) return fail(std::string(kSymbolicLinkText));
   if (!fd.valid()) return fail(os_error_text(errno));
-  if (how == Create::replace_regular) {
+  if (regular_only) {
     struct stat info;
     if (::fstat(fd.get(), &info) != 0) return fail(os_error_text(errno));
     if (auto regular = refuse_unless_regular(info); !regular) return fail(regular.error());
