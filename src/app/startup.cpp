@@ -15,7 +15,9 @@
 #include "platform/desktop/folders.h"
 #include "platform/end_signal_watcher.h"
 #include "platform/files.h"
+#include "recorder/recorder.h"
 #include "recorder/recorder_state.h"
+#include "recorder/take_recovery.h"
 #include "recordings_folder/recordings_folder.h"
 
 namespace pelko {
@@ -29,10 +31,12 @@ constexpr std::string_view kSecretPrefix = "pelko-";
 constexpr std::string_view kSecretSuffix = ".secret";
 
 // What runs that ended without cleaning up left behind: the temporary files of writes a kill
-// cut short, and the secret files of headless runs.
+// cut short, the takes they never stopped (repaired before anything lists them), and the secret
+// files of headless runs.
 void remove_leftovers() {
   if (auto path = recordings_folder_path()) {
     if (auto folder = Folder::open(*path)) folder->remove_abandoned_temporaries();
+    (void)recover_takes(*path);
   }
   auto runtime = runtime_folder();
   auto folder = runtime ? Folder::open(*runtime) : Result<Folder>(fail(runtime.error()));
@@ -43,9 +47,17 @@ void remove_leftovers() {
   }
 }
 
-// SIGTERM and SIGINT end the program as quit_app does, so it cleans up after itself.
+// SIGTERM, SIGINT and SIGHUP end the program as quit_app does, so it cleans up after itself.
 EndSignalWatcher end_on_signal(App& app) {
   return EndSignalWatcher([&app] { app.request_exit(0); });
+}
+
+// The loop, then the take it leaves running: whatever ended the program, the take is stopped as
+// the stop button would, so that its files are whole and the library lists it.
+int run_loop(App& app) {
+  int exit_code = app.run();
+  stop_running_take(app);
+  return exit_code;
 }
 
 }  // namespace
@@ -63,12 +75,20 @@ Result<std::filesystem::path> write_secret_file(const std::string& secret, const
   return path;
 }
 
+void stop_running_take(App& app) {
+  auto* state = app.states().try_get<RecorderState>();
+  if (state == nullptr || !is_recording(*state)) return;
+  if (auto stopped = stop_recording(*state); !stopped) {
+    std::cerr << "[pelko] the running take could not be stopped: " << stopped.error() << std::endl;
+  }
+}
+
 Result<int> run_headless(App& app, const std::string& name) {
   auto secret_file = write_secret_file(app.secret(), name);
   if (!secret_file) return fail(secret_file.error());
   std::cout << app.server().origin() << "\n" << secret_file->string() << std::endl;
   auto watcher = end_on_signal(app);
-  int exit_code = app.run();
+  int exit_code = run_loop(app);
   std::filesystem::remove(*secret_file);
   return exit_code;
 }
@@ -135,7 +155,7 @@ int run(const RunOptions& options) {
     return *exit_code;
   }
   auto watcher = end_on_signal(**app);
-  return (*app)->run();
+  return run_loop(**app);
 }
 
 }  // namespace pelko

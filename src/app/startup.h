@@ -35,6 +35,9 @@ Result<std::filesystem::path> write_secret_file(const std::string& secret, const
 // ending it, and removes the file. Answers the exit code, or why the file could not be written.
 Result<int> run_headless(App& app, const std::string& name);
 
+// Stops a take that is still running when the program ends, through the normal stop.
+void stop_running_take(App& app);
+
 // Plugins, shared states and handlers, in start-up order.
 void configure(Builder& builder, std::vector<std::string> arguments = {});
 

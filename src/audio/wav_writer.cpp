@@ -164,7 +164,7 @@ Status WavWriter::finish() {
   return status;
 }
 
-Result<bool> repair_wav_sizes(const std::filesystem::path& path) {
+Result<WavFacts> repair_wav_sizes(const std::filesystem::path& path) {
   auto input = InputFile::open(path);
   if (!input) return fail(input.error());
   std::uint64_t size = input->size_bytes();
@@ -185,7 +185,8 @@ Result<bool> repair_wav_sizes(const std::filesystem::path& path) {
     return std::uint32_t{h[at]} | std::uint32_t{h[at + 1]} << 8 | std::uint32_t{h[at + 2]} << 16 |
            std::uint32_t{h[at + 3]} << 24;
   };
-  if (read_u32(4) == data + kRiffOverheadBytes && read_u32(64) == data) return false;
+  WavFacts facts{false, channels, read_u32(24), data};
+  if (read_u32(4) == data + kRiffOverheadBytes && read_u32(64) == data) return facts;
   auto file = OutputFile::create(path, OutputFile::Create::update_regular);
   if (!file) return fail(file.error());
   for (auto [offset, value] : {std::pair<std::uint64_t, std::uint64_t>{4, data + kRiffOverheadBytes}, {64, data}}) {
@@ -194,7 +195,8 @@ Result<bool> repair_wav_sizes(const std::filesystem::path& path) {
     }
   }
   if (auto closed = file->close(); !closed) return fail(closed.error());
-  return true;
+  facts.repaired = true;
+  return facts;
 }
 
 }  // namespace pelko

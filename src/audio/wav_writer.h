@@ -63,8 +63,19 @@ class WavWriter {
   std::uint64_t flushed_bytes_ = 0;
 };
 
-// Sets the size fields of a WAV file whose writer never finished to the whole frames it holds.
-// Answers whether it changed the file; fails when the file is no WAV file of this writer's layout.
-Result<bool> repair_wav_sizes(const std::filesystem::path& path);
+// What a WAV file of this writer's layout holds, and whether its sizes had to be set.
+struct WavFacts {
+  bool repaired = false;
+  std::uint16_t channels = 0;
+  std::uint32_t sample_rate = 0;
+  std::uint64_t data_bytes = 0;
+  double duration_ms() const {
+    return sample_rate == 0 ? 0 : static_cast<double>(data_bytes) / (4.0 * channels) * 1000.0 / sample_rate;
+  }
+};
+
+// Sets the size fields of a WAV file whose writer never finished to the whole frames it holds
+// (a file whose sizes are right is left alone); fails when it is no WAV file of this layout.
+Result<WavFacts> repair_wav_sizes(const std::filesystem::path& path);
 
 }  // namespace pelko

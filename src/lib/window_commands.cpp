@@ -3,6 +3,7 @@
 #include "config/embedded.h"
 #include "platform/desktop/opener.h"
 #include "platform/png/png.h"
+#include "recorder/recorder.h"
 
 namespace pelko {
 
@@ -58,7 +59,13 @@ void add_window_commands(CommandTable& table) {
     return null_or(exclude_from_capture(app, *label));
   });
   table.add("quit_app", [](App& app, const Invocation&) -> Result<json> {
-    if (!app.request_exit(0)) std::exit(0);
+    if (!app.request_exit(0)) {
+      // Ending here skips the end of the loop, which stops a running take: stop it first.
+      if (auto* state = app.states().try_get<RecorderState>(); state != nullptr && is_recording(*state)) {
+        (void)stop_recording(*state);
+      }
+      std::exit(0);
+    }
     return json(nullptr);
   });
   table.add("open_url", [](App&, const Invocation& call) -> Result<json> {

@@ -5,7 +5,7 @@
 
 namespace pelko {
 
-// While it lives, a request to end the process (SIGTERM, SIGINT) runs `on_end` once on a thread
+// While it lives, a request to end the process (SIGTERM, SIGINT, SIGHUP) runs `on_end` once on a thread
 // of its own instead of ending the process at once, so the program can end as quit_app does.
 // One at a time; the signals' former handling is back when it goes.
 class EndSignalWatcher {

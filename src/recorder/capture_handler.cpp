@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "recorder/take_note.h"
+
 namespace pelko {
 
 namespace {
@@ -31,6 +33,9 @@ std::uint64_t encoder_bitrate(std::uint32_t width, std::uint32_t height, std::ui
 Result<CaptureHandler> create_capture_handler(const CaptureFlags& flags, const EncoderFactory& open_encoder) {
   VideoEncoderSettings settings{flags.video_path, flags.width, flags.height, flags.fps,
                                 encoder_bitrate(flags.width, flags.height, flags.fps)};
+  // A take the program notes while it runs keeps the video's packet index beside it (the id
+  // followed by kVideoIndexSuffix).
+  if (flags.shared && flags.shared->note) settings.index = flags.video_path + ".index";
   auto encoder = open_encoder(settings);
   if (!encoder) return fail(encoder.error());
   CaptureHandler handler;
@@ -55,8 +60,12 @@ Status on_frame_arrived(CaptureHandler& handler, const CapturedFrame& frame, std
   if (shared.paused.load()) return {};
   if (!handler.first_frame_seen) {
     handler.first_frame_seen = true;
-    std::lock_guard lock(shared.first_frame_lock);
-    shared.first_frame_offset_ms = elapsed_ms(handler.start);
+    double offset = elapsed_ms(handler.start);
+    {
+      std::lock_guard lock(shared.first_frame_lock);
+      shared.first_frame_offset_ms = offset;
+    }
+    if (shared.note) shared.note->add({{"firstFrameOffsetMs", offset}});
   }
   if (!handler.encoder) return {};
 

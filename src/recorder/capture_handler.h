@@ -17,6 +17,8 @@
 
 namespace pelko {
 
+class TakeNote;
+
 using EncoderFactory = std::function<Result<std::unique_ptr<VideoEncoder>>(const VideoEncoderSettings&)>;
 
 // A paused interval [start, end], milliseconds since the start instant.
@@ -35,6 +37,8 @@ struct CaptureShared {
   std::optional<double> pending_pause_start_ms;
   std::atomic<bool> stop_requested{false};
   std::atomic<bool> paused{false};
+  // Where the first frame's time is noted for a take that never stops; none in tests.
+  std::shared_ptr<TakeNote> note;
 };
 
 // What a capture start hands to its frame handler.

@@ -1,9 +1,12 @@
 #include <chrono>
+#include <cstdio>
 #include <system_error>
 #include <thread>
 
 #include "recorder/recorder.h"
+#include "recorder/recording_files.h"
 #include "recorder/sources.h"
+#include "recorder/take_note.h"
 
 namespace pelko {
 
@@ -85,6 +88,40 @@ std::uint32_t clamp_fps(std::uint32_t fps) {
   return std::min<std::uint32_t>(fps, 60);
 }
 
+// The take's facts as its metadata will hold them, noted before anything records; without a note
+// the take still records, only a crash would cost it more.
+std::shared_ptr<TakeNote> open_take_note(const fs::path& folder, const std::string& id, const CaptureTarget& target,
+                                         std::uint32_t fps, const RecordOptions& options, std::uint64_t started_at_ms) {
+  ordered_json facts = ordered_json::object();
+  facts["id"] = id;
+  facts["videoFile"] = id + ".mp4";
+  facts["width"] = target.width;
+  facts["height"] = target.height;
+  facts["fps"] = fps;
+  facts["monitor"] = serialize_mon_rect(target.monitor);
+  facts["captureKind"] = options.mode;
+  facts["crop"] = target.crop ? serialize_mon_rect(*target.crop) : ordered_json(nullptr);
+  facts["mic"] = options.mic;
+  facts["systemAudio"] = options.system_audio;
+  facts["startedAtMs"] = started_at_ms;
+  auto note = TakeNote::create(folder / (id + std::string(kTakeNoteSuffix)), facts);
+  if (!note) {
+    std::fputs(("[pelko] the take's note cannot be written: " + note.error() + "\n").c_str(), stderr);
+    return nullptr;
+  }
+  return *note;
+}
+
+// A start that fails leaves no note behind: its files are no take.
+struct NoteUntilStarted {
+  std::shared_ptr<TakeNote> note;
+  bool started = false;
+  ~NoteUntilStarted() {
+    std::error_code ignored;
+    if (note && !started) fs::remove(note->path(), ignored);
+  }
+};
+
 // A discarded first attempt ends its own thread and encoder, whatever they report.
 void discard(RunningCapture& capture) {
   (void)finish_remaining_encoder(*capture.handler);
@@ -124,6 +161,8 @@ Result<json> start_recording(const RecordOptions& options, RecorderState& state,
   std::string video_path = (*folder / (id + ".mp4")).string();
   auto start = std::chrono::steady_clock::now();
   auto shared = std::make_shared<CaptureShared>();
+  NoteUntilStarted note_guard{open_take_note(*folder, id, *target, fps, options, started_at_ms)};
+  shared->note = note_guard.note;
 
   auto attempt = [&](bool first) {
     return start_screen_capture(*state.platform.capture, target->item, first,
@@ -167,7 +206,12 @@ Result<json> start_recording(const RecordOptions& options, RecorderState& state,
   auto start_audio = [&](const std::string& suffix, std::optional<std::string> device,
                          bool system) -> Result<AudioThread> {
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto thread = state.platform.start_audio({*folder / (id + suffix), std::move(device), start, stop, system});
+    AudioCaptureRequest request{*folder / (id + suffix), std::move(device), start, stop, system};
+    if (auto note = shared->note) {
+      std::string key = system ? "systemAudioOffsetMs" : "micOffsetMs";
+      request.on_first_sample = [note, key](double ms) { note->add({{key, ms}}); };
+    }
+    auto thread = state.platform.start_audio(std::move(request));
     if (!thread) return fail(thread.error());
     return AudioThread{stop, std::move(*thread)};
   };
@@ -183,6 +227,7 @@ Result<json> start_recording(const RecordOptions& options, RecorderState& state,
   }
 
   **active = std::move(recording);
+  note_guard.started = true;
   return id;
 }
 

@@ -3,6 +3,7 @@
 
 #include "recorder/recorder.h"
 #include "recorder/recording_files.h"
+#include "recorder/take_note.h"
 
 namespace pelko {
 
@@ -107,6 +108,12 @@ Result<json> stop_recording(RecorderState& state) {
   if (auto saved = write_text_file(r.folder / (r.id + ".mouse.json"), write_mouse_track_json(*track)); !saved) {
     return fail(saved.error());
   }
+  // The take is whole: its note is not needed at the next start. (A stop that failed above
+  // keeps it, and that start writes what this one could not.)
+  if (r.shared->note) {
+    std::error_code ignored;
+    std::filesystem::remove(r.shared->note->path(), ignored);
+  }
   // As every answer, with its keys sorted.
   return json(meta_value);
 }
@@ -118,11 +125,13 @@ Result<json> pause_recording(RecorderState& state) {
   ActiveRecording& recording = ***active;
   // A second pause leaves the first one's start in place.
   if (!recording.shared->paused) {
+    double start = elapsed_ms(recording.start);
     {
       std::lock_guard lock(recording.shared->pending_pause_lock);
-      recording.shared->pending_pause_start_ms = elapsed_ms(recording.start);
+      recording.shared->pending_pause_start_ms = start;
     }
     recording.shared->paused = true;
+    if (recording.shared->note) recording.shared->note->add({{"pausedAt", start}});
   }
   return true;
 }
@@ -139,6 +148,7 @@ Result<json> resume_recording(RecorderState& state) {
       if (auto start = std::exchange(recording.shared->pending_pause_start_ms, std::nullopt)) {
         std::lock_guard pauses(recording.shared->pauses_lock);
         recording.shared->pauses.push_back({*start, end});
+        if (recording.shared->note) recording.shared->note->add({{"pause", ordered_json::array({*start, end})}});
       }
     }
     recording.shared->paused = false;
@@ -165,10 +175,12 @@ Result<json> cancel_recording(RecorderState& state) {
   recording->shared->stop_requested = true;
   wait_for_capture_thread(recording->capture);
   wind_down(*recording);
-  for (const char* suffix :
-       {".mp4", ".mic.wav", ".sys.wav", ".meta.json", ".mouse.json", ".webcam.webm", ".webcam.json"}) {
+  for (std::string_view suffix :
+       {std::string_view(".mp4"), std::string_view(".mic.wav"), std::string_view(".sys.wav"),
+        std::string_view(".meta.json"), std::string_view(".mouse.json"), std::string_view(".webcam.webm"),
+        std::string_view(".webcam.json"), kVideoIndexSuffix, kTakeNoteSuffix}) {
     // A file that is not there, or cannot go, is no failure.
-    (void)unlink((recording->folder / (recording->id + suffix)).c_str());
+    (void)unlink((recording->folder / (recording->id + std::string(suffix))).c_str());
   }
   return nullptr;
 }

@@ -182,7 +182,10 @@ TEST(WavWriter, RepairSetsTheSizesOfACutOffFileToItsWholeFrames) {
   }
   auto repaired = repair_wav_sizes(path);
   ASSERT_TRUE(repaired) << repaired.error();
-  EXPECT_TRUE(*repaired);
+  EXPECT_TRUE(repaired->repaired);
+  EXPECT_EQ(repaired->channels, 2);
+  EXPECT_EQ(repaired->sample_rate, 48000u);
+  EXPECT_DOUBLE_EQ(repaired->duration_ms(), 2004 * 1000.0 / 48000);
   auto bytes = read_bytes(path);
   // 4008 samples on disk: 2004 whole frames.
   EXPECT_EQ(u32_at(bytes, 64), 2004u * 8);
@@ -190,7 +193,8 @@ TEST(WavWriter, RepairSetsTheSizesOfACutOffFileToItsWholeFrames) {
 
   auto again = repair_wav_sizes(path);
   ASSERT_TRUE(again);
-  EXPECT_FALSE(*again) << "a file whose sizes are right is left alone";
+  EXPECT_FALSE(again->repaired) << "a file whose sizes are right is left alone";
+  EXPECT_EQ(again->data_bytes, 2004u * 8);
 }
 
 TEST(WavWriter, RepairRefusesWhatIsNoRecordingsWavFile) {

@@ -71,6 +71,50 @@ TEST_F(StopRecording, AnswersTheMetadataAndWritesBothFiles) {
   EXPECT_NE(encoder_->finished_on, std::this_thread::get_id());
 }
 
+// What a take notes while it runs, for a start after a crash to give it its metadata; a normal
+// stop leaves nothing of it.
+TEST_F(StopRecording, TheTakesNoteHoldsItsFactsAndTimesUntilANormalStop) {
+  std::string id = start_monitor({{"mode", "region"}, {"region", {10, 20, 300, 200}}, {"mic", true}});
+  fs::path note = folder_ / (id + ".take");
+  EXPECT_EQ(encoder_->settings.index, folder_ / (id + ".mp4.index"));
+  std::thread frames = keep_delivering();
+  ASSERT_TRUE(pause_recording(*state_));
+  ASSERT_TRUE(resume_recording(*state_));
+  ASSERT_TRUE(pause_recording(*state_));
+  {
+    std::lock_guard lock(threads_->mutex);
+    ASSERT_EQ(threads_->audio_requests.size(), 1u);
+    ASSERT_TRUE(threads_->audio_requests[0].on_first_sample);
+    threads_->audio_requests[0].on_first_sample(12.5);
+  }
+
+  std::vector<json> lines;
+  std::ifstream in(note);
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  ASSERT_EQ(lines.size(), 6u) << read_file(note);
+  EXPECT_EQ(lines[0].dump(), json({{"id", id},
+                                   {"videoFile", id + ".mp4"},
+                                   {"width", 1920},
+                                   {"height", 1080},
+                                   {"fps", 30},
+                                   {"monitor", {{"x", 0}, {"y", 0}, {"width", 1920}, {"height", 1080}}},
+                                   {"captureKind", "region"},
+                                   {"crop", {{"x", 10}, {"y", 20}, {"width", 300}, {"height", 200}}},
+                                   {"mic", true},
+                                   {"systemAudio", false},
+                                   {"startedAtMs", std::stoull(id.substr(4))}})
+                                 .dump());
+  EXPECT_TRUE(lines[1].contains("firstFrameOffsetMs")) << lines[1];
+  double paused_at = lines[2]["pausedAt"].get<double>();
+  EXPECT_EQ(lines[3]["pause"][0].get<double>(), paused_at);
+  EXPECT_TRUE(lines[4].contains("pausedAt")) << lines[4];
+  EXPECT_EQ(lines[5], (json{{"micOffsetMs", 12.5}}));
+
+  ASSERT_TRUE(stop_recording(*state_));
+  frames.join();
+  EXPECT_FALSE(fs::exists(note));
+}
+
 TEST_F(StopRecording, FinishesTheFileItselfWhenNoFrameComes) {
   std::string id = start_monitor();
   auto began = std::chrono::steady_clock::now();
@@ -208,6 +252,8 @@ TEST_F(StopRecording, AFailureStillStopsEveryThreadAndWritesNoFiles) {
     EXPECT_EQ(threads_->running, 0) << c.what;
     EXPECT_FALSE(fs::exists(folder_ / (id + ".meta.json"))) << c.what;
     EXPECT_FALSE(fs::exists(folder_ / (id + ".mouse.json"))) << c.what;
+    // The next start writes what this stop could not.
+    EXPECT_TRUE(fs::exists(folder_ / (id + ".take"))) << c.what;
     std::this_thread::sleep_for(2ms);  // a new id
   }
 }
@@ -225,7 +271,8 @@ TEST_F(StopRecording, AMetadataFileThatCannotBeWrittenFailsTheStopWithoutATrack)
 TEST_F(StopRecording, CancelDeletesTheRecordingsFilesButNotTheProject) {
   std::string id = start_monitor({{"mic", true}, {"systemAudio", true}, {"keystrokes", true}});
   ASSERT_TRUE(pause_recording(*state_));
-  const char* removed[] = {".mp4", ".mic.wav", ".sys.wav", ".meta.json", ".mouse.json", ".webcam.webm", ".webcam.json"};
+  const char* removed[] = {".mp4",         ".mic.wav",     ".sys.wav",   ".meta.json", ".mouse.json",
+                           ".webcam.webm", ".webcam.json", ".mp4.index", ".take"};
   for (const char* suffix : removed) std::ofstream(folder_ / (id + suffix)) << "x";
   std::ofstream(folder_ / (id + ".project.json")) << "{}";
   std::ofstream(folder_ / (id + ".media-1700000000000.png")) << "png";

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -71,13 +72,23 @@ inline std::pair<std::string, std::string> ready_lines(const std::filesystem::pa
 
 // `pelko --headless` as a process of its own, with a home and a runtime folder of the test's own
 // (its recordings folder is home/Videos/Pelko). `nofile` ("soft:hard") starts it under that
-// descriptor limit. Needs PELKO_BINARY.
+// descriptor limit; a `scratch` given keeps its home for the next start (a restart), and `err`
+// takes its standard error. Needs PELKO_BINARY.
+struct ProgramStart {
+  std::string nofile;
+  std::shared_ptr<ScratchFolder> scratch;
+  std::filesystem::path err;
+};
+
 class HeadlessProgram {
  public:
-  explicit HeadlessProgram(std::string nofile = "") {
+  explicit HeadlessProgram(std::string nofile = "") : HeadlessProgram(ProgramStart{std::move(nofile)}) {}
+  explicit HeadlessProgram(ProgramStart start)
+      : scratch_(start.scratch ? start.scratch : std::make_shared<ScratchFolder>("pelko-program")) {
+    const std::string nofile = start.nofile;
     std::filesystem::create_directories(home() / "config");
-    std::filesystem::create_directories(scratch_ / "runtime");
-    std::filesystem::permissions(scratch_ / "runtime", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(*scratch_ / "runtime");
+    std::filesystem::permissions(*scratch_ / "runtime", std::filesystem::perms::owner_all);
 
     std::vector<std::string> env_text;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -87,14 +98,15 @@ class HeadlessProgram {
     }
     env_text.push_back("HOME=" + home().string());
     env_text.push_back("XDG_CONFIG_HOME=" + (home() / "config").string());
-    env_text.push_back("XDG_RUNTIME_DIR=" + (scratch_ / "runtime").string());
+    env_text.push_back("XDG_RUNTIME_DIR=" + (*scratch_ / "runtime").string());
     std::vector<char*> env;
     for (auto& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
 
     HeadlessOptions options;
+    options.err = start.err;
     if (!nofile.empty()) options.launcher = {"/usr/bin/prlimit", "--nofile=" + nofile, "--"};
-    std::filesystem::path out = scratch_ / "stdout";
+    std::filesystem::path out = *scratch_ / "stdout";
     pid_ = start_headless(PELKO_BINARY, out, env.data(), options);
     if (pid_ == 0) throw std::runtime_error("pelko could not be started");
     auto [origin, secret_path] = ready_lines(out);
@@ -122,7 +134,8 @@ class HeadlessProgram {
   pid_t pid() const { return pid_; }
   std::uint16_t port() const { return port_; }
   const std::string& secret() const { return secret_; }
-  std::filesystem::path home() const { return scratch_ / "home"; }
+  std::filesystem::path home() const { return *scratch_ / "home"; }
+  const std::shared_ptr<ScratchFolder>& scratch() const { return scratch_; }
   std::filesystem::path recordings() const { return home() / "Videos" / "Pelko"; }
 
   // False once the process has ended; `ending` then tells how ("signal 11", "exit 0").
@@ -168,7 +181,7 @@ class HeadlessProgram {
   }
 
  private:
-  ScratchFolder scratch_{"pelko-program"};
+  std::shared_ptr<ScratchFolder> scratch_;
   pid_t pid_ = 0;
   std::uint16_t port_ = 0;
   std::string secret_;

@@ -1,6 +1,7 @@
 // H.264 in MP4 with FFmpeg: h264_vaapi when a render device opens, else libx264. Frames are
 // converted to YUV on the sending thread and encoded and written on the encoder's own thread.
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -11,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ffmpeg/video_index.h"
+#include "platform/files.h"
 #include "platform/video_encoder.h"
 
 extern "C" {
@@ -31,6 +34,8 @@ constexpr AVRational kTimeBase{1, 90000};
 constexpr AVRational kNanoseconds{1, 1000000000};
 // Frames waiting for the encoder thread; a sender waits while the queue is full.
 constexpr std::size_t kQueueLimit = 8;
+// How often what was encoded reaches the file and its packet index: what a crash can cost.
+constexpr auto kIndexPeriod = std::chrono::milliseconds(500);
 
 std::string av_error_text(int code) {
   // FFmpeg's codes for system errors are the negated errno.
@@ -262,7 +267,48 @@ class FfmpegVideoEncoder final : public VideoEncoder {
                              1 << 16, 1 << 16);
     packet_ = av_packet_alloc();
     if (packet_ == nullptr) return fail("cannot allocate a packet");
+    return open_index();
+  }
+
+  Status open_index() {
+    if (settings_.index.empty()) return {};
+    auto file = OutputFile::create(settings_.index, OutputFile::Create::replace_regular, 0644);
+    if (!file) return fail("cannot create the packet index: " + file.error());
+    video_index::Header header;
+    header.width = settings_.width;
+    header.height = settings_.height;
+    header.fps = settings_.fps;
+    header.time_base_num = stream_->time_base.num;
+    header.time_base_den = stream_->time_base.den;
+    header.parameter_sets.assign(reinterpret_cast<const char*>(codec_->extradata),
+                                 static_cast<std::size_t>(std::max(codec_->extradata_size, 0)));
+    if (auto written = file->write_all(video_index::header_bytes(header)); !written) {
+      return fail("cannot write the packet index: " + written.error());
+    }
+    index_ = std::move(*file);
+    index_due_ = std::chrono::steady_clock::now() + kIndexPeriod;
     return {};
+  }
+
+  // The file's buffered bytes go out first, so that the index never names bytes the file lacks.
+  // A failing index is given up, not the recording: it only matters after a crash.
+  void flush_index() {
+    if (!index_ || pending_records_.empty()) return;
+    avio_flush(format_->pb);
+    if (!index_->write_all(pending_records_)) index_.reset();
+    pending_records_.clear();
+  }
+
+  void note_packet(std::int64_t offset, std::int64_t end) {
+    if (!index_ || offset < 0 || end < offset) return;
+    video_index::append_record(pending_records_,
+                               {static_cast<std::uint64_t>(offset), static_cast<std::uint32_t>(end - offset),
+                                (packet_->flags & AV_PKT_FLAG_KEY) != 0 ? video_index::kKeyFlag : 0u, packet_->pts,
+                                packet_->dts, packet_->duration});
+    if (auto now = std::chrono::steady_clock::now(); now >= index_due_) {
+      flush_index();
+      index_due_ = now + kIndexPeriod;
+    }
   }
 
   // The encoder thread: frames in queue order, then the flush, the index and the file's close.
@@ -286,11 +332,18 @@ class FfmpegVideoEncoder final : public VideoEncoder {
       if (!result) break;
     }
     if (result) result = encode(nullptr);
+    flush_index();
     // Even after a failure the file gets its index, so that what was written can be played.
     int trailer = av_write_trailer(format_);
     if (result && trailer < 0) result = fail(av_error_text(trailer));
     int closed = avio_closep(&format_->pb);
     if (result && closed < 0) result = fail(av_error_text(closed));
+    // A finished file has its own index; after a failure the packet index is kept for a rebuild.
+    if (index_ && result) {
+      index_.reset();
+      std::error_code ignored;
+      std::filesystem::remove(settings_.index, ignored);
+    }
 
     std::lock_guard lock(mutex_);
     if (!result) error_ = result.error();
@@ -320,7 +373,10 @@ class FfmpegVideoEncoder final : public VideoEncoder {
       if (packet_->duration <= 0) packet_->duration = kTimeBase.den / std::max<std::uint32_t>(settings_.fps, 1);
       av_packet_rescale_ts(packet_, codec_->time_base, stream_->time_base);
       packet_->stream_index = stream_->index;
-      int written = av_interleaved_write_frame(format_, packet_);
+      // One stream needs no interleaving, and written at once the packet's place is known.
+      std::int64_t offset = avio_tell(format_->pb);
+      int written = av_write_frame(format_, packet_);
+      if (written >= 0) note_packet(offset, avio_tell(format_->pb));
       av_packet_unref(packet_);
       if (written < 0) return fail(av_error_text(written));
     }
@@ -335,6 +391,9 @@ class FfmpegVideoEncoder final : public VideoEncoder {
   SwsContext* scaler_ = nullptr;
   AVPacket* packet_ = nullptr;
   std::int64_t last_pts_ = -1;
+  std::optional<OutputFile> index_;
+  std::string pending_records_;
+  std::chrono::steady_clock::time_point index_due_;
 
   std::mutex mutex_;
   std::condition_variable work_;

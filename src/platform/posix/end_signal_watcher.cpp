@@ -34,6 +34,7 @@ struct EndSignalWatcher::Watch {
   UniqueFd write_end;
   struct sigaction old_term {};
   struct sigaction old_int {};
+  struct sigaction old_hup {};
   std::thread thread;
 };
 
@@ -47,6 +48,8 @@ EndSignalWatcher::EndSignalWatcher(std::function<void()> on_end) {
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGTERM, &action, &watch->old_term);
   ::sigaction(SIGINT, &action, &watch->old_int);
+  // The end of the session that started the program.
+  ::sigaction(SIGHUP, &action, &watch->old_hup);
   watch->thread = std::thread([fd = watch->read_end.get(), on_end = std::move(on_end)] {
     char byte = 0;
     while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
@@ -60,6 +63,7 @@ EndSignalWatcher::~EndSignalWatcher() {
   if (!watch_) return;
   ::sigaction(SIGTERM, &watch_->old_term, nullptr);
   ::sigaction(SIGINT, &watch_->old_int, nullptr);
+  ::sigaction(SIGHUP, &watch_->old_hup, nullptr);
   signal_pipe.store(-1);
   char byte = kLetGo;
   (void)write_all(watch_->write_end.get(), std::string_view(&byte, 1));
