@@ -128,8 +128,8 @@ RecordingMeta recovered_meta(const std::string& id, const fs::path& folder, cons
   return meta;
 }
 
-// Repairs one take; the reason when it cannot.
-Status recover_take(const std::string& id, const fs::path& folder) {
+// Repairs one take: whether it had to, or the reason when it cannot.
+Result<bool> recover_take(const std::string& id, const fs::path& folder) {
   fs::path video = folder / (id + ".mp4");
   fs::path index = folder / (id + std::string(kVideoIndexSuffix));
   fs::path note = folder / (id + std::string(kTakeNoteSuffix));
@@ -155,7 +155,7 @@ Status recover_take(const std::string& id, const fs::path& folder) {
   }
   if (is_file(meta_path)) {
     remove_quietly(note);
-    return {};
+    return facts.has_value();
   }
   if (!facts) {
     auto read = read_video_facts(video);
@@ -174,7 +174,7 @@ Status recover_take(const std::string& id, const fs::path& folder) {
   }
   if (auto written = write_text_file(meta_path, write_json(value, true)); !written) return fail(written.error());
   remove_quietly(note);
-  return {};
+  return true;
 }
 
 }  // namespace
@@ -200,11 +200,12 @@ RecoveryReport recover_takes(const fs::path& folder) {
       remove_quietly(folder / (id + std::string(kTakeNoteSuffix)));
       continue;
     }
-    if (auto repaired = recover_take(id, folder); !repaired) {
+    auto repaired = recover_take(id, folder);
+    if (!repaired) {
       std::string line = "[pelko] the take " + id + " cannot be recovered: " + repaired.error();
       std::fputs((line + "\n").c_str(), stderr);
       report.failures.push_back(std::move(line));
-    } else {
+    } else if (*repaired) {
       report.recovered.push_back(id);
     }
   }
