@@ -146,12 +146,15 @@ class CountingEncoder : public pelko::VideoEncoder {
   std::atomic<int>& sent_;
 };
 
-Figures record_with_pelko(const fs::path& folder, std::uint32_t fps, int seconds) {
+// `packet_index` false: the encoder keeps no packet index beside the file (what a crash needs),
+// to see what keeping it costs.
+Figures record_with_pelko(const fs::path& folder, std::uint32_t fps, int seconds, bool packet_index = true) {
   std::atomic<int> sent{0};
   pelko::RecorderState state;
   state.platform.recordings_folder = [&]() -> pelko::Result<fs::path> { return folder; };
   state.platform.open_encoder =
-      [&](const pelko::VideoEncoderSettings& settings) -> pelko::Result<std::unique_ptr<pelko::VideoEncoder>> {
+      [&](pelko::VideoEncoderSettings settings) -> pelko::Result<std::unique_ptr<pelko::VideoEncoder>> {
+    if (!packet_index) settings.index.clear();
     auto inner = pelko::open_video_encoder(settings);
     if (!inner) return pelko::fail(inner.error());
     return std::make_unique<CountingEncoder>(std::move(*inner), sent);
@@ -250,6 +253,7 @@ int main(int argc, char** argv) {
               "CPU s per s");
   for (std::uint32_t fps : rates) {
     Figures ours = record_with_pelko(folder, fps, seconds);
+    Figures unindexed = record_with_pelko(folder, fps, seconds, false);
     Figures theirs = alone ? Figures{} : record_with_ffmpeg(folder, fps, seconds, false);
     Figures same = alone ? Figures{} : record_with_ffmpeg(folder, fps, seconds, true);
     int offered = static_cast<int>(fps) * seconds;
@@ -260,10 +264,12 @@ int main(int argc, char** argv) {
                   std::max(offered - distinct, 0), f.cpu_per_second);
     };
     row("pelko (capture + encoder)", ours);
+    row("pelko without the packet index", unindexed);
     row("ffmpeg x11grab libx264 (defaults)", theirs);
     row("ffmpeg x11grab libx264 (our preset)", same);
-    std::printf("  CPU ratio pelko / ffmpeg: %.2f (defaults), %.2f (same preset)\n",
-                ours.cpu_per_second / theirs.cpu_per_second, ours.cpu_per_second / same.cpu_per_second);
+    std::printf("  CPU ratio pelko / ffmpeg: %.2f (defaults), %.2f (same preset); with / without the index: %.2f\n",
+                ours.cpu_per_second / theirs.cpu_per_second, ours.cpu_per_second / same.cpu_per_second,
+                ours.cpu_per_second / unindexed.cpu_per_second);
   }
   kill(animator, SIGTERM);
   waitpid(animator, nullptr, 0);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/video_encoder.h"
 #include "recorder/recorder.h"
 
 // Xlib's macros clash with the program's names: it comes last.
@@ -44,8 +45,9 @@ void animate(const std::atomic<bool>& running) {
   XCloseDisplay(display);
 }
 
-// Milliseconds each stop took.
-std::vector<double> stop_times(const fs::path& folder, int runs, bool frames_coming) {
+// Milliseconds each stop took. `packet_index` false: the encoder keeps no packet index beside the
+// file (what a crash needs), to see what keeping it costs.
+std::vector<double> stop_times(const fs::path& folder, int runs, bool frames_coming, bool packet_index) {
   std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
     std::atomic<bool> running{frames_coming};
@@ -53,6 +55,12 @@ std::vector<double> stop_times(const fs::path& folder, int runs, bool frames_com
     if (frames_coming) animation = std::thread(animate, std::cref(running));
     pelko::RecorderState state;
     state.platform.recordings_folder = [&]() -> pelko::Result<fs::path> { return folder; };
+    if (!packet_index) {
+      state.platform.open_encoder = [](pelko::VideoEncoderSettings settings) {
+        settings.index.clear();
+        return pelko::open_video_encoder(settings);
+      };
+    }
     pelko::RecordOptions options;
     options.mode = "monitor";
     options.monitor_index = 1;
@@ -97,8 +105,10 @@ int main(int argc, char** argv) {
   if (mkdtemp(folder_name) == nullptr) return 1;
   fs::path folder = folder_name;
   std::printf("stop_recording of a 1920x1080 recording at 30 fps with microphone and system sound\n");
-  print("frames keep coming (typical)", stop_times(folder, runs, true));
-  print("unchanging screen (worst case)", stop_times(folder, runs, false));
+  print("frames keep coming (typical)", stop_times(folder, runs, true, true));
+  print("  the same without the packet index", stop_times(folder, runs, true, false));
+  print("unchanging screen (worst case)", stop_times(folder, runs, false, true));
+  print("  the same without the packet index", stop_times(folder, runs, false, false));
   fs::remove_all(folder);
   return 0;
 }
