@@ -1,7 +1,10 @@
 #include "app/startup.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -52,10 +55,22 @@ EndSignalWatcher end_on_signal(App& app) {
   return EndSignalWatcher([&app] { app.request_exit(0); });
 }
 
+// The desktop shell's toolkit ends the process itself when the session's X server goes away; the
+// take is stopped on the way out all the same.
+std::atomic<App*> g_looping_app{nullptr};
+
+void stop_take_at_exit() {
+  if (App* app = g_looping_app.exchange(nullptr)) stop_running_take(*app);
+}
+
 // The loop, then the take it leaves running: whatever ended the program, the take is stopped as
 // the stop button would, so that its files are whole and the library lists it.
 int run_loop(App& app) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(stop_take_at_exit); });
+  g_looping_app = &app;
   int exit_code = app.run();
+  g_looping_app = nullptr;
   stop_running_take(app);
   return exit_code;
 }

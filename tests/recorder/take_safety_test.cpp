@@ -296,5 +296,60 @@ TEST_F(TakeSafety, ATakeDamagedBeyondRepairIsLeftAsItIsAndTheStartGoesOn) {
   }
 }
 
+// The session's X server going away mid-take: the program keeps going (no library ends it from
+// a capture thread), the take's files are finished when it ends, and the next start lists it.
+TEST(TakeSafetyWithoutTheXServer, AServerThatGoesAwayDuringATakeLeavesItWhole) {
+  if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "no sound server (run inside scripts/desktop-session)";
+  std::string display = test::free_display(260, 300);
+  ASSERT_FALSE(display.empty());
+  pid_t xvfb = test::spawn({"Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset"});
+  ASSERT_TRUE(test::wait_until(
+      [&] {
+        ::Display* probe = XOpenDisplay(display.c_str());
+        if (probe != nullptr) XCloseDisplay(probe);
+        return probe != nullptr;
+      },
+      15s));
+  test::ScopedEnv display_env("DISPLAY", display);
+  // A process of its own: the server's end ends it, not the test.
+  pid_t animation = test::spawn({PELKO_ANIMATED_WINDOW, "100", "100", "400", "300"}, display);
+  auto scratch = std::make_shared<test::ScratchFolder>("pelko-x-lost");
+  fs::path recordings = scratch->path() / "home" / "Videos" / "Pelko";
+  std::string id;
+  {
+    test::HeadlessProgram program(test::ProgramStart{"", scratch, {}});
+    test::WsClient page(program.port(), "launcher", program.secret());
+    auto started = page.call("start_recording", {{"options", kBothSounds}});
+    ASSERT_EQ(started["ok"], true) << started.dump();
+    id = started["value"].get<std::string>();
+    std::this_thread::sleep_for(2s);
+    test::stop(xvfb);
+    test::stop(animation);
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(program.running()) << "ended by " << program.ending();
+    ::kill(program.pid(), SIGTERM);
+    ASSERT_TRUE(ends_within(program, 5s));
+    EXPECT_EQ(program.ending(), "exit 0");
+  }
+  // Finished, whatever the stop could not write.
+  for (const auto& name : names_in(recordings)) EXPECT_FALSE(name.ends_with(".index")) << name;
+  std::string video = read_text(recordings / (id + ".mp4"));
+  EXPECT_NE(video.find("moov"), std::string::npos);
+  for (const char* suffix : {".mic.wav", ".sys.wav"}) {
+    std::string wav = read_text(recordings / (id + suffix));
+    ASSERT_GT(wav.size(), 68u) << suffix;
+    EXPECT_EQ(u32_at(wav, 4), wav.size() - 8) << suffix;
+  }
+
+  test::HeadlessProgram restarted(test::ProgramStart{"", scratch, {}});
+  test::WsClient page(restarted.port(), "main", restarted.secret());
+  auto listed = page.call("list_recordings");
+  ASSERT_EQ(listed["ok"], true);
+  ASSERT_EQ(listed["value"].size(), 1u) << listed.dump();
+  EXPECT_EQ(listed["value"][0]["id"], id);
+  json probe = test::probe_video(recordings / (id + ".mp4"));
+  EXPECT_NEAR(std::stod(probe["format"]["duration"].get<std::string>()), 2.0, 0.6) << probe.dump();
+}
+
 }  // namespace
 }  // namespace pelko

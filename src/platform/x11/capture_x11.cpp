@@ -55,6 +55,7 @@ class Connection {
 
   ::Display* display() const { return connection_.display(); }
   Window root() const { return DefaultRootWindow(display()); }
+  bool lost() const { return connection_.lost(); }
 
   // Whether requests since the last call failed; waits for the server's answers.
   bool failed_since_check() {
@@ -493,6 +494,7 @@ Status run_capture(LoopThread& thread, const CaptureItem& item, const CaptureSet
       return fail(capture_error(os_error_text(errno)));
     }
     if (thread.quit_posted() || halt.load()) return {};
+    if ((*connection)->lost()) return fail(capture_error("the connection to the X server was lost"));
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);

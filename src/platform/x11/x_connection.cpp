@@ -14,7 +14,21 @@ std::atomic<XErrorHandler> g_previous_handler{nullptr};
 
 }  // namespace
 
+void keep_running_when_lost(::Display* display, std::atomic<bool>* lost) {
+  // Xlib's own handler ends the process itself; this one leaves that to each connection's exit
+  // handler, which on connections of others stays Xlib's.
+  static std::once_flag once;
+  std::call_once(once, [] { XSetIOErrorHandler([](::Display*) { return 0; }); });
+  XSetIOErrorExitHandler(
+      display,
+      [](::Display*, void* flag) {
+        if (flag != nullptr) static_cast<std::atomic<bool>*>(flag)->store(true);
+      },
+      lost);
+}
+
 XConnection::XConnection(::Display* display) : display_(display) {
+  keep_running_when_lost(display, &lost_);
   {
     // Each new connection takes the handler back, should someone have set theirs since.
     static std::mutex mutex;

@@ -1,6 +1,7 @@
 // An Xlib connection whose errors its owner reads, and the window requests the X11 code shares.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -24,6 +25,8 @@ class XConnection {
   ::Display* display() const { return display_; }
   const std::optional<XErrorEvent>& error() const { return error_; }
   void clear_error() { error_.reset(); }
+  // The server went away (the session ended); every later request does nothing.
+  bool lost() const { return lost_.load(); }
 
  private:
   static int on_x_error(::Display* display, XErrorEvent* event);
@@ -32,7 +35,13 @@ class XConnection {
   std::optional<XErrorEvent> error_;
   // The connection opened before this one on the same thread.
   XConnection* outer_ = nullptr;
+  std::atomic<bool> lost_{false};
 };
+
+// Xlib ends the whole process, from whichever thread noticed, when a connection's server goes
+// away. On `display` it instead sets `lost` (when given) and leaves the connection dead, so that
+// the program can finish a running take before it ends.
+void keep_running_when_lost(::Display* display, std::atomic<bool>* lost);
 
 // A window's place in the tree; children bottom to top.
 struct WindowTree {
