@@ -265,5 +265,14 @@ TEST_F(TakeRecovery, AVideoThatCannotBeRebuiltIsLeftAsItIsAndReportedOnce) {
   }
 }
 
+// Killed just after its first frame: the index names it at once, not half a second later.
+TEST_F(TakeRecovery, ATakeKilledAfterItsFirstFrameKeepsIt) {
+  ASSERT_EQ(cut_off_video(1), 1);
+  auto report = recover_takes(folder_);
+  EXPECT_EQ(report.recovered, std::vector<std::string>{kId});
+  json probe = test::probe_video(file(".mp4"));
+  EXPECT_EQ(test::probed_frames(probe), 1) << probe.dump();
+}
+
 }  // namespace
 }  // namespace pelko

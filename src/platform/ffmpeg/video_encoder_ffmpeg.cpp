@@ -286,7 +286,8 @@ class FfmpegVideoEncoder final : public VideoEncoder {
       return fail("cannot write the packet index: " + written.error());
     }
     index_ = std::move(*file);
-    index_due_ = std::chrono::steady_clock::now() + kIndexPeriod;
+    // The first frame goes out at once: a take killed in its first moments keeps its picture.
+    index_due_ = std::chrono::steady_clock::now();
     return {};
   }
 
