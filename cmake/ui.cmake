@@ -8,7 +8,9 @@ file(GLOB_RECURSE PELKO_UI_SOURCES CONFIGURE_DEPENDS
 list(FILTER PELKO_UI_SOURCES EXCLUDE REGEX "\\.test\\.tsx?$")
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/ui-dist.stamp
-  COMMAND ${NPX} vite build --logLevel warn --outDir ${PELKO_UI_DIST}
+  # Settings the page reads at build time travel as Vite's environment variables.
+  COMMAND ${CMAKE_COMMAND} -E env VITE_SITE_ADDRESS=${PELKO_SITE_URL}
+          ${NPX} vite build --logLevel warn --outDir ${PELKO_UI_DIST}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/ui-dist.stamp
   WORKING_DIRECTORY ${PELKO_UI_DIR}
   DEPENDS ${PELKO_UI_SOURCES} ${PELKO_UI_DIR}/index.html ${PELKO_UI_DIR}/vite.config.ts

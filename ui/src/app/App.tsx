@@ -12,15 +12,14 @@ export function rootKind(label: string): RootKind {
   return (TRANSPARENT_LABELS as readonly string[]).includes(label) ? (label as RootKind) : "main";
 }
 
-// Each view plugs in here as its area is built; the main window (library and studio) stays empty
-// until it is. Every view is its own chunk, so a small window loads only its own code.
+// Every view is its own chunk, so a small window loads only its own code.
 export const ROOT_VIEWS: Record<RootKind, ComponentType | null> = {
   launcher: lazy(() => import("../launcher/LauncherView").then((m) => ({ default: m.LauncherView }))),
   picker: lazy(() => import("../overlays/RegionPicker").then((m) => ({ default: m.RegionPicker }))),
   recborder: lazy(() => import("../overlays/RecordingBorder").then((m) => ({ default: m.RecordingBorder }))),
   prompter: lazy(() => import("../teleprompter/TeleprompterView").then((m) => ({ default: m.TeleprompterView }))),
   countdown: lazy(() => import("../overlays/CountdownView").then((m) => ({ default: m.CountdownView }))),
-  main: null,
+  main: lazy(() => import("./MainWindow").then((m) => ({ default: m.MainWindow }))),
 };
 
 export function App({ label, views = ROOT_VIEWS }: { label: string; views?: Record<RootKind, ComponentType | null> }) {
