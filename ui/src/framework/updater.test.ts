@@ -8,7 +8,8 @@ async function load() {
 }
 
 const flush = () => vi.advanceTimersByTimeAsync(0);
-const progress = (payload: unknown) => ({ event: "updater://progress", payload });
+// What the program sends the asking socket while call `id` downloads.
+const progress = (payload: object, id = 1) => ({ event: "updater://download-progress", payload: { id, ...payload } });
 
 beforeEach(() => {
   useFakeSockets("main");
@@ -32,7 +33,7 @@ describe("check", () => {
     ["no update", null, null],
     [
       "an update",
-      { version: "1.2.0", date: "2026-01-02", body: "Notes" },
+      { version: "1.2.0", date: "2026-01-02", notes: "Notes", url: "https://u.test/p", signature: "c2ln" },
       { version: "1.2.0", date: "2026-01-02", notes: "Notes" },
     ],
     ["fields that are not texts", { version: 3, notes: ["x"] }, { version: "", date: "", notes: "" }],
@@ -63,13 +64,14 @@ describe("download with progress", () => {
     const done = download((e) => events.push(e));
     const socket = await opened();
     const [call] = socket.calls();
-    expect(call.cmd).toBe("updater:download");
+    expect(call).toMatchObject({ cmd: "updater:download", args: { progressId: 1 } });
     socket.answer({ event: "pelko://recorded", payload: {} });
+    socket.answer(progress({ event: "Progress", data: { chunkLength: 7 } }, 99));
     socket.answer(progress({ event: "Started", data: { contentLength: 300 } }));
     socket.answer(progress({ event: "Progress", data: { chunkLength: 100 } }));
     socket.answer(progress({ event: "Bogus" }));
     socket.answer(progress({ event: "Progress", data: { chunkLength: 200 } }));
-    socket.answer(progress({ event: "Finished" }));
+    socket.answer(progress({ event: "Finished", data: null }));
     socket.answer({ id: call.id, ok: true, value: null });
     await done;
     socket.answer(progress({ event: "Progress", data: { chunkLength: 5 } }));
@@ -100,6 +102,17 @@ describe("download with progress", () => {
     await failed;
     socket.answer(progress({ event: "Progress", data: { chunkLength: 100 } }));
     expect(events).toHaveLength(6);
+
+    // Tried again: the first download's late bytes do not count for the second.
+    const again = updater[name]((e) => events.push(e));
+    await flush();
+    const [, second] = socket.calls();
+    expect(second.args.progressId).toBe(2);
+    socket.answer(progress({ event: "Progress", data: { chunkLength: 100 } }, 1));
+    socket.answer(progress({ event: "Progress", data: { chunkLength: 50 } }, 2));
+    socket.answer({ id: second.id, ok: true, value: null });
+    await again;
+    expect(events.slice(6)).toEqual([{ event: "Progress", data: { chunkLength: 50 } }]);
   });
 
   it("passes the program's failure on", async () => {

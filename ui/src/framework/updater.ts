@@ -2,9 +2,10 @@ import { invoke, onServerMessage } from "./ipc";
 
 // The program's self-update: a check of the update endpoint, then the signed package downloaded
 // and installed by the program. A download's progress comes back on the asking window's socket
-// only, as messages named UPDATER_PROGRESS_EVENT.
+// only, as messages named UPDATER_PROGRESS_EVENT carrying the `progressId` the call sent, so a
+// download given up on cannot feed the next one.
 
-export const UPDATER_PROGRESS_EVENT = "updater://progress";
+export const UPDATER_PROGRESS_EVENT = "updater://download-progress";
 
 /** Without a byte for this long, a download counts as failed. */
 export const DOWNLOAD_STALL_MS = 30_000;
@@ -35,13 +36,16 @@ const count = (value: unknown) => (typeof value === "number" && Number.isFinite(
 function readUpdate(value: unknown): Update | null {
   if (!value || typeof value !== "object") return null;
   const record = value as Record<string, unknown>;
-  return { version: text(record.version), date: text(record.date), notes: text(record.notes) || text(record.body) };
+  return { version: text(record.version), date: text(record.date), notes: text(record.notes) };
 }
 
-// The progress message's payload as the page uses it; anything else is dropped.
-function readEvent(payload: unknown): DownloadEvent | null {
+let nextProgressId = 1;
+
+// The progress message's payload as the page uses it; another call's or anything else is dropped.
+function readEvent(payload: unknown, progressId: number): DownloadEvent | null {
   if (!payload || typeof payload !== "object") return null;
-  const { event, data } = payload as { event?: unknown; data?: Record<string, unknown> };
+  const { id, event, data } = payload as { id?: unknown; event?: unknown; data?: Record<string, unknown> };
+  if (id !== progressId) return null;
   if (event === "Started") return { event, data: { contentLength: count(data?.contentLength) } };
   if (event === "Progress") return { event, data: { chunkLength: count(data?.chunkLength) ?? 0 } };
   if (event === "Finished") return { event };
@@ -74,6 +78,7 @@ export async function check(options: CheckOptions = {}): Promise<Update | null> 
 
 // A call whose progress arrives as messages while it runs; it fails when the bytes stop coming.
 function withProgress(command: string, onEvent: (event: DownloadEvent) => void, stallMs: number): Promise<void> {
+  const progressId = nextProgressId++;
   return new Promise<void>((resolve, reject) => {
     let timer: ReturnType<typeof setTimeout> | null = null;
     let done = false;
@@ -90,13 +95,13 @@ function withProgress(command: string, onEvent: (event: DownloadEvent) => void, 
     };
     const stopHearing = onServerMessage((message) => {
       if (done || message.event !== UPDATER_PROGRESS_EVENT) return;
-      const event = readEvent(message.payload);
+      const event = readEvent(message.payload, progressId);
       if (!event) return;
       if (event.event !== "Finished") watch();
       onEvent(event);
     });
     watch();
-    invoke(command).then(
+    invoke(command, { progressId }).then(
       () => end(resolve),
       (error) => end(() => reject(error)),
     );

@@ -182,7 +182,9 @@ it("a download that stops sending bytes ends in the error after 30 s, and the pr
     socket.open();
     await vi.advanceTimersByTimeAsync(0);
     expect(socket.calls().map((c) => c.cmd)).toEqual(["updater:download"]);
-    const send = (payload: unknown) => socket.answer({ event: "updater://progress", payload });
+    const { progressId } = socket.calls()[0].args;
+    const send = (payload: object) =>
+      socket.answer({ event: "updater://download-progress", payload: { id: progressId, ...payload } });
     send({ event: "Started", data: { contentLength: 1000 } });
     send({ event: "Progress", data: { chunkLength: 500 } });
     await vi.advanceTimersByTimeAsync(29_000);
