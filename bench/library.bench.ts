@@ -1,9 +1,11 @@
 import { test, type Page } from "@playwright/test";
 import { spawnSync } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
+import { existsSync } from "node:fs";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { build } from "vite";
+import { WebSocket } from "ws";
 import {
   COUNT,
   recordings,
@@ -151,4 +153,109 @@ test("library: 1,000 recordings, empty and full thumbnail cache", async ({
     );
   }
   console.log(lines.join("\n"));
+});
+
+// The recordings folder as the program keeps it: every take with all eight of its files.
+async function folderOfTakes(dir: string, count: number): Promise<void> {
+  await mkdir(dir, { recursive: true });
+  const start = 1_700_000_000_000;
+  for (let i = 0; i < count; i++) {
+    const id = `rec-${start + i * 60_000}`;
+    const meta = {
+      id,
+      videoFile: `${id}.mp4`,
+      width: 1920,
+      height: 1080,
+      fps: 60,
+      monitor: { x: 0, y: 0, width: 1920, height: 1080 },
+      captureKind: "monitor",
+      crop: null,
+      mic: { file: `${id}.mic.wav`, offsetMs: 20 },
+      systemAudio: { file: `${id}.sys.wav`, offsetMs: 25 },
+      pauses: [[1000, 2000]],
+      startedAtMs: start + i * 60_000,
+      durationMs: 30_000,
+      firstFrameOffsetMs: 30,
+      ...(i % 4 === 0 ? { name: `Take ${i}` } : {}),
+    };
+    const files: [string, string | Uint8Array][] = [
+      [".mp4", new Uint8Array(4096)],
+      [".meta.json", JSON.stringify(meta)],
+      [
+        ".mouse.json",
+        JSON.stringify({ samples: [[0, 10, 10, 0]], clicks: [], keys: [] }),
+      ],
+      [".mic.wav", new Uint8Array(1024)],
+      [".sys.wav", new Uint8Array(1024)],
+      [".webcam.webm", new Uint8Array(1024)],
+      [".webcam.json", JSON.stringify({ startEpochMs: meta.startedAtMs + 40 })],
+      [".project.json", JSON.stringify({ kind: "pelko-project", version: 1 })],
+    ];
+    await Promise.all(
+      files.map(([suffix, body]) => writeFile(join(dir, id + suffix), body)),
+    );
+  }
+}
+
+test("library: list_recordings over the socket, 1,000 takes", async () => {
+  const { buildDir, privateHome, startHost } =
+    await import("../ui/e2e/support/host");
+  const binary = join(buildDir, "pelko");
+  if (!existsSync(binary)) {
+    console.log(
+      `list_recordings: not measured, ${binary} is not built (scripts/build, or PELKO_BUILD_DIR)`,
+    );
+    return;
+  }
+  const home = await privateHome();
+  await folderOfTakes(home.recordings, COUNT);
+  const host = await startHost(binary, ["--headless"], { env: home.env });
+  try {
+    const socket = new WebSocket(
+      `${host.origin.replace(/^http/, "ws")}/ipc?label=main`,
+      {
+        headers: { "X-Pelko-Token": host.secret },
+      },
+    );
+    await new Promise((resolve, reject) =>
+      socket.once("open", resolve).once("error", reject),
+    );
+    let nextId = 1;
+    const call = (cmd: string) =>
+      new Promise<unknown>((resolve, reject) => {
+        const id = nextId++;
+        const hear = (data: Buffer) => {
+          const message = JSON.parse(String(data)) as {
+            id?: number;
+            ok: boolean;
+            value: unknown;
+            error: string;
+          };
+          if (message.id !== id) return;
+          socket.off("message", hear);
+          if (message.ok) resolve(message.value);
+          else reject(new Error(message.error));
+        };
+        socket.on("message", hear);
+        socket.send(JSON.stringify({ id, cmd, args: {} }));
+      });
+    const listed = (await call("list_recordings")) as unknown[];
+    if (listed.length !== COUNT)
+      throw new Error(`listed ${listed.length} of ${COUNT} takes`);
+    for (let i = 0; i < 10; i++) await call("list_recordings");
+    const times: number[] = [];
+    for (let i = 0; i < 200; i++) {
+      const started = performance.now();
+      await call("list_recordings");
+      times.push(performance.now() - started);
+    }
+    socket.close();
+    console.log(
+      `list_recordings (${COUNT} takes, 8 files each, pelko --headless): ` +
+        `p50 ${quantile(times, 0.5).toFixed(1)} ms p95 ${quantile(times, 0.95).toFixed(1)} ms of ${times.length}   target: <= 50 ms`,
+    );
+  } finally {
+    await host.stop();
+    await home.remove();
+  }
 });
