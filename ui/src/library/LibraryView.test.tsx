@@ -48,6 +48,11 @@ class Folder {
 
 const settle = () => act(async () => await new Promise((r) => setTimeout(r, 0)));
 const tile = (name: string) => screen.getByRole("button", { name });
+// A tile's action buttons appear while the pointer is on it.
+function action(name: string, label: string): HTMLElement {
+  fireEvent.mouseEnter(tile(name));
+  return within(tile(name)).getByLabelText(label);
+}
 
 let folder: Folder;
 let opened: string[];
@@ -141,7 +146,7 @@ describe("tiles", () => {
     ["C:\\Users\\u\\Videos\\Pelko", "C:\\Users\\u\\Videos\\Pelko\\"],
   ])("reveal the file and the folder under %s with its own separator", async (dir, prefix) => {
     await show(dir);
-    fireEvent.click(within(tile("Older take")).getByLabelText("Show in folder"));
+    fireEvent.click(action("Older take", "Show in folder"));
     fireEvent.click(screen.getByLabelText("Open the recordings folder"));
     await settle();
     expect(folder.log.filter((l) => l.startsWith("reveal"))).toEqual([`reveal ${prefix}${older.videoFile}`, `reveal ${prefix}.`]);
@@ -152,11 +157,28 @@ describe("tiles", () => {
     fireEvent.click(tile("Older take"));
     fireEvent.keyDown(tile("Newer take"), { key: "Enter" });
     fireEvent.keyDown(tile("Newer take"), { key: " " });
-    fireEvent.click(within(tile("Older take")).getByLabelText("Rename (F2)"));
+    fireEvent.click(action("Older take", "Rename (F2)"));
     fireEvent.keyDown(screen.getByPlaceholderText("Name this recording"), { key: "Escape" });
-    fireEvent.click(within(tile("Older take")).getByLabelText("Delete (Del)"));
+    fireEvent.click(action("Older take", "Delete (Del)"));
     fireEvent.click(screen.getByText("Delete this recording?"));
     expect(opened).toEqual([older.id, newer.id, newer.id]);
+  });
+
+  it("show their actions only while pointed at or focused", async () => {
+    await show();
+    const actions = () => tile("Older take").querySelectorAll(".rec-actions button").length;
+    expect(actions()).toBe(0);
+    fireEvent.mouseEnter(tile("Older take"));
+    expect(actions()).toBe(3);
+    fireEvent.mouseLeave(tile("Older take"));
+    expect(actions()).toBe(0);
+    fireEvent.focus(tile("Older take"));
+    expect(actions()).toBe(3);
+    const rename = within(tile("Older take")).getByLabelText("Rename (F2)");
+    fireEvent.blur(tile("Older take"), { relatedTarget: rename });
+    expect(actions()).toBe(3);
+    fireEvent.blur(rename, { relatedTarget: document.body });
+    expect(actions()).toBe(0);
   });
 
   it("play the recording after hovering 350 ms; leaving stops it", async () => {

@@ -308,6 +308,10 @@ const RecordingTile = memo(function RecordingTile({
 }: TileProps) {
   const renaming = renameText !== null;
   const name = displayName(entry);
+  // The action buttons exist only while the pointer or the focus is on the tile: a thousand tiles
+  // with three buttons each would triple what the library lays out.
+  const [pointer, setPointer] = useState(false);
+  const [focused, setFocused] = useState(false);
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     if (renaming || e.target !== e.currentTarget) return;
     if (e.key === "Enter" || e.key === " ") {
@@ -331,8 +335,18 @@ const RecordingTile = memo(function RecordingTile({
         if (!renaming && !confirming) actions.open(entry);
       }}
       onKeyDown={onKeyDown}
-      onMouseEnter={() => actions.enter(entry.id)}
-      onMouseLeave={actions.leave}
+      onMouseEnter={() => {
+        setPointer(true);
+        actions.enter(entry.id);
+      }}
+      onMouseLeave={() => {
+        setPointer(false);
+        actions.leave();
+      }}
+      onFocus={() => setFocused(true)}
+      onBlur={(e) => {
+        if (!e.currentTarget.contains(e.relatedTarget as Node | null)) setFocused(false);
+      }}
     >
       <div className="rec-picture">
         <RecordingThumb id={entry.id} url={url} hover={hover} />
@@ -381,7 +395,7 @@ const RecordingTile = memo(function RecordingTile({
           <div className="rec-meta">{infoLine(entry, nowMs)}</div>
         </div>
       )}
-      {!confirming && !renaming ? (
+      {(pointer || focused) && !confirming && !renaming ? (
         <div className="rec-actions" onClick={stop}>
           <button
             type="button"

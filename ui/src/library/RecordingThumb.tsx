@@ -35,7 +35,7 @@ export function RecordingThumb({ id, url, hover }: RecordingThumbProps) {
   return (
     <div ref={box} className="rec-thumb">
       {image !== null ? (
-        <img className="rec-thumb-img" src={image} alt="" draggable={false} />
+        <img className="rec-thumb-img" src={image} alt="" draggable={false} loading="lazy" decoding="async" />
       ) : failed ? (
         <div className="rec-thumb-failed">
           <IconRecord size={28} />
