@@ -113,10 +113,19 @@ describe("installUpdate", () => {
       ["isRecording false", "check 20000", "download"],
     ],
     [
-      "when the install is refused",
-      (p: Program) => (p.installFails = "a recording is running"),
+      "when the install fails",
+      (p: Program) => (p.installFails = "Permission denied (os error 13)"),
       DOWNLOAD_FAILED,
-      ["isRecording false", "check 20000", "download", "isRecording false", "install"],
+      ["isRecording false", "check 20000", "download", "isRecording false", "install", "isRecording false"],
+    ],
+    [
+      "when the program refuses to install over a recording started after the question",
+      (p: Program) => {
+        p.recording = [false, false, true];
+        p.installFails = "A recording is running";
+      },
+      RECORDING_RUNS,
+      ["isRecording false", "check 20000", "download", "isRecording false", "install", "isRecording true"],
     ],
   ])("ends in an error %s", async (_case, arrange, message, log) => {
     const program = new Program();

@@ -104,7 +104,17 @@ export async function installUpdate(deps: InstallDeps = programInstallDeps): Pro
       return;
     }
     setState({ phase: "installing" });
-    await deps.install();
+    try {
+      await deps.install();
+    } catch (error) {
+      // The program refuses to install over a recording that started after the last question.
+      if (await recordingNow(deps)) {
+        console.error("[update]", error);
+        setState({ phase: "error", message: RECORDING_RUNS });
+        return;
+      }
+      throw error;
+    }
   } catch (error) {
     console.error("[update]", error);
     setState({ phase: "error", message: DOWNLOAD_FAILED });
