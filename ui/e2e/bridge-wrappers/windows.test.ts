@@ -133,6 +133,7 @@ test("the page's tooltip shows after hovering and stays inside the window", asyn
   const page = await open("main");
   await page.evaluate(() => {
     const edge = document.createElement("button");
+    edge.id = "edge";
     edge.className = "tip tip-right";
     edge.dataset.tip = "Export the finished video as an MP4 file";
     edge.style.cssText = "position:fixed;right:4px;top:300px;width:30px;height:30px";
@@ -141,7 +142,8 @@ test("the page's tooltip shows after hovering and stays inside the window", asyn
     plain.id = "plain";
     document.body.append(edge, plain);
   });
-  const edge = page.locator("button.tip");
+  // The main window's sidebar has tooltips of its own.
+  const edge = page.locator("#edge");
   await edge.hover();
   const tip = page.locator(".tip-float");
   await expect(tip).toHaveClass(/show/);

@@ -63,17 +63,19 @@ test("an event emitted in one window reaches the listening pages of two others",
 
 test("a page whose socket dropped opens a new one by itself and still hears another window's events", async ({ context }) => {
   const launcher = await openWindow(context, host, "launcher", bridgeScript);
-  // The main window's own view listens to nothing: of the page's sockets only the bridge's
-  // listener has a reason to come back.
+  // Both the main window's own view (the library hears new recordings) and the bridge's listener
+  // have a reason to come back, each on a socket of its own.
   const main = await openWindow(context, host, "main", keepSockets + bridgeScript);
   await listenFor(main, "pelko://paused");
+  await expect(main.locator(".lib-head")).toBeVisible();
+  await expect(main.locator(".rec-skeleton")).toHaveCount(0);
   const dropped = await main.evaluate(() => {
     window.sockets.forEach((s) => s.close());
     return window.sockets.length;
   });
   await expect
     .poll(() => main.evaluate((from) => window.sockets.slice(from).map((s) => s.readyState), dropped))
-    .toEqual([SOCKET_OPEN]);
+    .toEqual(Array.from({ length: dropped }, () => SOCKET_OPEN));
   // One call behind the new socket's subscriptions: once it is answered the program has them.
   await main.evaluate(() => window.bridge.emit("pelko://nobody"));
 
