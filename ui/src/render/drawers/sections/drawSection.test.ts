@@ -7,14 +7,13 @@ import { recordingContext } from "../../../testing/recordingContext";
 import { testEnv } from "../../../testing/renderEnv";
 import { gradientCatalogue } from "../background";
 import { sectionGrainLevels } from "./ambient";
-import { applyMediaShadow, drawAvatar, drawMediaPlaceholder, drawMediaTile, strokeHairline } from "./media";
+import { applyMediaShadow, drawAvatar, drawMediaPlaceholder, drawMediaTile, sectionPicture, strokeHairline } from "./media";
 import { drawAnimatedLine, drawAnimatedParagraph } from "./motion";
 import { drawBadge, drawCardPlate, drawPillRow } from "./plates";
 import { sectionFont } from "./util";
 import {
   drawOverlaySections,
   drawSection,
-  sectionPicture,
   kindDrawers,
   overlaySectionsAt,
   sectionContentTime,
@@ -266,8 +265,13 @@ describe("drawSection", () => {
     (logo.args.slice(1) as number[]).forEach((v, i) => expect(v).toBeCloseTo([...at, 86.4, 43.2][i], 6));
   });
 
-  it("the logo is never drawn on an end card, nor when it is missing", () => {
-    expect(draw(section({ kind: "endcard", logo: "logo.png" }), 2).draws.some((d) => d.name === "drawImage")).toBe(false);
+  it("an end card shows its logo above its words, never in the corner; a missing logo is skipped", () => {
+    const drawn = draw(section({ kind: "endcard", logo: "logo.png", logoPos: "tr", motion: false }), 2, { W: 640, H: 360 }).rec;
+    const logos = replayDraws(drawn.calls).filter((d) => d.name === "drawImage");
+    expect(logos).toHaveLength(1);
+    // Centred on the frame (drawn about its centre at 0.3·H), not in the top right corner.
+    const [x, , w] = logos[0].args.slice(1) as number[];
+    expect(x + w / 2).toBeCloseTo(0, 6);
     expect(draw(section({ logo: "missing.png" }), 2).draws.some((d) => d.name === "drawImage")).toBe(false);
   });
 

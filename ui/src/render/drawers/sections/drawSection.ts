@@ -13,6 +13,8 @@ import { applyTransition, drawProgressBar, drawSectionFrame } from "./chrome";
 import { drawBlurred } from "../../filterLayer";
 import { layerPlace } from "./layer";
 import { sectionPalette } from "./palette";
+import { pictureFullBleedDrawers, pictureKindDrawers } from "./kinds/pictureKinds";
+import { sectionPicture } from "./media";
 import { drawCardPlate } from "./plates";
 import { sectionState, setSectionState } from "./state";
 import { mulAlpha, rgba, setTracking, unit, type SectionPalette } from "./util";
@@ -27,7 +29,8 @@ export interface ProjectBackground {
 /**
  * Draws one kind's content. `c` is the content time (seconds, delayed behind the cut-in and
  * scaled by the entrance speed), `box` the frame inset by 10 %, `local` the section's own time.
- * The section's title and subtitle are already upper-cased when it asks for capitals.
+ * `time` the running time of the endless motions. The section's title and subtitle are already
+ * upper-cased when it asks for capitals.
  */
 export type KindDrawer = (
   ctx: Ctx2D,
@@ -39,22 +42,20 @@ export type KindDrawer = (
   box: Rect,
   env: RenderEnv,
   local: number,
+  time: number,
 ) => void;
 
 /** The content of each kind; a kind without a drawer shows its background, chrome and logo only. */
-export const kindDrawers: Partial<Record<SectionKind, KindDrawer>> = {};
+export const kindDrawers: Partial<Record<SectionKind, KindDrawer>> = {
+  ...pictureKindDrawers,
+};
 
 /** Full-bleed pictures drawn under the content transform (the hero and split kinds). */
-export const fullBleedDrawers: Partial<Record<SectionKind, KindDrawer>> = {};
+export const fullBleedDrawers: Partial<Record<SectionKind, KindDrawer>> = {
+  ...pictureFullBleedDrawers,
+};
 
 const EMPTY_BG = "#1c1c1e";
-
-/** A section's picture, logo or background file as the frame's media lookup has it. */
-export function sectionPicture(env: RenderEnv, file: string): SizedSource | undefined {
-  if (!file) return undefined;
-  const p = env.media(file);
-  return p && p.width > 0 && p.height > 0 ? p : undefined;
-}
 
 /** The `bg` a section draws with: a between section cannot show the recording under it. */
 export function effectiveBg(section: Pick<Section, "bg" | "mode">): string {
@@ -136,7 +137,7 @@ export function drawSection(
   const blurOut = applyTransition(ctx, section.transOut, pout, false, W, H, R);
   const blurPx = blurOut > 0 ? blurOut : blurIn;
   const c = sectionContentTime(section, local);
-  const content = (g: Ctx2D) => drawContent(g, W, H, section, palette, c, env, local);
+  const content = (g: Ctx2D) => drawContent(g, W, H, section, palette, c, env, local, time);
   if (blurPx > 0) {
     drawBlurred(ctx, env, {
       radiusPx: blurPx,
@@ -183,6 +184,7 @@ function drawContent(
   c: number,
   env: RenderEnv,
   local: number,
+  time: number,
 ) {
   const box: Rect = { x: 0.1 * W, y: 0.1 * H, w: 0.8 * W, h: 0.8 * H };
   const shown = section.uppercase
@@ -191,7 +193,7 @@ function drawContent(
   const fullBleed = fullBleedDrawers[section.kind];
   if (fullBleed) {
     ctx.save();
-    fullBleed(ctx, W, H, shown, palette, c, box, env, local);
+    fullBleed(ctx, W, H, shown, palette, c, box, env, local, time);
     ctx.restore();
   }
   ctx.textBaseline = "middle";
@@ -225,7 +227,7 @@ function drawContent(
   const drawer = kindDrawers[section.kind];
   if (drawer) {
     ctx.save();
-    drawer(ctx, W, H, shown, palette, c, box, env, local);
+    drawer(ctx, W, H, shown, palette, c, box, env, local, time);
     ctx.restore();
   }
 }

@@ -2,11 +2,19 @@
 import { graphemes } from "../../../base/graphemes";
 import type { Section } from "../../../model/elements/section";
 import { roundRectPath } from "../../text/path";
+import type { RenderEnv } from "../../env";
 import type { Ctx2D, SizedSource } from "../../types";
 import { sectionState } from "./state";
 import { contrastColour, rgba, sectionFont, unit, type SectionPalette } from "./util";
 
 const usable = (p: SizedSource | undefined): p is SizedSource => !!p && p.width > 0 && p.height > 0;
+
+/** A section's picture, logo or background file as the frame's media lookup has it. */
+export function sectionPicture(env: RenderEnv, file: string): SizedSource | undefined {
+  if (!file) return undefined;
+  const p = env.media(file);
+  return usable(p) ? p : undefined;
+}
 
 /** Sets the context's shadow for media; the caller saves and restores. */
 export function applyMediaShadow(ctx: Ctx2D, section: Pick<Section, "mediaShadow">): void {

@@ -19,13 +19,17 @@ export const EMOJI_FONT = '40.0px "Segoe UI Emoji", "Apple Color Emoji", sans-se
 
 /**
  * Font texts for document.fonts.load: the section's face at the weights its kinds write with,
- * and the fixed faces of badges, pills, placeholders, avatars, quote marks, code windows and emoji.
+ * and the fixed faces of badges, pills, placeholders, avatars, quote marks, code windows, polaroid
+ * captions, film frame numbers and emoji.
  */
 export function sectionFonts(section: Section): string[] {
   const fonts = [500, 600, 700].map((w) => fontSpec(w, 40, section.font));
   fonts.push(fontSpec(600, 40, "manrope"), fontSpec(700, 40, "manrope"));
   if (section.kind === "quote") fonts.push(fontSpec(700, 40, "serif"));
   if (section.kind === "code") fonts.push(fontSpec(500, 40, "mono"));
-  if (section.kind === "cards" || section.kind === "bento") fonts.push(EMOJI_FONT);
+  if (section.kind === "polaroid") fonts.push(fontSpec(500, 40, "serif", true));
+  if (section.kind === "filmstrip") fonts.push(fontSpec(700, 40, "mono"));
+  // Cards and bento write emoji in the emoji face; chat and post text falls back to it.
+  if (["cards", "bento", "chat", "post"].includes(section.kind)) fonts.push(EMOJI_FONT);
   return [...new Set(fonts)];
 }

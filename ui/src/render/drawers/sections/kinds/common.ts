@@ -1,0 +1,120 @@
+// What the picture and people kinds share: timing, pictures by media index, headings, caption
+// pills and an entrance applied to a whole block.
+import { clamp01 } from "../../../../base/math";
+import type { Section } from "../../../../model/elements/section";
+import { drawBlurred } from "../../../filterLayer";
+import type { RenderEnv } from "../../../env";
+import { roundRectPath } from "../../../text/path";
+import type { Ctx2D, Rect, SizedSource } from "../../../types";
+import { sectionPicture } from "../media";
+import { drawAnimatedLine, sectionEntrance, type EntranceState } from "../motion";
+import { sectionState } from "../state";
+import { mulAlpha, sectionFont, type Align, type SectionPalette } from "../util";
+
+/** Progress of something starting at `start` and taking `length` seconds of content time. */
+export const progress = (c: number, start: number, length: number): number => clamp01((c - start) / length);
+
+/** The section's media item i as the frame's lookup has it. */
+export function mediaPicture(env: RenderEnv, section: Section, i: number): SizedSource | undefined {
+  const item = section.media[i];
+  return item ? sectionPicture(env, item.file) : undefined;
+}
+
+/** A stored share or size as a number the layout can use: not finite → the fallback, below 0 → 0. */
+export function share(v: number, fallback: number): number {
+  return Number.isFinite(v) ? Math.max(0, v) : fallback;
+}
+
+/** Media corner radius in pixels. */
+export const mediaRadiusPx = (W: number, H: number, section: Section): number =>
+  Math.min(W, H) * share(section.mediaRadius, 0.06);
+
+/** "letters" and "typewriter" cannot move a whole block; such blocks pop instead. */
+export const blockAnim = (anim: string): string => (anim === "letters" || anim === "typewriter" ? "pop" : anim);
+
+/** The section's title as a heading line (weight 700, titled); answers the size when one is drawn, else 0. */
+export function headingLine(
+  ctx: Ctx2D,
+  section: Section,
+  palette: SectionPalette,
+  x: number,
+  y: number,
+  size: number,
+  align: Align | string,
+  p: number,
+): number {
+  if (!section.title) return 0;
+  ctx.save();
+  ctx.font = sectionFont(700, size, section.font);
+  drawAnimatedLine(ctx, section.title, x, y, size, palette.text, align, section.anim, p, 0, true);
+  ctx.restore();
+  return size;
+}
+
+/**
+ * Draws `draw` as it enters: alpha, offsets and scale about (cx, cy), and a blur through a bounded
+ * layer (`bounds` in the untransformed coordinates, `reach` what its shadows add).
+ */
+export function withEntrance(
+  ctx: Ctx2D,
+  st: EntranceState,
+  cx: number,
+  cy: number,
+  bounds: Rect,
+  reach: number,
+  draw: (g: Ctx2D) => void,
+): void {
+  if (!(st.alpha > 0.003)) return;
+  ctx.save();
+  mulAlpha(ctx, st.alpha);
+  ctx.translate(cx + st.dx, cy + st.dy);
+  ctx.scale(st.scale, st.scale);
+  ctx.translate(-cx, -cy);
+  const blur = Math.round(st.blur * 10) / 10;
+  if (blur > 0.3) drawBlurred(ctx, sectionState.env ?? undefined, { radiusPx: blur, bounds, shadowPx: reach, draw });
+  else draw(ctx);
+  ctx.restore();
+}
+
+/** The entrance state of a block of the section's entrance at progress p (size 0.08·R unless given). */
+export const blockEntrance = (section: Section, p: number, size = 0.08 * sectionState.R): EntranceState =>
+  sectionEntrance(blockAnim(section.anim), p, size);
+
+/** A caption in a dark pill whose bottom edge sits `bottomGap` above `bottom`, centred on cx. */
+export function captionPill(
+  ctx: Ctx2D,
+  text: string,
+  cx: number,
+  top: number,
+  size: number,
+  font: string,
+  align: Align = "center",
+  padding = 1.2,
+  height = 1.6,
+): void {
+  if (!text || !(size > 0)) return;
+  ctx.save();
+  ctx.font = sectionFont(700, size, font);
+  const w = ctx.measureText(text).width + padding * size;
+  const h = height * size;
+  const left = align === "left" ? cx : align === "right" ? cx - w : cx - w / 2;
+  roundRectPath(ctx, left, top, w, h, h / 2);
+  ctx.fillStyle = "rgba(17,17,17,0.75)";
+  ctx.fill();
+  ctx.fillStyle = "#ffffff";
+  ctx.textAlign = "center";
+  ctx.textBaseline = "middle";
+  ctx.fillText(text, left + w / 2, top + h / 2);
+  ctx.restore();
+}
+
+/** The non-blank lines of a list field. */
+export const nonBlank = (lines: readonly string[]): string[] => lines.filter((l) => l.trim() !== "");
+
+/** The rectangle `inner` of aspect w:h fitted inside `r`, centred. */
+export function fitInside(r: Rect, w: number, h: number): Rect {
+  if (!(w > 0 && h > 0 && r.w > 0 && r.h > 0)) return r;
+  const s = Math.min(r.w / w, r.h / h);
+  const [fw, fh] = [w * s, h * s];
+  return { x: r.x + (r.w - fw) / 2, y: r.y + (r.h - fh) / 2, w: fw, h: fh };
+}
