@@ -30,7 +30,12 @@ function hourFile() {
   for (let i = 0; i < SAMPLES; i++) {
     x = Math.min(2559, Math.max(0, x + (rand() - 0.5) * 12));
     y = Math.min(1439, Math.max(0, y + (rand() - 0.5) * 12));
-    samples.push([Math.floor((i * HOUR_MS) / SAMPLES), Math.round(x), Math.round(y), i % 600 < 20 ? 1 : 0]);
+    samples.push([
+      Math.floor((i * HOUR_MS) / SAMPLES),
+      Math.round(x),
+      Math.round(y),
+      i % 600 < 20 ? 1 : 0,
+    ]);
   }
   const clicks = Array.from({ length: CLICKS }, (_, i) => {
     const s = samples[Math.floor((i * SAMPLES) / CLICKS)];
@@ -77,10 +82,12 @@ export function run(): Figures {
   t0 = performance.now();
   for (let f = 0; f < frames; f++) {
     const ft = f / 60;
-    for (let j = 0; j < perFrame; j++) sink += pointerAt(smoothed, ft - j * 0.004)!.x;
+    for (let j = 0; j < perFrame; j++)
+      sink += pointerAt(smoothed, ft - j * 0.004)!.x;
   }
   const elapsed = performance.now() - t0;
-  if (!Number.isFinite(sink)) throw new Error("lookups gave a non-finite position");
+  if (!Number.isFinite(sink))
+    throw new Error("lookups gave a non-finite position");
   return {
     samples: track.t.length,
     smoothedSamples: smoothed.t.length,

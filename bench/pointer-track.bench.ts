@@ -8,13 +8,17 @@ declare global {
   }
 }
 
-const median = (v: number[]) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const median = (v: number[]) =>
+  [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const ms = (v: number) => `${v.toFixed(1)} ms`;
 
 test("pointer track: one hour at the densest rate", async ({ page }) => {
   // The page's bundler is an ES module; this file loads as CommonJS outside the page's package.
   const { bundleModule } = await import("../ui/e2e/support/bundle");
-  const script = await bundleModule(join(__dirname, "pointer-track-entry.ts"), "pointerBench");
+  const script = await bundleModule(
+    join(__dirname, "pointer-track-entry.ts"),
+    "pointerBench",
+  );
   await page.setContent("<!doctype html><body></body>");
   await page.addScriptTag({ content: script });
   const f = await page.evaluate(() => window.pointerBench.run());

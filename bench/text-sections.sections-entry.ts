@@ -1,12 +1,24 @@
 // Runs inside the page: an overlay section over a moving recording at 1920x1080, timed with the
 // page's clock. The card carries a badge, a heading, a line and pills drawn with the shared
 // primitives, standing in for a kind's words.
-import { sectionDefaults, type Section } from "../ui/src/model/elements/section";
+import {
+  sectionDefaults,
+  type Section,
+} from "../ui/src/model/elements/section";
 import { pageMedia } from "../ui/src/media/pageMedia";
 import type { RenderEnv } from "../ui/src/render/env";
-import { drawOverlaySections, kindDrawers } from "../ui/src/render/drawers/sections/drawSection";
-import { drawAnimatedLine, drawAnimatedParagraph } from "../ui/src/render/drawers/sections/motion";
-import { drawBadge, drawPillRow } from "../ui/src/render/drawers/sections/plates";
+import {
+  drawOverlaySections,
+  kindDrawers,
+} from "../ui/src/render/drawers/sections/drawSection";
+import {
+  drawAnimatedLine,
+  drawAnimatedParagraph,
+} from "../ui/src/render/drawers/sections/motion";
+import {
+  drawBadge,
+  drawPillRow,
+} from "../ui/src/render/drawers/sections/plates";
 import { sectionState } from "../ui/src/render/drawers/sections/state";
 import { sectionFont } from "../ui/src/render/drawers/sections/util";
 
@@ -19,12 +31,52 @@ export interface Figures {
 
 kindDrawers.title = (ctx, w, h, s, palette, c) => {
   const R = sectionState.R;
-  drawBadge(ctx, "Chapter 1", w / 2, 0.3 * h, 0.024 * R, palette, "center", c / 0.5);
+  drawBadge(
+    ctx,
+    "Chapter 1",
+    w / 2,
+    0.3 * h,
+    0.024 * R,
+    palette,
+    "center",
+    c / 0.5,
+  );
   ctx.font = sectionFont(700, 0.11 * R, s.font);
-  drawAnimatedParagraph(ctx, s.title, w / 2, 0.47 * h, 0.11 * R, 0.82 * w, palette.text, "center", s.anim, c / 0.7, 1.08, true);
+  drawAnimatedParagraph(
+    ctx,
+    s.title,
+    w / 2,
+    0.47 * h,
+    0.11 * R,
+    0.82 * w,
+    palette.text,
+    "center",
+    s.anim,
+    c / 0.7,
+    1.08,
+    true,
+  );
   ctx.font = sectionFont(600, 0.042 * R, s.font);
-  drawAnimatedLine(ctx, s.subtitle, w / 2, 0.6 * h, 0.042 * R, palette.dim, "center", s.anim, (c - 0.3) / 0.6);
-  drawPillRow(ctx, ["Windows", "4K", "60 fps"], w / 2, 0.7 * h, 0.03 * R, palette, (c - 0.4) / 0.6);
+  drawAnimatedLine(
+    ctx,
+    s.subtitle,
+    w / 2,
+    0.6 * h,
+    0.042 * R,
+    palette.dim,
+    "center",
+    s.anim,
+    (c - 0.3) / 0.6,
+  );
+  drawPillRow(
+    ctx,
+    ["Windows", "4K", "60 fps"],
+    w / 2,
+    0.7 * h,
+    0.03 * R,
+    palette,
+    (c - 0.4) / 0.6,
+  );
 };
 
 /** A recording frame that changes every frame: a desktop with a moving window. */
@@ -36,7 +88,8 @@ function paintRecording(g: CanvasRenderingContext2D, i: number): void {
   g.fillStyle = "#3b82f6";
   g.fillRect(520 + ((i * 7) % 600), 200, 640, 420);
   g.fillStyle = "#9aa3b5";
-  for (let k = 0; k < 20; k++) g.fillRect(540, 660 + 18 * k, 900 - 20 * (k % 5), 8);
+  for (let k = 0; k < 20; k++)
+    g.fillRect(540, 660 + 18 * k, 900 - 20 * (k % 5), 8);
 }
 
 /** Frames spread over the first `span` seconds of the section. */

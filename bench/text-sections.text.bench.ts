@@ -17,10 +17,15 @@ interface Row {
 
 const TEXT = "Ship faster with *fewer* clicks each day"; // 40 characters, one accent word
 
-test("text overlays: each look mid-entrance, 40 characters, 1920x1080", async ({ page }) => {
+test("text overlays: each look mid-entrance, 40 characters, 1920x1080", async ({
+  page,
+}) => {
   // The page's bundler is an ES module; this file loads as CommonJS outside the page's package.
   const { buildAndServe } = await import("../ui/e2e/support/serve");
-  const served = await buildAndServe(join(__dirname, "..", "ui", "e2e", "text"), "overlays.html");
+  const served = await buildAndServe(
+    join(__dirname, "..", "ui", "e2e", "text"),
+    "overlays.html",
+  );
   try {
     await page.goto(served.url);
     await page.waitForFunction(() => window.textOverlays !== undefined);
@@ -49,14 +54,18 @@ test("text overlays: each look mid-entrance, 40 characters, 1920x1080", async ({
         };
       };
       const FRAMES = 60;
-      const out: { name: string; p50: number; p95: number; target: number }[] = [];
+      const out: { name: string; p50: number; p95: number; target: number }[] =
+        [];
       for (const o of looks) {
         const heavy = o.anim === "blur" || o.anim === "words";
         const times: number[] = [];
         // Warm-up, then frames spread over the middle of the entrance (30 to 70 %).
         for (let i = -5; i < FRAMES; i++) {
-          const t = o.start + o.animDur * (0.3 + (0.4 * Math.max(0, i)) / FRAMES);
-          const ms = frame(() => T.drawTextOverlay(ctx, 1920, 1080, o, t, T.env));
+          const t =
+            o.start + o.animDur * (0.3 + (0.4 * Math.max(0, i)) / FRAMES);
+          const ms = frame(() =>
+            T.drawTextOverlay(ctx, 1920, 1080, o, t, T.env),
+          );
           if (i >= 0) times.push(ms);
         }
         out.push({
@@ -72,7 +81,9 @@ test("text overlays: each look mid-entrance, 40 characters, 1920x1080", async ({
         const times: number[] = [];
         for (let i = -5; i < FRAMES; i++) {
           const t = o.start + (Math.max(0, i) % 6) / 60;
-          const ms = frame(() => T.drawTextOverlay(ctx, 1920, 1080, o, t, T.env));
+          const ms = frame(() =>
+            T.drawTextOverlay(ctx, 1920, 1080, o, t, T.env),
+          );
           if (i >= 0) times.push(ms);
         }
         out.push({
@@ -87,9 +98,16 @@ test("text overlays: each look mid-entrance, 40 characters, 1920x1080", async ({
     const lines = rows.map(
       (r: Row) =>
         `${r.name.padEnd(pad)}  p50 ${r.p50.toFixed(2).padStart(6)} ms  p95 ${r.p95.toFixed(2).padStart(6)} ms   ` +
-        (r.target > 0 ? `target: <= ${r.target} ms${r.p95 > r.target ? "   OVER" : ""}` : "for scale"),
+        (r.target > 0
+          ? `target: <= ${r.target} ms${r.p95 > r.target ? "   OVER" : ""}`
+          : "for scale"),
     );
-    console.log(["text overlays at 1920x1080, 40 characters, Chromium (software canvas)", ...lines].join("\n"));
+    console.log(
+      [
+        "text overlays at 1920x1080, 40 characters, Chromium (software canvas)",
+        ...lines,
+      ].join("\n"),
+    );
   } finally {
     await served.close();
   }

@@ -7,11 +7,18 @@ import { pageMedia } from "../../src/media/pageMedia";
 import { sectionDefaults, type Section, type SectionKind, type SectionMedia } from "../../src/model/elements/section";
 import { sectionFromTemplate, sectionTemplates } from "../../src/model/sectionTemplates";
 import type { RenderEnv } from "../../src/render/env";
-import { drawSection, kindDrawers, sectionContentTime } from "../../src/render/drawers/sections/drawSection";
+import {
+  drawSection,
+  fullBleedDrawers,
+  kindDrawers,
+  sectionContentTime,
+  type KindDrawer,
+} from "../../src/render/drawers/sections/drawSection";
 import { sectionFonts } from "../../src/render/drawers/sections/needs";
 import { sectionPalette } from "../../src/render/drawers/sections/palette";
 import { setSectionState, initialSectionState } from "../../src/render/drawers/sections/state";
 import { sectionTheme } from "../../src/model/sectionLooks";
+import { dividerShare } from "../../src/render/drawers/sections/kinds/beforeAfter";
 import { emojiFont, withEmoji } from "../../src/render/drawers/sections/kinds/emoji";
 import { sectionFont } from "../../src/render/drawers/sections/util";
 import { fixturePicture } from "./backdrops";
@@ -62,21 +69,26 @@ const add = (name: string, c: HTMLCanvasElement) => files.set(name, { source: c,
 
 export const env: RenderEnv = { tokens: {}, dpr: 1, ...pageMedia, media: (file) => files.get(file) };
 
-function makePictures(): void {
-  add("ui.png", fixturePicture(480, 270));
+/** The sheets' pictures; `scale` 4 makes them as large as screenshots and photos usually are. */
+function makePictures(scale: number): void {
+  add("ui.png", fixturePicture(480 * scale, 270 * scale));
   [200, 20, 140, 280, 330, 90, 250, 170].forEach((hue, i) =>
-    add(`p${i + 1}.png`, testPicture(i % 3 === 1 ? 300 : 480, i % 3 === 1 ? 400 : 300, hue, String(i + 1))),
+    add(`p${i + 1}.png`, testPicture((i % 3 === 1 ? 300 : 480) * scale, (i % 3 === 1 ? 400 : 300) * scale, hue, String(i + 1))),
   );
-  add("before.png", testPicture(480, 270, 215, "B"));
-  add("after.png", testPicture(480, 270, 35, "A"));
-  add("face.png", testPicture(300, 300, 12, "☺"));
+  add("before.png", testPicture(480 * scale, 270 * scale, 215, "B"));
+  add("after.png", testPicture(480 * scale, 270 * scale, 35, "A"));
+  add("face.png", testPicture(300 * scale, 300 * scale, 12, "☺"));
   [10, 120, 200, 290].forEach((hue, i) => add(`logo${i + 1}.png`, logoPicture(hue)));
 }
 
 /** Every face the picture kinds write with, each awaited, as the export awaits its frame plan. */
-export async function prepare(): Promise<void> {
+export async function prepare(pictureScale = 1, decoded = false): Promise<void> {
   registerStandInFonts();
-  makePictures();
+  makePictures(pictureScale);
+  // As decoded pictures (not canvases a script may still change), which the canvas can keep
+  // resampled copies of.
+  if (decoded)
+    for (const [name, p] of files) files.set(name, { ...p, source: await createImageBitmap(p.source as HTMLCanvasElement) });
   const specs = new Set<string>();
   for (const t of sectionTemplates) for (const f of sectionFonts(section(t.key))) specs.add(f);
   const sample = "Hamburgefonstiv 0123 ⚡🎯🔒✨🔥 “”";
@@ -227,8 +239,67 @@ export const sheets: Record<string, () => string> = {
     ),
 };
 
+export interface Figures {
+  frameMs: number[];
+  kindMs: number[];
+}
+
+/**
+ * Times the template's section at local time t on a 1920x1080 canvas: whole frames, then the
+ * kind's drawers alone (its full-bleed picture included) inside the same frames. A one-pixel read
+ * makes the canvas raster what was recorded, so the times are the drawing's.
+ */
+function bench(key: string, patch: Partial<Section>, t: number, frames = 40): Figures {
+  const s = section(key, patch);
+  const [W, H] = [1920, 1080];
+  const canvas = document.createElement("canvas");
+  [canvas.width, canvas.height] = [W, H];
+  const ctx = canvas.getContext("2d")!;
+  const flush = () => ctx.getImageData(0, 0, 1, 1);
+  const frame = () => {
+    ctx.clearRect(0, 0, W, H);
+    flush();
+    const t0 = performance.now();
+    drawCard(ctx, W, H, s, t, t + 10);
+    flush();
+    return performance.now() - t0;
+  };
+  const frameMs: number[] = [];
+  for (let i = -5; i < frames; i++) {
+    const ms = frame();
+    if (i >= 0) frameMs.push(ms);
+  }
+  const [drawer, bleed] = [kindDrawers[s.kind], fullBleedDrawers[s.kind]];
+  let spent = 0;
+  const timed =
+    (d: KindDrawer): KindDrawer =>
+    (...args) => {
+      flush();
+      const t0 = performance.now();
+      d(...args);
+      flush();
+      spent += performance.now() - t0;
+    };
+  const kindMs: number[] = [];
+  if (drawer) kindDrawers[s.kind] = timed(drawer);
+  if (bleed) fullBleedDrawers[s.kind] = timed(bleed);
+  try {
+    for (let i = -5; i < frames; i++) {
+      spent = 0;
+      frame();
+      if (i >= 0) kindMs.push(spent);
+    }
+  } finally {
+    kindDrawers[s.kind] = drawer;
+    fullBleedDrawers[s.kind] = bleed;
+  }
+  return { frameMs, kindMs };
+}
+
 const api = {
+  bench,
   prepare,
+  dividerShare,
   emojiFont,
   withEmoji,
   sectionFont,

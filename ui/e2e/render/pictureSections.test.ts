@@ -67,3 +67,72 @@ test.fixme("emoji draw in colour: bento tiles, and chat text through its fallbac
   expect(got.bento).toBeGreaterThan(300);
   expect(got.chat).toBeGreaterThan(300);
 });
+
+test("before/after: the divider is a white column where the sweep puts it, the pictures either side", async ({
+  page,
+  picturesPage,
+}) => {
+  await open(page, picturesPage.url);
+  const got = await page.evaluate(() => {
+    const P = window.pictureSections;
+    const [W, H] = [1280, 720];
+    const c = document.createElement("canvas");
+    [c.width, c.height] = [W, H];
+    const g = c.getContext("2d", { willReadFrequently: true })!;
+    // Heads off, so the column at mid-height is the divider's bar alone (the handle sits at mid-height).
+    const s = P.section("beforeafter", { heads: ["", ""], mediaShadow: 0 });
+    const at = (local: number) => {
+      P.drawCard(g, W, H, s, local);
+      const share = P.dividerShare(s.duration, local);
+      const x = Math.round(0.1 * W + 0.8 * W * share);
+      const y = Math.round(0.1 * H + 0.05 * 0.8 * H + 10);
+      const px = (dx: number) => [...g.getImageData(x + dx, y, 1, 1).data];
+      return { share, bar: px(0), left: px(-20), right: px(20) };
+    };
+    return [at(1.5), at(3.45)];
+  });
+  for (const { share, bar, left, right } of got) {
+    expect(share).toBeGreaterThan(0.2);
+    expect(bar.slice(0, 3).every((v) => v > 240)).toBe(true);
+    // Left of it the blue "before", right of it the warm "after".
+    expect(left[2]).toBeGreaterThan(left[0]);
+    expect(right[0]).toBeGreaterThan(right[2]);
+  }
+  expect(got[1].share).toBeCloseTo(0.5, 6);
+});
+
+test("greyed logos are grey pixels; in cover they keep their colour", async ({ page, picturesPage }) => {
+  await open(page, picturesPage.url);
+  const got = await page.evaluate(() => {
+    const P = window.pictureSections;
+    const [W, H] = [960, 540];
+    const chroma = (mediaFit: "cover" | "contain") => {
+      const c = document.createElement("canvas");
+      [c.width, c.height] = [W, H];
+      const g = c.getContext("2d", { willReadFrequently: true })!;
+      // One logo alone: its disc (hue 10, a strong red) lies left of the cell's centre.
+      P.drawCard(
+        g,
+        W,
+        H,
+        P.section("logos", {
+          items: [],
+          title: "",
+          media: [{ file: "logo1.png", kind: "image", caption: "" }],
+          mediaFit,
+          motion: false,
+        }),
+        3,
+      );
+      const cellW = Math.min(0.8 * W, 0.24 * W);
+      const [fw, fh] = [0.78 * cellW, 0.62 * 0.2 * H];
+      const s = Math.min(fw / 240, fh / 100);
+      const [x, y] = [Math.round(W / 2 - (240 * s) / 2 + 50 * s), Math.round(H / 2 - (100 * s) / 2 + 50 * s)];
+      const d = g.getImageData(x, y, 1, 1).data;
+      return Math.max(d[0], d[1], d[2]) - Math.min(d[0], d[1], d[2]);
+    };
+    return { cover: chroma("cover"), contain: chroma("contain") };
+  });
+  expect(got.cover).toBeGreaterThan(120);
+  expect(got.contain).toBeLessThan(6);
+});

@@ -49,7 +49,11 @@ export function strokeHairline(
   ctx.restore();
 }
 
-/** Draws the picture covering the rectangle; the anchor places the overflow (0.5 centres). The caller clips. */
+/**
+ * Draws the picture covering the rectangle; the anchor places the overflow (0.5 centres). The
+ * caller clips. `quality` is the smoothing's (high unless a caller redraws the picture at a new
+ * scale every frame, where the finest resampling is not seen and costs most).
+ */
 export function drawCover(
   ctx: Ctx2D,
   picture: SizedSource,
@@ -60,13 +64,14 @@ export function drawCover(
   zoom = 1,
   anchorX = 0.5,
   anchorY = 0.5,
+  quality: ImageSmoothingQuality = "high",
 ): void {
   if (!usable(picture)) return;
   const s = Math.max(w / picture.width, h / picture.height) * zoom;
   const [dw, dh] = [picture.width * s, picture.height * s];
   ctx.save();
   ctx.imageSmoothingEnabled = true;
-  ctx.imageSmoothingQuality = "high";
+  ctx.imageSmoothingQuality = quality;
   ctx.drawImage(picture.source, x + (w - dw) * anchorX, y + (h - dh) * anchorY, dw, dh);
   ctx.restore();
 }

@@ -5,11 +5,22 @@ import type { Section } from "../../../../model/elements/section";
 import { roundRectPath } from "../../../text/path";
 import type { Ctx2D, Rect, SizedSource } from "../../../types";
 import type { KindDrawer } from "../drawSection";
-import { applyMediaShadow, drawCover, drawMediaTile, strokeHairline } from "../media";
+import { drawCover, drawMediaTile, strokeHairline } from "../media";
 import { sectionEntrance } from "../motion";
 import { sectionState } from "../state";
 import type { SectionPalette } from "../util";
-import { blockAnim, captionPill, headingLine, mediaPicture, mediaRadiusPx, progress, withEntrance } from "./common";
+import {
+  blockAnim,
+  captionPill,
+  castShadow,
+  mediaShadowPlate,
+  mediaShadowSpec,
+  headingLine,
+  mediaPicture,
+  mediaRadiusPx,
+  progress,
+  withEntrance,
+} from "./common";
 
 /** Where the divider stands, as a share of the width, at local time t. */
 export function dividerShare(duration: number, t: number): number {
@@ -32,12 +43,7 @@ export const drawBeforeAfter: KindDrawer = (ctx, W, H, s, palette, c, box, env, 
   const st = sectionEntrance(blockAnim(s.anim), progress(c, 0, 0.6), 0.08 * R);
   const x = a.x + a.w * dividerShare(s.duration, local);
   withEntrance(ctx, st, a.x + a.w / 2, a.y + a.h / 2, a, 0.1 * R, (g) => {
-    g.save();
-    applyMediaShadow(g, s);
-    roundRectPath(g, a.x, a.y, a.w, a.h, radius);
-    g.fillStyle = "#000000";
-    g.fill();
-    g.restore();
+    mediaShadowPlate(g, s, a, radius);
     g.save();
     roundRectPath(g, a.x, a.y, a.w, a.h, radius);
     g.clip();
@@ -99,14 +105,18 @@ export const drawDevice: KindDrawer = (ctx, W, H, s, palette, c, box, env) => {
   });
 };
 
-/** Fills the body path with the media shadow under it. */
-function shadowedBody(ctx: Ctx2D, s: Section, path: () => void, fill: string): void {
-  ctx.save();
-  applyMediaShadow(ctx, s);
-  path();
-  ctx.fillStyle = fill;
-  ctx.fill();
-  ctx.restore();
+/** Fills the body's rounded rectangle casting the media shadow. */
+function shadowedBody(ctx: Ctx2D, s: Section, r: Rect, radius: number, fill: string): void {
+  castShadow(
+    ctx,
+    mediaShadowSpec(s),
+    (g) => {
+      roundRectPath(g, r.x, r.y, r.w, r.h, radius);
+      g.fillStyle = fill;
+      g.fill();
+    },
+    r,
+  );
 }
 
 function screen(ctx: Ctx2D, picture: SizedSource | undefined, r: Rect, radius: number, palette: SectionPalette): void {
@@ -128,7 +138,7 @@ function drawPhone(ctx: Ctx2D, s: Section, palette: SectionPalette, picture: Siz
   const [x, y] = [a.x + (a.w - w) / 2, a.y + (a.h - h) / 2];
   const radius = 0.14 * w;
   const inset = 0.04 * w;
-  shadowedBody(ctx, s, () => roundRectPath(ctx, x, y, w, h, radius), "#0c0c0f");
+  shadowedBody(ctx, s, { x, y, w, h }, radius, "#0c0c0f");
   ctx.save();
   roundRectPath(ctx, x, y, w, h, radius);
   ctx.strokeStyle = "#3a3a42";
@@ -151,7 +161,7 @@ function drawBrowser(ctx: Ctx2D, s: Section, palette: SectionPalette, picture: S
   const bar = 0.09 * h;
   const radius = 0.02 * sMin;
   const body = () => roundRectPath(ctx, x, y, w, h, radius);
-  shadowedBody(ctx, s, body, "#1e2129");
+  shadowedBody(ctx, s, { x, y, w, h }, radius, "#1e2129");
   ctx.save();
   ["#ff5f57", "#febc2e", "#28c840"].forEach((colour, k) => {
     ctx.beginPath();
@@ -178,8 +188,8 @@ function drawLaptop(ctx: Ctx2D, s: Section, palette: SectionPalette, picture: Si
   const bezel = 0.014 * sMin;
   const [dw, dh] = [1.14 * w, 0.06 * h];
   const dx = x + (w - dw) / 2;
-  shadowedBody(ctx, s, () => roundRectPath(ctx, dx, y + h, dw, dh, dh / 2), "#3a3b42");
-  shadowedBody(ctx, s, () => roundRectPath(ctx, x, y, w, h, radius), "#15161a");
+  shadowedBody(ctx, s, { x: dx, y: y + h, w: dw, h: dh }, dh / 2, "#3a3b42");
+  shadowedBody(ctx, s, { x, y, w, h }, radius, "#15161a");
   screen(ctx, picture, { x: x + bezel, y: y + bezel, w: w - 2 * bezel, h: h - 2 * bezel }, radius - bezel, palette);
   ctx.save();
   ctx.beginPath();

@@ -4,13 +4,13 @@ import { roundRectPath } from "../../../text/path";
 import { wrapText } from "../../../text/wrap";
 import type { Ctx2D, Rect } from "../../../types";
 import type { KindDrawer } from "../drawSection";
-import { applyMediaShadow, drawCover, drawMediaPlaceholder, strokeHairline } from "../media";
+import { drawCover, drawMediaPlaceholder, strokeHairline } from "../media";
 import { fillTitleText } from "../motion";
 import { drawCardPlate } from "../plates";
 import { sectionState } from "../state";
 import { anchorX, sectionFont, splitFields } from "../util";
 import { emojiFont } from "./emoji";
-import { blockEntrance, headingLine, mediaPicture, nonBlank, progress, share, withEntrance } from "./common";
+import { blockEntrance, headingLine, mediaShadowPlate, mediaPicture, nonBlank, progress, share, withEntrance } from "./common";
 
 type Cell = readonly [col: number, row: number, cols: number, rows: number];
 
@@ -150,12 +150,7 @@ export const drawBento: KindDrawer = (ctx, W, H, s, palette, c, box, env) => {
         textTile(g, tile.fields, r, s.font, palette.text, palette.dim);
         return;
       }
-      g.save();
-      applyMediaShadow(g, s);
-      roundRectPath(g, r.x, r.y, r.w, r.h, radius);
-      g.fillStyle = "#000000";
-      g.fill();
-      g.restore();
+      mediaShadowPlate(g, s, r, radius);
       g.save();
       roundRectPath(g, r.x, r.y, r.w, r.h, radius);
       g.clip();

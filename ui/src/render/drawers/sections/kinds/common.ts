@@ -2,14 +2,15 @@
 // pills and an entrance applied to a whole block.
 import { clamp01 } from "../../../../base/math";
 import type { Section } from "../../../../model/elements/section";
-import { drawBlurred } from "../../../filterLayer";
+import { drawBlurred, shadowPainter } from "../../../filterLayer";
+import type { ShadowSpec } from "../../../text/glow";
 import type { RenderEnv } from "../../../env";
 import { roundRectPath } from "../../../text/path";
 import type { Ctx2D, Rect, SizedSource } from "../../../types";
 import { sectionPicture } from "../media";
 import { drawAnimatedLine, sectionEntrance, type EntranceState } from "../motion";
 import { sectionState } from "../state";
-import { mulAlpha, sectionFont, type Align, type SectionPalette } from "../util";
+import { mulAlpha, sectionFont, unit, type Align, type SectionPalette } from "../util";
 
 /** Progress of something starting at `start` and taking `length` seconds of content time. */
 export const progress = (c: number, start: number, length: number): number => clamp01((c - start) / length);
@@ -80,7 +81,53 @@ export function withEntrance(
 export const blockEntrance = (section: Section, p: number, size = 0.08 * sectionState.R): EntranceState =>
   sectionEntrance(blockAnim(section.anim), p, size);
 
-/** A caption in a dark pill whose bottom edge sits `bottomGap` above `bottom`, centred on cx. */
+/** The media shadow of `applyMediaShadow` as a shadow to paint. */
+export function mediaShadowSpec(section: Section): ShadowSpec {
+  const m = unit(section.mediaShadow);
+  const R = sectionState.R;
+  return { color: `rgba(0,0,0,${(0.55 * m).toFixed(3)})`, blur: 0.06 * R * m, offsetX: 0, offsetY: 0.018 * R * m };
+}
+
+/**
+ * Draws `shape` (which fills its own path) casting `shadow`. A wide shadow is painted as a
+ * blurred copy at reduced resolution: the canvas's own shadow of a picture-sized plate costs
+ * several milliseconds a frame. `bounds` is what the shape covers.
+ */
+export function castShadow(ctx: Ctx2D, shadow: ShadowSpec, shape: (g: Ctx2D) => void, bounds: Rect): void {
+  const env = sectionState.env;
+  const visible = shadow.blur > 0 || shadow.offsetX !== 0 || shadow.offsetY !== 0;
+  const paint = visible && env ? shadowPainter(env)(ctx, shadow, shape, () => bounds) : null;
+  if (paint) {
+    paint();
+    shape(ctx);
+    return;
+  }
+  ctx.save();
+  if (visible) {
+    ctx.shadowColor = shadow.color;
+    ctx.shadowBlur = shadow.blur;
+    ctx.shadowOffsetX = shadow.offsetX;
+    ctx.shadowOffsetY = shadow.offsetY;
+  }
+  shape(ctx);
+  ctx.restore();
+}
+
+/** A black rounded plate casting the section's media shadow, under a picture. */
+export function mediaShadowPlate(ctx: Ctx2D, section: Section, r: Rect, radius: number): void {
+  castShadow(
+    ctx,
+    mediaShadowSpec(section),
+    (g) => {
+      roundRectPath(g, r.x, r.y, r.w, r.h, radius);
+      g.fillStyle = "#000000";
+      g.fill();
+    },
+    r,
+  );
+}
+
+/** A caption in a dark pill from `top`, placed on cx by `align`. */
 export function captionPill(
   ctx: Ctx2D,
   text: string,

@@ -11,7 +11,14 @@ import { drawAnimatedParagraph } from "../motion";
 import { drawBadge, drawPillRow } from "../plates";
 import { sectionState } from "../state";
 import { anchorX, sectionFont, unit } from "../util";
-import { mediaPicture, nonBlank, progress } from "./common";
+import { castShadow, mediaPicture, nonBlank, progress } from "./common";
+
+/**
+ * A full-bleed picture pushing in is resampled at a new scale every frame: a full frame at the
+ * finest smoothing costs about 14 ms in a software canvas, at medium half that, and the
+ * difference does not show while it moves.
+ */
+const pushQuality = (z: number): ImageSmoothingQuality => (z === 1 ? "high" : "medium");
 
 /** The slow push-in of a full-bleed picture at local time t. */
 export function pushIn(section: Pick<Section, "motion" | "duration">, t: number): number {
@@ -21,7 +28,8 @@ export function pushIn(section: Pick<Section, "motion" | "duration">, t: number)
 export const drawHeroBackdrop: KindDrawer = (ctx, W, H, s, _palette, _c, _box, env, local) => {
   const picture = mediaPicture(env, s, 0);
   if (!picture) return;
-  drawCover(ctx, picture, 0, 0, W, H, pushIn(s, local), 0.5, 0.4);
+  const z = pushIn(s, local);
+  drawCover(ctx, picture, 0, 0, W, H, z, 0.5, 0.4, pushQuality(z));
   const e = unit(s.scrim);
   if (!(e > 0.005)) return;
   const v = ctx.createLinearGradient(0, 0.3 * H, 0, H);
@@ -35,7 +43,8 @@ export const drawHeroBackdrop: KindDrawer = (ctx, W, H, s, _palette, _c, _box, e
   h.addColorStop(0, `rgba(0,0,0,${(0.5 * e).toFixed(3)})`);
   h.addColorStop(1, "rgba(0,0,0,0)");
   ctx.fillStyle = h;
-  ctx.fillRect(0, 0, W, H);
+  // Beyond 0.7 of the width the gradient is transparent.
+  ctx.fillRect(Math.min(from, to), 0, 0.7 * W, H);
 };
 
 export const drawHero: KindDrawer = (ctx, W, H, s, palette, c, box) => {
@@ -101,18 +110,22 @@ export const drawSplitBackdrop: KindDrawer = (ctx, W, H, s, palette, _c, _box, e
   const radii: [number, number, number, number] =
     side === "bottom" ? [q, q, 0, 0] : side === "left" ? [0, q, q, 0] : [q, 0, 0, q];
   const path = () => cornerPath(ctx, x, y, w, h, radii);
-  ctx.save();
-  ctx.shadowColor = "rgba(0,0,0,0.35)";
-  ctx.shadowBlur = 0.05 * m;
-  path();
-  ctx.fillStyle = "#000000";
-  ctx.fill();
-  ctx.restore();
+  castShadow(
+    ctx,
+    { color: "rgba(0,0,0,0.35)", blur: 0.05 * m, offsetX: 0, offsetY: 0 },
+    (g) => {
+      cornerPath(g, x, y, w, h, radii);
+      g.fillStyle = "#000000";
+      g.fill();
+    },
+    { x, y, w, h },
+  );
   ctx.save();
   path();
   ctx.clip();
   const picture = mediaPicture(env, s, 0);
-  if (picture) drawCover(ctx, picture, x, y, w, h, pushIn(s, local));
+  const z = pushIn(s, local);
+  if (picture) drawCover(ctx, picture, x, y, w, h, z, 0.5, 0.5, pushQuality(z));
   else drawMediaPlaceholder(ctx, x, y, w, h, 0, palette, "Add a picture");
   const e = unit(s.scrim);
   if (e > 0.005) {

@@ -4,10 +4,9 @@ import { easeOutCubic } from "../../../../base/easing";
 import { clamp01 } from "../../../../base/math";
 import type { Section } from "../../../../model/elements/section";
 import type { RenderEnv } from "../../../env";
-import { roundRectPath } from "../../../text/path";
 import type { Ctx2D, Rect, SizedSource } from "../../../types";
 import type { KindDrawer } from "../drawSection";
-import { applyMediaShadow, drawMediaPlaceholder, drawMediaTile, strokeHairline } from "../media";
+import { drawMediaPlaceholder, drawMediaTile, strokeHairline } from "../media";
 import { drawAnimatedParagraph } from "../motion";
 import { sectionState } from "../state";
 import { fract, mulAlpha, sectionFont, type SectionPalette } from "../util";
@@ -15,6 +14,7 @@ import {
   blockEntrance,
   captionPill,
   fitInside,
+  mediaShadowPlate,
   headingLine,
   mediaPicture,
   mediaRadiusPx,
@@ -43,12 +43,7 @@ export function drawEnteringTile(
   ctx.save();
   mulAlpha(ctx, alpha);
   withEntrance(ctx, st, r.x + r.w / 2, r.y + r.h / 2, r, 0.1 * R, (g) => {
-    g.save();
-    applyMediaShadow(g, section);
-    roundRectPath(g, r.x, r.y, r.w, r.h, radius);
-    g.fillStyle = "#000000";
-    g.fill();
-    g.restore();
+    mediaShadowPlate(g, section, r, radius);
     drawMediaTile(g, picture, r.x, r.y, r.w, r.h, radius, section.mediaFit, palette);
     strokeHairline(g, r.x, r.y, r.w, r.h, radius, section);
     if (caption) {

@@ -294,7 +294,9 @@ describe("drawing", () => {
     const drawnWidths = (animSpeed: number, local: number) =>
       replayDraws(draw(fromTemplate("gallery", { mediaLayout: "sequence", media: pics(3), duration: 6, animSpeed }), local).calls)
         .filter((d) => d.name === "drawImage")
-        .map((d) => (d.args[0] as { width: number }).width);
+        .map((d) => (d.args[0] as { width: number }).width)
+        // The pictures, not the work canvases their shadows are painted on.
+        .filter((w) => w >= 300 && w < 340);
     expect(drawnWidths(3, 2.5)).toEqual([301]);
     expect(drawnWidths(0.25, 2.5)).toEqual([301]);
     expect(drawnWidths(3, 1.9)).toEqual([300]);

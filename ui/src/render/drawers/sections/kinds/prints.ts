@@ -5,11 +5,11 @@ import { fontSpec } from "../../../text/font";
 import { roundRectPath } from "../../../text/path";
 import type { Ctx2D, Rect } from "../../../types";
 import type { KindDrawer } from "../drawSection";
-import { applyMediaShadow, drawCover } from "../media";
+import { drawCover } from "../media";
 import { fillTitleText } from "../motion";
 import { sectionState } from "../state";
 import { anchorX, isLightPalette, mulAlpha, rgba, sectionFont, unit } from "../util";
-import { headingLine, mediaPicture, progress, share } from "./common";
+import { castShadow, headingLine, mediaPicture, mediaShadowSpec, progress, share } from "./common";
 
 const TILTS_DEG = [-5, 4, -3, 5, -4, 3];
 
@@ -63,12 +63,16 @@ export const drawPolaroid: KindDrawer = (ctx, W, _H, s, palette, c, box, env) =>
     ctx.rotate(((TILTS_DEG[j % 6] * Math.PI) / 180) * (0.4 + 0.6 * b));
     ctx.scale(0.85 + 0.15 * b, 0.85 + 0.15 * b);
     const [x, y] = [-g / 2, -h / 2];
-    ctx.save();
-    applyMediaShadow(ctx, s);
-    ctx.shadowColor = `rgba(0,0,0,${(0.45 * Math.max(0.3, unit(s.mediaShadow))).toFixed(3)})`;
-    ctx.fillStyle = "#fbfaf6";
-    ctx.fillRect(x, y, g, h);
-    ctx.restore();
+    const paperShadow = { ...mediaShadowSpec(s), color: `rgba(0,0,0,${(0.45 * Math.max(0.3, unit(s.mediaShadow))).toFixed(3)})` };
+    castShadow(
+      ctx,
+      paperShadow,
+      (p) => {
+        p.fillStyle = "#fbfaf6";
+        p.fillRect(x, y, g, h);
+      },
+      { x, y, w: g, h },
+    );
     const paper = ctx.createLinearGradient(0, y, 0, y + h);
     paper.addColorStop(0, "rgba(0,0,0,0)");
     paper.addColorStop(1, "rgba(0,0,0,0.05)");
@@ -127,11 +131,16 @@ export const drawFilmstrip: KindDrawer = (ctx, W, H, s, palette, c, box, env, lo
   // The film, one frame width past both ends; only what can show is drawn.
   const [fx0, fx1] = [Math.max(x0 - fw, -fw), Math.min(x0 + S + fw, W + fw)];
   if (fx1 > fx0) {
-    ctx.save();
-    applyMediaShadow(ctx, s);
-    ctx.fillStyle = "#0e0e11";
-    ctx.fillRect(x0 - fw, top, S + 2 * fw, h);
-    ctx.restore();
+    const film = { x: fx0, y: top, w: fx1 - fx0, h };
+    castShadow(
+      ctx,
+      mediaShadowSpec(s),
+      (p) => {
+        p.fillStyle = "#0e0e11";
+        p.fillRect(film.x, film.y, film.w, film.h);
+      },
+      film,
+    );
     const u = 0.055 * h;
     const pitch = 2.2 * u;
     ctx.fillStyle = rgba(palette.text, isLightPalette(palette) ? 0.85 : 0.22);
