@@ -12,7 +12,7 @@ import type { SectionPalette } from "../util";
 import {
   blockAnim,
   captionPill,
-  castShadow,
+  shadowedRoundRect,
   mediaShadowPlate,
   mediaShadowSpec,
   headingLine,
@@ -107,16 +107,7 @@ export const drawDevice: KindDrawer = (ctx, W, H, s, palette, c, box, env) => {
 
 /** Fills the body's rounded rectangle casting the media shadow. */
 function shadowedBody(ctx: Ctx2D, s: Section, r: Rect, radius: number, fill: string): void {
-  castShadow(
-    ctx,
-    mediaShadowSpec(s),
-    (g) => {
-      roundRectPath(g, r.x, r.y, r.w, r.h, radius);
-      g.fillStyle = fill;
-      g.fill();
-    },
-    r,
-  );
+  shadowedRoundRect(ctx, mediaShadowSpec(s), r, radius, fill);
 }
 
 function screen(ctx: Ctx2D, picture: SizedSource | undefined, r: Rect, radius: number, palette: SectionPalette): void {

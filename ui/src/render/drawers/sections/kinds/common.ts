@@ -113,18 +113,56 @@ export function castShadow(ctx: Ctx2D, shadow: ShadowSpec, shape: (g: Ctx2D) => 
   ctx.restore();
 }
 
+const SPRITES = "section-shadow-sprites";
+const MAX_SPRITES = 32;
+
+/**
+ * Fills a rounded rectangle casting `shadow`, the shadow laid from a sprite drawn once per size:
+ * a wide canvas shadow of a picture-sized plate costs milliseconds every frame, a blit almost
+ * nothing. The sprite is drawn in the caller's coordinates, so it follows their transform.
+ */
+export function shadowedRoundRect(ctx: Ctx2D, shadow: ShadowSpec, r: Rect, radius: number, fill: string): void {
+  const plate = (g: Ctx2D) => {
+    roundRectPath(g, r.x, r.y, r.w, r.h, radius);
+    g.fillStyle = fill;
+    g.fill();
+  };
+  const env = sectionState.env;
+  const pad = Math.ceil(1.5 * shadow.blur) + 2;
+  const [sw, sh] = [Math.ceil(r.w) + 2 * pad, Math.ceil(r.h) + 2 * pad];
+  if (!env || !(shadow.blur > 0.5) || !(r.w > 0 && r.h > 0) || sw * sh > 16e6) {
+    castShadow(ctx, shadow, plate, r);
+    return;
+  }
+  const key = `${sw}x${sh} ${radius.toFixed(1)} ${shadow.blur.toFixed(1)} ${shadow.color}`;
+  const sprites = env.cache<Ctx2D | null>(SPRITES);
+  let sprite = sprites.get(key);
+  if (sprite === undefined) {
+    sprite = env.canvas(sw, sh);
+    if (sprite) {
+      // The plate far off the sprite, its shadow moved onto it: only the shadow lands.
+      const away = sw + 10 * pad;
+      sprite.shadowColor = shadow.color;
+      sprite.shadowBlur = shadow.blur;
+      sprite.shadowOffsetX = away;
+      roundRectPath(sprite, pad - away, pad, Math.ceil(r.w), Math.ceil(r.h), radius);
+      sprite.fillStyle = "#000000";
+      sprite.fill();
+    }
+    if (sprites.size >= MAX_SPRITES) sprites.delete(sprites.keys().next().value!);
+    sprites.set(key, sprite);
+  }
+  if (!sprite) {
+    castShadow(ctx, shadow, plate, r);
+    return;
+  }
+  ctx.drawImage(sprite.canvas, r.x - pad + shadow.offsetX, r.y - pad + shadow.offsetY);
+  plate(ctx);
+}
+
 /** A black rounded plate casting the section's media shadow, under a picture. */
 export function mediaShadowPlate(ctx: Ctx2D, section: Section, r: Rect, radius: number): void {
-  castShadow(
-    ctx,
-    mediaShadowSpec(section),
-    (g) => {
-      roundRectPath(g, r.x, r.y, r.w, r.h, radius);
-      g.fillStyle = "#000000";
-      g.fill();
-    },
-    r,
-  );
+  shadowedRoundRect(ctx, mediaShadowSpec(section), r, radius, "#000000");
 }
 
 /** A caption in a dark pill from `top`, placed on cx by `align`. */

@@ -324,7 +324,7 @@ describe("drawing", () => {
     ["polaroid", 0, "#fbfaf6", 3],
   ])("%s with %i pictures draws %s paper %i times", (key, n, fill, want) => {
     const rec = draw(fromTemplate(key, { media: pics(n) }), 4);
-    expect(replayDraws(rec.calls).filter((d) => d.name === "fillRect" && d.fillStyle === fill)).toHaveLength(want);
+    expect(replayDraws(rec.calls).filter((d) => d.name === "fill" && d.fillStyle === fill)).toHaveLength(want);
   });
 
   it("every kind of this set has a drawer, and missing media draw placeholders", () => {

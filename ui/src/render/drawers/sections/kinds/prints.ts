@@ -9,7 +9,7 @@ import { drawCover } from "../media";
 import { fillTitleText } from "../motion";
 import { sectionState } from "../state";
 import { anchorX, isLightPalette, mulAlpha, rgba, sectionFont, unit } from "../util";
-import { castShadow, headingLine, mediaPicture, mediaShadowSpec, progress, share } from "./common";
+import { castShadow, headingLine, mediaPicture, mediaShadowSpec, progress, shadowedRoundRect, share } from "./common";
 
 const TILTS_DEG = [-5, 4, -3, 5, -4, 3];
 
@@ -64,15 +64,7 @@ export const drawPolaroid: KindDrawer = (ctx, W, _H, s, palette, c, box, env) =>
     ctx.scale(0.85 + 0.15 * b, 0.85 + 0.15 * b);
     const [x, y] = [-g / 2, -h / 2];
     const paperShadow = { ...mediaShadowSpec(s), color: `rgba(0,0,0,${(0.45 * Math.max(0.3, unit(s.mediaShadow))).toFixed(3)})` };
-    castShadow(
-      ctx,
-      paperShadow,
-      (p) => {
-        p.fillStyle = "#fbfaf6";
-        p.fillRect(x, y, g, h);
-      },
-      { x, y, w: g, h },
-    );
+    shadowedRoundRect(ctx, paperShadow, { x, y, w: g, h }, 0, "#fbfaf6");
     const paper = ctx.createLinearGradient(0, y, 0, y + h);
     paper.addColorStop(0, "rgba(0,0,0,0)");
     paper.addColorStop(1, "rgba(0,0,0,0.05)");
