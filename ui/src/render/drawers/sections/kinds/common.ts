@@ -156,7 +156,11 @@ export function shadowedRoundRect(ctx: Ctx2D, shadow: ShadowSpec, r: Rect, radiu
     castShadow(ctx, shadow, plate, r);
     return;
   }
+  // A blur has no edges to lose: the sprite is laid without resampling filters, cheap even when turned.
+  ctx.save();
+  ctx.imageSmoothingEnabled = false;
   ctx.drawImage(sprite.canvas, r.x - pad + shadow.offsetX, r.y - pad + shadow.offsetY);
+  ctx.restore();
   plate(ctx);
 }
 
