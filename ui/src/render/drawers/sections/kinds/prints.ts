@@ -2,7 +2,6 @@
 import { easeOutBack, easeOutCubic } from "../../../../base/easing";
 import { clamp01 } from "../../../../base/math";
 import { fontSpec } from "../../../text/font";
-import { roundRectPath } from "../../../text/path";
 import type { Ctx2D, Rect } from "../../../types";
 import type { KindDrawer } from "../drawSection";
 import { drawCover } from "../media";
@@ -137,11 +136,11 @@ export const drawFilmstrip: KindDrawer = (ctx, W, H, s, palette, c, box, env, lo
     const pitch = 2.2 * u;
     ctx.fillStyle = rgba(palette.text, isLightPalette(palette) ? 0.85 : 0.22);
     const first = Math.max(0, Math.floor((fx0 - (x0 - fw)) / pitch));
+    // Every hole in one path and one fill: a fill a hole cost a millisecond or two a frame.
+    ctx.beginPath();
     for (let hx = x0 - fw + first * pitch; hx < fx1; hx += pitch)
-      for (const by of [top + band / 2, top + h - band / 2]) {
-        roundRectPath(ctx, hx, by - u / 2, 1.3 * u, u, 0.25 * u);
-        ctx.fill();
-      }
+      for (const by of [top + band / 2, top + h - band / 2]) ctx.roundRect(hx, by - u / 2, 1.3 * u, u, 0.25 * u);
+    ctx.fill();
   }
   for (let i = 0; i < n; i++) {
     const x = x0 + gap + i * (fw + gap);
