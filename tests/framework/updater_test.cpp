@@ -347,5 +347,18 @@ TEST_F(UpdaterTest, ARecordingStartedDuringTheDownloadKeepsTheProgramAsItIs) {
   EXPECT_EQ(read_file(target()), package());
 }
 
+TEST_F(UpdaterTest, PackagesAbandonedByAnEarlierRunAreClearedAtStartWhileRecentOnesStay) {
+  fs::path abandoned = target_folder() / ".pelko.update-OLD123";
+  fs::path recent = target_folder() / ".pelko.update-NEW456";
+  fs::path other = target_folder() / ".other.update-OLD789";
+  for (const fs::path& path : {abandoned, recent, other}) write_file(path, "part of a package");
+  auto two_hours_ago = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  fs::last_write_time(abandoned, two_hours_ago);
+  fs::last_write_time(other, two_hours_ago);
+  auto app = start_app();
+  EXPECT_EQ(names_in(target_folder()),
+            (std::vector<std::string>{".other.update-OLD789", ".pelko.update-NEW456", "pelko"}));
+}
+
 }  // namespace
 }  // namespace pelko

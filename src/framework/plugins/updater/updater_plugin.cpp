@@ -19,6 +19,30 @@ constexpr std::uint64_t kMaxPackageBytes = 2ull << 30;
 constexpr std::chrono::milliseconds kDefaultCheckTimeout{30000};
 constexpr std::string_view kTarget = "linux";
 
+// A download still running writes at least every stall timeout; older files were left by a run
+// that ended mid-download or before its install.
+constexpr auto kAbandonedAfter = std::chrono::hours(1);
+
+std::string temporary_prefix(const fs::path& target) {
+  std::string prefix(1, '.');
+  prefix += target.filename().string();
+  prefix += ".update-";
+  return prefix;
+}
+
+void remove_abandoned_packages(const fs::path& target) {
+  std::error_code error;
+  std::string prefix = temporary_prefix(target);
+  auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(target.parent_path(), error), end; !error && it != end; it.increment(error)) {
+    if (!it->path().filename().string().starts_with(prefix)) continue;
+    std::error_code ignored;
+    if (!it->is_regular_file(ignored) || ignored) continue;
+    auto written = it->last_write_time(ignored);
+    if (!ignored && now - written > kAbandonedAfter) fs::remove(it->path(), ignored);
+  }
+}
+
 json progress(const json& id, const char* event, json data) {
   return {{"id", id}, {"event", event}, {"data", std::move(data)}};
 }
@@ -57,6 +81,7 @@ Status UpdaterPlugin::start(App& app) {
     options_.target = fs::read_symlink("/proc/self/exe", error);
     if (error) return fail("the running executable cannot be found: " + error.message());
   }
+  remove_abandoned_packages(options_.target);
   https_global_init();
   worker_ = std::thread([this] { run_worker(); });
   return {};
@@ -160,7 +185,7 @@ Status UpdaterPlugin::download(const Invocation& call) {
   if (!key_) return fail(key_.error());
 
   // Beside the target, so that the install is a rename on one file system.
-  fs::path pattern = options_.target.parent_path() / ("." + options_.target.filename().string() + ".update-XXXXXX");
+  fs::path pattern = options_.target.parent_path() / (temporary_prefix(options_.target) + "XXXXXX");
   std::string name = pattern.string();
   UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
   if (!fd.valid()) return fail("the update cannot be stored: " + os_error_text(errno));

@@ -7,7 +7,8 @@
 //   "updater:download" {progressId?} -> null once the package is downloaded and its signature
 //       holds; needs a check that found an update first.
 //   "updater:install" {} -> null, then the program ends (exit code 0) and starts the new one;
-//       refused while a recording runs, with the guard's text.
+//       refused while a recording runs, with the guard's text ("A recording is running. Finish it,
+//       then update.").
 //   "updater:download_and_install" {progressId?} -> both in turn.
 // While downloading, the calling socket alone hears the event "updater://download-progress" with
 // the payload {id: progressId or null, event, data}:
