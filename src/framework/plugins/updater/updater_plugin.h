@@ -10,8 +10,9 @@
 //       refused while a recording runs, with the guard's text ("A recording is running. Finish it,
 //       then update.").
 //   "updater:download_and_install" {progressId?} -> both in turn.
-// While downloading, the calling socket alone hears the event "updater://download-progress" with
-// the payload {id: progressId or null, event, data}:
+// While downloading, the calling socket alone hears the event "updater://download-progress" (sent
+// as any event, {event, payload}, with no "event:listen" needed) with the payload
+// {id: progressId or null, event, data}:
 //   {event: "Started", data: {contentLength: bytes or null}}
 //   {event: "Progress", data: {chunkLength: bytes}}   (the chunks add up to the package's size)
 //   {event: "Finished", data: null}                    (downloaded and verified)
