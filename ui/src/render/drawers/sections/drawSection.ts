@@ -14,6 +14,7 @@ import { drawBlurred } from "../../filterLayer";
 import { layerPlace } from "./layer";
 import { sectionPalette } from "./palette";
 import { pictureFullBleedDrawers, pictureKindDrawers } from "./kinds/pictureKinds";
+import { wordKindDrawers } from "./kinds/wordKinds";
 import { sectionPicture } from "./media";
 import { drawCardPlate } from "./plates";
 import { sectionState, setSectionState } from "./state";
@@ -47,6 +48,7 @@ export type KindDrawer = (
 
 /** The content of each kind; a kind without a drawer shows its background, chrome and logo only. */
 export const kindDrawers: Partial<Record<SectionKind, KindDrawer>> = {
+  ...wordKindDrawers,
   ...pictureKindDrawers,
 };
 

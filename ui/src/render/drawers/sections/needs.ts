@@ -2,6 +2,7 @@
 import type { Section } from "../../../model/elements/section";
 import { fontSpec } from "../../text/font";
 import { effectiveBg } from "./drawSection";
+import { EMOJI_FAMILIES } from "./util";
 
 /** Files a section looks up through the frame's media lookup, in drawing order without repeats. */
 export function sectionFiles(section: Section): string[] {
@@ -14,8 +15,7 @@ export function sectionFiles(section: Section): string[] {
   return files;
 }
 
-/** The face the feature cards write their emoji with. */
-export const EMOJI_FONT = '40.0px "Segoe UI Emoji", "Apple Color Emoji", sans-serif';
+export const EMOJI_FONT = `40.0px ${EMOJI_FAMILIES}`;
 
 /**
  * Font texts for document.fonts.load: the section's face at the weights its kinds write with,

@@ -6,6 +6,9 @@ import { chartColours } from "../../../model/sectionLooks";
 import { fontSpec } from "../../text/font";
 import type { Ctx2D } from "../../types";
 
+/** The faces feature cards and bento tiles write their emoji with. */
+export const EMOJI_FAMILIES = '"Segoe UI Emoji", "Apple Color Emoji", sans-serif';
+
 /** The colours one card draws with. */
 export interface SectionPalette {
   key: string;

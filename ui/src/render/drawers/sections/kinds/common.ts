@@ -1,6 +1,6 @@
-// What the picture and people kinds share: timing, pictures by media index, headings, caption
-// pills and an entrance applied to a whole block.
-import { clamp01 } from "../../../../base/math";
+// What the section kinds share: timing, their items, pictures by media index, headings, caption
+// pills, popping in and an entrance applied to a whole block.
+import { easeOutBack, easeOutCubic } from "../../../../base/easing";
 import type { Section } from "../../../../model/elements/section";
 import { drawBlurred, shadowPainter } from "../../../filterLayer";
 import type { ShadowSpec } from "../../../text/glow";
@@ -8,12 +8,12 @@ import type { RenderEnv } from "../../../env";
 import { roundRectPath } from "../../../text/path";
 import type { Ctx2D, Rect, SizedSource } from "../../../types";
 import { sectionPicture } from "../media";
-import { drawAnimatedLine, sectionEntrance, type EntranceState } from "../motion";
+import { drawAnimatedLine, drawAnimatedParagraph, sectionEntrance, type EntranceState } from "../motion";
 import { sectionState } from "../state";
 import { mulAlpha, sectionFont, unit, type Align, type SectionPalette } from "../util";
 
 /** Progress of something starting at `start` and taking `length` seconds of content time. */
-export const progress = (c: number, start: number, length: number): number => clamp01((c - start) / length);
+export const progress = (c: number, start: number, length: number): number => unit((c - start) / length);
 
 /** The section's media item i as the frame's lookup has it. */
 export function mediaPicture(env: RenderEnv, section: Section, i: number): SizedSource | undefined {
@@ -207,3 +207,63 @@ export function fitInside(r: Rect, w: number, h: number): Rect {
   const [fw, fh] = [w * s, h * s];
   return { x: r.x + (r.w - fw) / 2, y: r.y + (r.h - fh) / 2, w: fw, h: fh };
 }
+
+/** An element popping in at q: alpha × easeOutCubic(q), scaled by easeOutBack(q) about (cx, cy). The caller saves. */
+export function popAbout(ctx: Ctx2D, q: number, cx: number, cy: number): void {
+  mulAlpha(ctx, easeOutCubic(q));
+  const s = easeOutBack(q);
+  ctx.translate(cx, cy);
+  ctx.scale(s, s);
+  ctx.translate(-cx, -cy);
+}
+
+/** Scales about (cx, cy). */
+export function scaleAbout(ctx: Ctx2D, cx: number, cy: number, s: number): void {
+  ctx.translate(cx, cy);
+  ctx.scale(s, s);
+  ctx.translate(-cx, -cy);
+}
+
+/** The entrance the kinds that cannot animate letter by letter use in place of "letters" and "typewriter". */
+export function wholeEntrance(anim: string, instead: "rise" | "pop"): string {
+  return anim === "letters" || anim === "typewriter" ? instead : anim;
+}
+
+/** A heading paragraph in the section's face at weight 700; answers its height. */
+export function headingParagraph(
+  ctx: Ctx2D,
+  s: Section,
+  palette: SectionPalette,
+  text: string,
+  x: number,
+  y: number,
+  size: number,
+  width: number,
+  align: string,
+  p: number,
+  lineGap: number,
+): number {
+  if (!text) return 0;
+  ctx.font = sectionFont(700, size, s.font);
+  return drawAnimatedParagraph(ctx, text, x, y, size, width, palette.text, align, s.anim, p, lineGap, true);
+}
+
+/** A heading line of the given text in the section's face at weight 700. */
+export function headingText(
+  ctx: Ctx2D,
+  s: Section,
+  palette: SectionPalette,
+  text: string,
+  x: number,
+  y: number,
+  size: number,
+  align: string,
+  p: number,
+): void {
+  if (!text) return;
+  ctx.font = sectionFont(700, size, s.font);
+  drawAnimatedLine(ctx, text, x, y, size, palette.text, align, s.anim, p, 0, true);
+}
+
+/** The reference size of the section being drawn. */
+export const refSize = (): number => sectionState.R;
