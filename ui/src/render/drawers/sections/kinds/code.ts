@@ -72,6 +72,7 @@ export const drawCode: KindDrawer = (ctx, W, H, s, palette, c, B) => {
   if (!(st.alpha > 0.003) || !(h > 0)) return;
   const x = (W - w) / 2 + st.dx;
   const y = (H - wh) / 2 + st.dy;
+  ctx.save();
   mulAlpha(ctx, st.alpha);
 
   ctx.save();
@@ -107,8 +108,10 @@ export const drawCode: KindDrawer = (ctx, W, H, s, palette, c, B) => {
   ctx.textAlign = "left";
   typed.shown.forEach((text, l) => {
     const ly = y + bar + 1.1 * h + 1.5 * h * l;
+    const fade = typing ? 1 : easeOutCubic(progress(c, 0.4 + 0.12 * l, 0.4));
+    if (!(fade > 0)) return;
     ctx.save();
-    if (!typing) mulAlpha(ctx, easeOutCubic(progress(c, 0.4 + 0.12 * l, 0.4)));
+    mulAlpha(ctx, fade);
     ctx.font = sectionFont(500, 0.8 * h, "mono");
     ctx.fillStyle = codeWindowColours.lineNumbers;
     ctx.fillText(String(l + 1).padStart(2, " "), x + 0.8 * h, ly);
@@ -125,4 +128,5 @@ export const drawCode: KindDrawer = (ctx, W, H, s, palette, c, B) => {
     }
     ctx.restore();
   });
+  ctx.restore();
 };

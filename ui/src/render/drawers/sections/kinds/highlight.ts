@@ -52,7 +52,7 @@ export const codeColours: Record<CodeMark, string> = {
 
 const KEYWORDS = new Set(codeKeywords);
 // Identifier characters: a number or keyword inside a longer name is part of that name.
-const NUMBER = /(?<![\w$])\d+(?:\.\d+)?(?![\w$])/g;
+const NUMBER = /(?<![\w$.])\d+(?:\.\d+)?(?![\w$])/g;
 const WORD = /[A-Za-z_$][\w$]*/g;
 const QUOTES = new Set(["'", '"', "`"]);
 

@@ -250,7 +250,7 @@ function drawFeatureCard(
   ctx.textAlign = "center";
   ctx.textBaseline = "middle";
   if (emoji) {
-    ctx.font = `${(0.58 * side).toFixed(1)}px ${EMOJI_FAMILIES}`;
+    ctx.font = `400 ${(0.58 * side).toFixed(1)}px ${EMOJI_FAMILIES}`;
     ctx.fillStyle = palette.text;
     ctx.fillText(emoji, x + pad + side / 2, y + pad + side / 2);
   }
