@@ -18,6 +18,8 @@ export interface StandIn {
   italic: boolean;
   /** Unicode range by subset, as the package lists them. */
   unicode: Readonly<Record<string, string>>;
+  /** The packaging its files are read in; woff2 unless said. */
+  format?: "woff" | "woff2";
 }
 
 const PANEL_WEIGHTS = [300, 400, 500, 600, 700, 800, 900];
@@ -28,12 +30,16 @@ export const STAND_INS: readonly StandIn[] = [
   { family: "Cascadia Mono", pkg: "source-code-pro", weights: PANEL_WEIGHTS, italic: true, unicode: sourceCodePro },
   { family: "Consolas", pkg: "inconsolata", weights: PANEL_WEIGHTS, italic: false, unicode: inconsolata },
   { family: "Bahnschrift Condensed", pkg: "barlow-condensed", weights: PANEL_WEIGHTS, italic: true, unicode: barlowCondensed },
-  { family: "Segoe UI Emoji", pkg: "noto-color-emoji", weights: [400], italic: false, unicode: notoColorEmoji },
+  // Its woff2 files load but draw no ink in Chromium's canvas; the woff files draw in colour.
+  { family: "Segoe UI Emoji", pkg: "noto-color-emoji", weights: [400], italic: false, unicode: notoColorEmoji, format: "woff" },
 ];
 
 // Every file the table can name, as a URL of the built page (relative, so that any build root works).
 const FILES = import.meta.glob<string>(
-  "../../node_modules/@fontsource/{open-sans,gelasio,source-code-pro,inconsolata,barlow-condensed,noto-color-emoji}/files/*-{300,400,500,600,700,800,900}-{normal,italic}.woff2",
+  [
+    "../../node_modules/@fontsource/{open-sans,gelasio,source-code-pro,inconsolata,barlow-condensed}/files/*-{300,400,500,600,700,800,900}-{normal,italic}.woff2",
+    "../../node_modules/@fontsource/noto-color-emoji/files/*-400-normal.woff",
+  ],
   { query: "?url", import: "default", eager: true },
 );
 
@@ -43,20 +49,21 @@ export interface FaceSource {
   style: "normal" | "italic";
   unicodeRange: string;
   url: string;
+  format: "woff" | "woff2";
 }
 
 /** One source per family, weight, style and subset; throws when the table names a file the packages lack. */
 export function standInSources(table: readonly StandIn[] = STAND_INS): FaceSource[] {
   const sources: FaceSource[] = [];
-  for (const { family, pkg, weights, italic, unicode } of table)
+  for (const { family, pkg, weights, italic, unicode, format = "woff2" } of table)
     for (const weight of weights)
       for (const style of italic ? (["normal", "italic"] as const) : (["normal"] as const))
         for (const [subset, unicodeRange] of Object.entries(unicode)) {
           // The emoji face's subsets are numbered "[0]", "[1]", … and its files "…-0-400-normal".
-          const name = `${pkg}-${subset.replace(/^\[(\d+)\]$/, "$1")}-${weight}-${style}.woff2`;
+          const name = `${pkg}-${subset.replace(/^\[(\d+)\]$/, "$1")}-${weight}-${style}.${format}`;
           const url = FILES[`../../node_modules/@fontsource/${pkg}/files/${name}`];
           if (url === undefined) throw new Error(`no font file ${name} for ${family}`);
-          sources.push({ family, weight, style, unicodeRange, url });
+          sources.push({ family, weight, style, unicodeRange, url, format });
         }
   return sources;
 }
@@ -70,7 +77,7 @@ export function registerStandInFonts(fonts: FontFaceSet = document.fonts): void 
   registered = true;
   for (const s of standInSources())
     fonts.add(
-      new FontFace(s.family, `url("${s.url}") format("woff2")`, {
+      new FontFace(s.family, `url("${s.url}") format("${s.format}")`, {
         weight: String(s.weight),
         style: s.style,
         unicodeRange: s.unicodeRange,
