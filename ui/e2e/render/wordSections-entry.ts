@@ -20,8 +20,10 @@ export interface Cell {
   t: number;
 }
 
+// Without the wandering light: the card's own drawing is what these sheets show (and flat
+// grounds keep the files small).
 function cellSection(cell: Cell): Section {
-  return { ...sectionFromTemplate(sectionTemplate(cell.key)!, "s", 0), ...cell.patch };
+  return { ...sectionFromTemplate(sectionTemplate(cell.key)!, "s", 0), motion: false, ...cell.patch };
 }
 
 /** Loads every face the cells' sections need, for the characters they hold. */
