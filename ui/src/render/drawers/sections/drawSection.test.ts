@@ -28,9 +28,11 @@ const section = (patch: Partial<Section> = {}): Section => ({ ...sectionDefaults
 const PROJECT = { key: "midnight", blur: 0, dim: 0 };
 const pictures = { "pic.png": { width: 400, height: 200 }, "logo.png": { width: 200, height: 100 } };
 
+// Tests put content of their own in place of the title's; the real drawer goes back after each.
+const titleDrawer = kindDrawers.title;
 afterEach(() => {
   setSectionState(initialSectionState());
-  delete kindDrawers.title;
+  kindDrawers.title = titleDrawer;
 });
 
 function draw(s: Section, local = 1, { W = 640, H = 360, time = 3, prefill = "" } = {}) {
