@@ -6,7 +6,7 @@ export default defineConfig({
   testDir: ".",
   testMatch: /section-kinds\..+\.bench\.ts/,
   outputDir: "../ui/test-results/section-kinds-bench",
-  timeout: 600_000,
+  timeout: 1_800_000,
   workers: 1,
   reporter: [["list"]],
   use: page.use,

@@ -1,6 +1,7 @@
-// Runs inside the page: one template of the word, list, number and chart kinds drawn again and
-// again at one moment at 1920x1080, the whole frame and its kind's drawer alone, timed with the
-// page's clock.
+// Runs inside the page: each template of the word, list, number and chart kinds drawn again and
+// again at its two golden moments at 1920x1080, the whole frame and its kind's drawer alone,
+// timed with the page's clock. The page prints one "bench:figure" line per moment and ends with
+// "bench:done", so the same page runs in Chromium and in the page runner's Qt WebEngine.
 import { pageMedia } from "../ui/src/media/pageMedia";
 import type { Section } from "../ui/src/model/elements/section";
 import {
@@ -42,7 +43,12 @@ export async function loadFonts(urls: Record<string, string>): Promise<void> {
   }
 }
 
-export function run(key: string, t: number, frames = 60): Figures {
+export function run(
+  key: string,
+  t: number,
+  frames = 60,
+  patch: Partial<Section> = {},
+): Figures {
   const canvas = document.createElement("canvas");
   [canvas.width, canvas.height] = [W, H];
   const ctx = canvas.getContext("2d")!;
@@ -90,4 +96,46 @@ export function run(key: string, t: number, frames = 60): Figures {
     sectionState.env = null;
   }
   return { frameMs, kindMs };
+}
+
+const pct = (v: number[], q: number) =>
+  [...v].sort((a, b) => a - b)[
+    Math.min(v.length - 1, Math.floor(q * v.length))
+  ];
+
+/** Every template at min(1.4, 0.4 × duration) and duration − 0.6, printed as console lines. */
+export async function runAll(fonts: Record<string, string>): Promise<void> {
+  const query = new URLSearchParams(location.search);
+  const frames = Number(query.get("frames")) || 60;
+  // Narrowing a run: some templates only, or every section with a patch laid over it.
+  const only = query.get("only")?.split(",");
+  const patch = JSON.parse(query.get("patch") ?? "{}") as Partial<Section>;
+  try {
+    await loadFonts(fonts);
+    const ua =
+      /Chrome\/[\d.]+/.exec(navigator.userAgent)?.[0] ?? navigator.userAgent;
+    console.log(
+      `bench:figure ${JSON.stringify({ name: "engine", value: ua })}`,
+    );
+    for (const { key, duration } of templates().filter(
+      (t) => !only || only.includes(t.key),
+    ))
+      for (const t of [Math.min(1.4, 0.4 * duration), duration - 0.6]) {
+        const f = run(key, t, frames, patch);
+        const value = {
+          p50: pct(f.frameMs, 0.5),
+          p95: pct(f.frameMs, 0.95),
+          kindP50: pct(f.kindMs, 0.5),
+          kindP95: pct(f.kindMs, 0.95),
+        };
+        console.log(
+          `bench:figure ${JSON.stringify({ name: `${key}@${t.toFixed(1)}`, value })}`,
+        );
+        // Let the page breathe between templates, as frames do.
+        await new Promise((r) => setTimeout(r, 0));
+      }
+    console.log("bench:done");
+  } catch (error) {
+    console.log(`bench:fail ${String(error)}`);
+  }
 }

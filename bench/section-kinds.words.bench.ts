@@ -1,64 +1,141 @@
 import { test } from "@playwright/test";
-import { readFileSync } from "node:fs";
+import { spawn } from "node:child_process";
+import { existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import type { Figures } from "./section-kinds.words-entry";
+import { createInterface } from "node:readline";
 
-declare global {
-  interface Window {
-    wordKindsBench: {
-      templates: () => { key: string; duration: number }[];
-      loadFonts: (urls: Record<string, string>) => Promise<void>;
-      run: (key: string, t: number, frames?: number) => Figures;
+interface Moment {
+  p50: number;
+  p95: number;
+  kindP50: number;
+  kindP95: number;
+}
+type Figures = Map<string, Moment | string>;
+
+const repo = join(__dirname, "..");
+const fontUrl = (weight: number) =>
+  `data:font/woff2;base64,${readFileSync(join(repo, "ui", "node_modules", "@fontsource", "manrope", "files", `manrope-latin-${weight}-normal.woff2`)).toString("base64")}`;
+
+function parse(lines: string[]): Figures {
+  const fail = lines.find((l) => l.startsWith("bench:fail"));
+  if (fail) throw new Error(fail);
+  const figures: Figures = new Map();
+  for (const l of lines.filter((l) => l.startsWith("bench:figure "))) {
+    const { name, value } = JSON.parse(l.slice(13)) as {
+      name: string;
+      value: Moment | string;
     };
+    figures.set(name, value);
   }
+  return figures;
 }
 
-const pct = (v: number[], q: number) =>
-  [...v].sort((a, b) => a - b)[
-    Math.min(v.length - 1, Math.floor(q * v.length))
-  ];
-const ms = (v: number) => `${v.toFixed(2)} ms`.padStart(9);
-const fontUrl = (weight: number) =>
-  `data:font/woff2;base64,${readFileSync(join(__dirname, "..", "ui", "node_modules", "@fontsource", "manrope", "files", `manrope-latin-${weight}-normal.woff2`)).toString("base64")}`;
+// The Qt WebEngine half: the program's engine, through the page runner, in a desktop session of its own.
+function inQt(url: string): Promise<Figures | string> {
+  const runner = join(repo, "build", "bench", "pelko_page_runner");
+  if (!existsSync(runner))
+    return Promise.resolve("not built (cmake target pelko_page_runner)");
+  return new Promise((resolve) => {
+    const child = spawn(
+      join(repo, "scripts", "desktop-session"),
+      [runner, url, "900"],
+      { stdio: ["ignore", "pipe", "inherit"] },
+    );
+    const lines: string[] = [];
+    createInterface({ input: child.stdout! }).on("line", (l) => lines.push(l));
+    child.on("exit", (code) => {
+      try {
+        resolve(
+          code === 0
+            ? parse(lines)
+            : `runner ended with ${code}: ${lines.slice(-3).join(" | ")}`,
+        );
+      } catch (error) {
+        resolve(String(error));
+      }
+    });
+  });
+}
 
-test("word, list, number and chart sections at 1920x1080", async ({ page }) => {
+const ms = (v: number | undefined) =>
+  v === undefined ? "-" : `${v.toFixed(1)}`;
+
+test("word, list, number and chart sections at 1920x1080, in Chromium and in Qt WebEngine", async ({
+  page,
+}) => {
   // The page's bundler is an ES module; this file loads as CommonJS outside the page's package.
   const { bundleModule } = await import("../ui/e2e/support/bundle");
-  const script = await bundleModule(
-    join(__dirname, "section-kinds.words-entry.ts"),
-    "wordKindsBench",
+  const { serveMedia } = await import("../ui/e2e/media/server");
+  const fonts = Object.fromEntries(
+    [500, 600, 700].map((w) => [String(w), fontUrl(w)]),
   );
-  await page.setContent("<!doctype html><body></body>");
-  await page.addScriptTag({ content: script });
-  await page.evaluate(
-    (f) => window.wordKindsBench.loadFonts(f),
-    Object.fromEntries([500, 600, 700].map((w) => [String(w), fontUrl(w)])),
-  );
-  const list = await page.evaluate(() => window.wordKindsBench.templates());
-  const lines = [
-    `${"template".padEnd(12)}${"at".padStart(7)}   frame p50 / p95         kind p50 / p95`,
-  ];
-  let [worstFrame, worstKind] = [0, 0];
-  for (const { key, duration } of list)
-    for (const t of [Math.min(1.4, 0.4 * duration), duration - 0.6]) {
-      const f = await page.evaluate(
-        ({ key, t }) => window.wordKindsBench.run(key, t),
-        { key, t },
+  const script =
+    (await bundleModule(
+      join(__dirname, "section-kinds.words-entry.ts"),
+      "wordKindsBench",
+    )) + `\nwindow.wordKindsBench.runAll(${JSON.stringify(fonts)});\n`;
+  const server = await serveMedia(__dirname, script);
+  try {
+    const engines = process.env.PELKO_BENCH_ENGINES ?? "chromium,qt";
+    const query = new URLSearchParams({
+      frames: process.env.PELKO_BENCH_FRAMES ?? "60",
+    });
+    if (process.env.PELKO_BENCH_ONLY)
+      query.set("only", process.env.PELKO_BENCH_ONLY);
+    if (process.env.PELKO_BENCH_PATCH)
+      query.set("patch", process.env.PELKO_BENCH_PATCH);
+    const url = `${server.origin}/?${query}`;
+    let chromium: Figures | string = "left out (PELKO_BENCH_ENGINES)";
+    if (engines.includes("chromium")) {
+      const lines: string[] = [];
+      const done = new Promise<void>((resolve) =>
+        page.on("console", (m) => {
+          lines.push(m.text());
+          if (/^bench:(done|fail)/.test(m.text())) resolve();
+        }),
       );
-      const [frame, kind] = [pct(f.frameMs, 0.95), pct(f.kindMs, 0.95)];
-      [worstFrame, worstKind] = [
-        Math.max(worstFrame, frame),
-        Math.max(worstKind, kind),
-      ];
-      lines.push(
-        `${key.padEnd(12)}${`${t.toFixed(1)} s`.padStart(7)}   ${ms(pct(f.frameMs, 0.5))} /${ms(frame)}   ${ms(pct(f.kindMs, 0.5))} /${ms(kind)}`,
-      );
+      await page.goto(url);
+      await done;
+      chromium = parse(lines);
     }
-  lines.push(
-    `worst p95: whole frame ${ms(worstFrame)}   target: <= 33 ms;   kind drawer ${ms(worstKind)}   target: <= 12 ms`,
-  );
-  lines.push(
-    "Qt WebEngine: not run (this benchmark has no page-runner half yet)",
-  );
-  console.log(lines.join("\n"));
+    const qt = engines.includes("qt")
+      ? await inQt(url)
+      : "left out (PELKO_BENCH_ENGINES)";
+    const names = [
+      ...(typeof chromium === "string"
+        ? typeof qt === "string"
+          ? []
+          : qt.keys()
+        : chromium.keys()),
+    ].filter((n) => n !== "engine");
+    const cell = (f: Figures | string, name: string) => {
+      const m =
+        typeof f === "string" ? undefined : (f.get(name) as Moment | undefined);
+      return `${ms(m?.p95).padStart(6)} ${ms(m?.kindP95).padStart(6)}`;
+    };
+    const worst = (f: Figures | string, key: "p95" | "kindP95") =>
+      typeof f === "string"
+        ? undefined
+        : Math.max(
+            ...names.map((n) => (f.get(n) as Moment | undefined)?.[key] ?? 0),
+          );
+    const engine = (f: Figures | string) =>
+      typeof f === "string" ? "-" : String(f.get("engine"));
+    const out = [
+      `section kinds, 1920x1080: p95 ms of the whole frame and of the kind drawer alone, ${process.env.PELKO_BENCH_FRAMES ?? "60"} frames per moment`,
+      `${"template @ s".padEnd(18)}${"Chromium".padEnd(16)}${"Qt WebEngine".padEnd(16)}`,
+      `${"".padEnd(18)}${"frame   kind".padEnd(16)}${"frame   kind".padEnd(16)}`,
+      ...names.map(
+        (n) =>
+          `${n.padEnd(18)}${cell(chromium, n).padEnd(16)}${cell(qt, n).padEnd(16)}`,
+      ),
+      `${"worst".padEnd(18)}${`${ms(worst(chromium, "p95")).padStart(6)} ${ms(worst(chromium, "kindP95")).padStart(6)}`.padEnd(16)}${`${ms(worst(qt, "p95")).padStart(6)} ${ms(worst(qt, "kindP95")).padStart(6)}`.padEnd(16)}target: frame <= 33 ms, kind <= 12 ms`,
+      `engines: Chromium ${engine(chromium)}, Qt WebEngine ${engine(qt)}`,
+    ];
+    if (typeof chromium === "string") out.push(`Chromium: ${chromium}`);
+    if (typeof qt === "string") out.push(`Qt WebEngine: ${qt}`);
+    console.log(out.join("\n"));
+  } finally {
+    await server.close();
+  }
 });
