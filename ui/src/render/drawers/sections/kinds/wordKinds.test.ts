@@ -5,6 +5,7 @@ import { canvasFaults, replayDraws, type Drawn } from "../../../../testing/canva
 import { recordingContext, type Call } from "../../../../testing/recordingContext";
 import { testEnv } from "../../../../testing/renderEnv";
 import { drawSection } from "../drawSection";
+import { sectionFonts } from "../needs";
 import { initialSectionState, setSectionState } from "../state";
 import { rgba, type SectionPalette } from "../util";
 import { chartSlices } from "./chart";
@@ -493,5 +494,31 @@ describe("recording-context sweep", () => {
         rec.expectRestored();
         expect(canvasFaults(rec.calls)).toEqual([]);
       }
+  });
+});
+
+describe("faces", () => {
+  /** "weight family" of a canvas font text; no weight means 400. */
+  const face = (font: string) => {
+    const m = /^(?:(\d+) )?[\d.]+px (.+)$/.exec(font);
+    return m ? `${m[1] ?? "400"} ${m[2]}` : font;
+  };
+  const cases: [string, Partial<Section>][] = [
+    ...sectionTemplates.filter((t) => t.kind in wordKindDrawers).map((t): [string, Partial<Section>] => [t.key, {}]),
+    ["quote", { font: "nunito", badge: "New" }],
+    ["code", { font: "condensed", anim: "fade" }],
+    ["list", { bullet: "number", badge: "Badge" }],
+    ["stat", { badge: "New", title: "Speed" }],
+  ];
+  // The export waits for the faces the frame plan names: a face drawn but not named would draw as
+  // a fallback in the first frames that use it.
+  it.each(cases)("%s %o draws only with faces the frame plan names", (key, patch) => {
+    const s = template(key, patch);
+    const named = new Set(sectionFonts(s).map(face));
+    const used = new Set<string>();
+    for (const t of [0.6, 1.2, 2, 3, s.duration - 0.3])
+      for (const c of drawWhole(s, t).rec.calls) if (c.name === "font=") used.add(face(String(c.args[0])));
+    used.delete(face("10px sans-serif"));
+    expect([...used].filter((f) => !named.has(f))).toEqual([]);
   });
 });
