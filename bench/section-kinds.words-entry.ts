@@ -12,6 +12,7 @@ import {
 import type { RenderEnv } from "../ui/src/render/env";
 import {
   drawSection,
+  kindDrawers,
   sectionContentTime,
 } from "../ui/src/render/drawers/sections/drawSection";
 import { wordKindDrawers } from "../ui/src/render/drawers/sections/kinds/wordKinds";
@@ -63,7 +64,7 @@ export function run(
     "bench",
     0,
   );
-  const drawer = wordKindDrawers[section.kind]!;
+  const drawer = kindDrawers[section.kind];
   const c = sectionContentTime(section, t);
   const box = { x: 0.1 * W, y: 0.1 * H, w: 0.8 * W, h: 0.8 * H };
   const frameMs: number[] = [];
@@ -89,7 +90,7 @@ export function run(
     ctx.save();
     ctx.textBaseline = "middle";
     start = performance.now();
-    drawer(ctx, W, H, section, palette, c, box, env, t);
+    drawer(ctx, W, H, section, palette, c, box, env, t, t);
     ctx.getImageData(0, 0, 1, 1);
     if (i >= 0) kindMs.push(performance.now() - start);
     ctx.restore();

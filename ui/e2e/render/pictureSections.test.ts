@@ -39,9 +39,8 @@ for (const name of [
     expectGolden(png(await page.evaluate((n) => window.pictureSections.sheets[n](), name)), name);
   });
 
-// The bundled colour-emoji face stores its glyphs as SVG, which Chromium does not draw: its emoji
-// come out empty (measured, but no pixels). Kept as the check a colour face must pass.
-test.fixme("emoji draw in colour: bento tiles, and chat text through its fallback face", async ({ page, picturesPage }) => {
+// A colour-emoji face that is only measured, not drawn, would pass every width check.
+test("emoji draw in colour: bento tiles, and chat text through its fallback face", async ({ page, picturesPage }) => {
   await open(page, picturesPage.url);
   const got = await page.evaluate(() => {
     const P = window.pictureSections;

@@ -47,7 +47,8 @@ export type KindDrawer = (
 ) => void;
 
 /** The content of each kind; a kind without a drawer shows its background, chrome and logo only. */
-export const kindDrawers: Partial<Record<SectionKind, KindDrawer>> = {
+// Every kind has its drawer: the compiler names a kind left without one.
+export const kindDrawers: Record<SectionKind, KindDrawer> = {
   ...wordKindDrawers,
   ...pictureKindDrawers,
 };

@@ -12,7 +12,7 @@ import { drawProfile, drawTestimonial } from "./people";
 import { drawPost } from "./post";
 import { drawFilmstrip, drawPolaroid } from "./prints";
 
-export const pictureKindDrawers: Partial<Record<SectionKind, KindDrawer>> = {
+export const pictureKindDrawers = {
   media: drawMediaKind,
   beforeafter: drawBeforeAfter,
   device: drawDevice,
@@ -27,7 +27,7 @@ export const pictureKindDrawers: Partial<Record<SectionKind, KindDrawer>> = {
   post: drawPost,
   chat: drawChat,
   endcard: drawEndCard,
-};
+} satisfies Partial<Record<SectionKind, KindDrawer>>;
 
 export const pictureFullBleedDrawers: Partial<Record<SectionKind, KindDrawer>> = {
   hero: drawHeroBackdrop,

@@ -4,7 +4,7 @@ import { sectionFromTemplate, sectionTemplate, sectionTemplates } from "../../..
 import { canvasFaults, replayDraws, type Drawn } from "../../../../testing/canvasReplay";
 import { recordingContext, type Call } from "../../../../testing/recordingContext";
 import { testEnv } from "../../../../testing/renderEnv";
-import { drawSection } from "../drawSection";
+import { drawSection, kindDrawers } from "../drawSection";
 import { sectionFonts } from "../needs";
 import { initialSectionState, setSectionState } from "../state";
 import { rgba, type SectionPalette } from "../util";
@@ -69,7 +69,7 @@ function drawKind(s: Section, c: number, { W = 1920, H = 1080, local = c } = {})
   setSectionState({ ...initialSectionState(), R: Math.min(H, 0.75 * W), portrait: H > 1.05 * W, env });
   rec.ctx.textBaseline = "middle";
   const box = { x: 0.1 * W, y: 0.1 * H, w: 0.8 * W, h: 0.8 * H };
-  wordKindDrawers[s.kind]!(rec.ctx, W, H, s, ink, c, box, env, local);
+  kindDrawers[s.kind](rec.ctx, W, H, s, ink, c, box, env, local, local);
   lastCalls = rec.calls;
   rec.expectRestored();
   expect(canvasFaults(rec.calls)).toEqual([]);

@@ -8,7 +8,7 @@ import { drawChecklist, drawList, drawSteps } from "./lists";
 import { drawCountdown, drawKpi, drawStat, drawTimeline } from "./numbers";
 import { drawCards, drawCompare, drawShortcut } from "./panels";
 
-export const wordKindDrawers: Partial<Record<SectionKind, KindDrawer>> = {
+export const wordKindDrawers = {
   title: drawTitle,
   chapter: drawChapter,
   quote: drawQuote,
@@ -24,4 +24,4 @@ export const wordKindDrawers: Partial<Record<SectionKind, KindDrawer>> = {
   chart: drawChart,
   timeline: drawTimeline,
   countdown: drawCountdown,
-};
+} satisfies Partial<Record<SectionKind, KindDrawer>>;
