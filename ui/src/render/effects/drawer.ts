@@ -19,12 +19,25 @@ export interface EffectCall {
   hitMap?: Map<string, unknown>;
 }
 
+/** What a frame drawer is handed: it draws over the whole W × H canvas. */
+export interface FrameCall {
+  env: RenderEnv;
+  W: number;
+  H: number;
+  /** Recording seconds. */
+  t: number;
+  timing: EffectTiming;
+  hitMap?: Map<string, unknown>;
+}
+
 /** Region drawers draw inside the card, frame drawers over the canvas; camera kinds are the compositor's. */
 export type EffectDrawer =
-  { family: "region" | "frame"; draw(ctx: Ctx2D, effect: Effect, call: EffectCall): void } | { family: "camera" };
+  | { family: "region"; draw(ctx: Ctx2D, effect: Effect, call: EffectCall): void }
+  | { family: "frame"; draw(ctx: Ctx2D, effect: Effect, call: FrameCall): void }
+  | { family: "camera" };
 
 /** Stores the on-canvas rectangle of an effect's draggable part for the preview's handle. */
-export function recordHit(call: EffectCall, effect: Effect, rect: Rect): void {
+export function recordHit(call: { hitMap?: Map<string, unknown> }, effect: Effect, rect: Rect): void {
   call.hitMap?.set(effect.id, { ...rect });
 }
 

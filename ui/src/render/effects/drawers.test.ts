@@ -33,7 +33,8 @@ const allFinite = (calls: Call[]) =>
 
 describe("the drawer table", () => {
   it("registers the twelve mark and label kinds as region drawers; every entry's family is its catalogue row's", () => {
-    expect(Object.keys(effectDrawers).sort()).toEqual(
+    const regionKinds = Object.entries(effectDrawers).filter(([, d]) => d!.family === "region");
+    expect(regionKinds.map(([k]) => k).sort()).toEqual(
       [
         "arrow",
         "badge",

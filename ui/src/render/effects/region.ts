@@ -5,14 +5,24 @@ import type { RenderEnv } from "../env";
 import type { Ctx2D, PointerTrack } from "../types";
 import type { EffectDrawer } from "./drawer";
 import type { PictureGeometry } from "./geometry";
+import { drawConfetti } from "./confetti";
 import { drawArrow, drawCallout, drawTooltip } from "./labels";
+import { drawGrade, drawGrain, drawLetterbox, drawLightLeak, drawVignette } from "./looks";
 import { drawCheck, drawFlash, drawNoticeBadge, drawSelection, drawShine, drawTrace, drawUnderline } from "./marks";
 import { drawCounter, drawKeycaps } from "./pills";
+import { drawLowerThird, drawSteps } from "./plates";
+import { drawSticker } from "./sticker";
 import { effectWindow } from "./timing";
 
-const region = (draw: Extract<EffectDrawer, { draw: unknown }>["draw"]): EffectDrawer => ({ family: "region", draw });
+const region = (draw: Extract<EffectDrawer, { family: "region" }>["draw"]): EffectDrawer => ({ family: "region", draw });
+const frame = (draw: Extract<EffectDrawer, { family: "frame" }>["draw"]): EffectDrawer => ({ family: "frame", draw });
+/** Drawn by the compositor itself: a transform round the frame, a pass over it, the split. */
+const camera: EffectDrawer = { family: "camera" };
 
-/** Each kind's drawer; the lens, lift, frame and camera kinds join as they are built. */
+/**
+ * Each kind's drawer: region kinds drawn by drawRegionEffect, frame kinds by drawFrameEffect;
+ * the lens and lift kinds join as they are built.
+ */
 export const effectDrawers: Partial<Record<EffectKind, EffectDrawer>> = {
   callout: region(drawCallout),
   tooltip: region(drawTooltip),
@@ -26,6 +36,18 @@ export const effectDrawers: Partial<Record<EffectKind, EffectDrawer>> = {
   flash: region(drawFlash),
   counter: region(drawCounter),
   keys: region(drawKeycaps),
+  sticker: frame(drawSticker),
+  confetti: frame(drawConfetti),
+  lowerthird: frame(drawLowerThird),
+  steps: frame(drawSteps),
+  vignette: frame(drawVignette),
+  letterbox: frame(drawLetterbox),
+  leak: frame(drawLightLeak),
+  grade: frame(drawGrade),
+  grain: frame(drawGrain),
+  shake: camera,
+  glitch: camera,
+  split: camera,
 };
 
 /** Below this an effect's envelope is invisible and it is skipped. */

@@ -1,0 +1,209 @@
+// Looks over the whole frame: a vignette, letterbox bars, a light leak, a colour grade and film
+// grain. Each fades itself in and out by the effect's envelope.
+import { hexToRgb } from "../../base/color";
+import { easeOutCubic } from "../../base/easing";
+import { clamp01 } from "../../base/math";
+import type { Effect } from "../../model/elements/effect";
+import type { Ctx2D } from "../types";
+import type { FrameCall } from "./drawer";
+import { copyFrame } from "./frameCopy";
+import { signedHash } from "./noise";
+
+/** Below this a look is invisible and is not drawn. */
+const MIN_AMOUNT = 0.005;
+
+/** The colour at an opacity for a gradient stop; a colour that is not hex takes the kind's own. */
+export function stopColour(colour: string, alpha: number, fallback: string): string {
+  const [r, g, b] = hexToRgb(colour) ?? hexToRgb(fallback) ?? [0, 0, 0];
+  return `rgba(${r},${g},${b},${Math.min(1, Math.max(0, alpha)).toFixed(4)})`;
+}
+
+export function drawVignette(ctx: Ctx2D, e: Effect, { W, H, timing }: FrameCall): void {
+  const c2 = easeOutCubic(timing.weight) * clamp01(e.dim);
+  if (!(c2 >= MIN_AMOUNT)) return;
+  const soft = clamp01(e.softness);
+  const gradient = ctx.createRadialGradient(
+    W / 2,
+    H / 2,
+    Math.min(W, H) * (0.25 + 0.3 * (1 - soft)),
+    W / 2,
+    H / 2,
+    0.62 * Math.hypot(W, H),
+  );
+  gradient.addColorStop(0, stopColour(e.color, 0, "#000000"));
+  for (let i = 1; i <= 6; i++) {
+    const g = i / 6;
+    gradient.addColorStop(g, stopColour(e.color, c2 * g * g * (3 - 2 * g), "#000000"));
+  }
+  ctx.save();
+  ctx.fillStyle = gradient;
+  ctx.fillRect(0, 0, W, H);
+  ctx.restore();
+}
+
+/** Height of each letterbox bar in pixels. */
+export const letterboxHeight = (e: Pick<Effect, "size">, H: number, weight: number): number =>
+  H * clamp01(e.size) * 0.4 * easeOutCubic(weight);
+
+export function drawLetterbox(ctx: Ctx2D, e: Effect, { W, H, timing }: FrameCall): void {
+  const d = letterboxHeight(e, H, timing.weight);
+  if (!(d >= 0.5)) return;
+  ctx.save();
+  ctx.fillStyle = e.color;
+  ctx.fillRect(0, 0, W, d);
+  ctx.fillRect(0, H - d, W, d);
+  // A faint edge on each bar's inner row.
+  ctx.fillStyle = "rgba(255,255,255,0.08)";
+  ctx.fillRect(0, d - 1, W, 1);
+  ctx.fillRect(0, H - d, W, 1);
+  ctx.restore();
+}
+
+/** Fills the part of the canvas a radial gradient of radius r about (x, y) can reach. */
+function fillDisc(ctx: Ctx2D, W: number, H: number, x: number, y: number, r: number): void {
+  const [x0, y0] = [Math.max(0, x - r), Math.max(0, y - r)];
+  const [x1, y1] = [Math.min(W, x + r), Math.min(H, y + r)];
+  if (x1 > x0 && y1 > y0) ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+export function drawLightLeak(ctx: Ctx2D, e: Effect, { W, H, t, timing }: FrameCall): void {
+  const c2 = easeOutCubic(timing.weight) * clamp01(e.strength);
+  if (!(c2 >= MIN_AMOUNT)) return;
+  const D = Math.max(W, H);
+  const right = e.corner === "tr" || e.corner === "br";
+  const bottom = e.corner === "bl" || e.corner === "br";
+  const el = t - e.start;
+  const u = 0.3 + 1.2 * clamp01(e.bob);
+  const x = (right ? 1.05 : -0.05) * W + (right ? -1 : 1) * 0.08 * Math.sin(el * u) * W;
+  const y = (bottom ? 1.05 : -0.05) * H + (bottom ? -1 : 1) * 0.06 * Math.cos(0.7 * el * u) * H;
+  const R = D * Math.max(0.2, e.size) * (1 + 0.06 * Math.sin(0.5 * el * u));
+  if (!(R > 0)) return;
+  ctx.save();
+  ctx.globalCompositeOperation = "screen";
+  const light = ctx.createRadialGradient(x, y, 0, x, y, R);
+  light.addColorStop(0, stopColour(e.color, 0.85 * c2, "#ff9a3c"));
+  light.addColorStop(0.35, stopColour(e.color, 0.5 * c2, "#ff9a3c"));
+  light.addColorStop(0.7, stopColour(e.color, 0.16 * c2, "#ff9a3c"));
+  light.addColorStop(1, stopColour(e.color, 0, "#ff9a3c"));
+  ctx.fillStyle = light;
+  // Beyond its radius the gradient is transparent, which "screen" leaves as it is.
+  fillDisc(ctx, W, H, x, y, R);
+  const [hx, hy] = [x + (right ? -0.5 : 0.5) * R, y + (bottom ? -0.35 : 0.35) * R];
+  const core = ctx.createRadialGradient(hx, hy, 0, hx, hy, 0.6 * R);
+  core.addColorStop(0, `rgba(255,255,255,${(0.28 * c2).toFixed(4)})`);
+  core.addColorStop(1, "rgba(255,255,255,0)");
+  ctx.fillStyle = core;
+  fillDisc(ctx, W, H, hx, hy, 0.6 * R);
+  ctx.restore();
+}
+
+export interface GradeLook {
+  key: string;
+  label: string;
+  filter: string;
+  tint?: { colour: string; opacity: number; blend: GlobalCompositeOperation };
+}
+
+/** The looks of a colour grade, in the order the editor offers them. */
+export const gradeLooks: readonly GradeLook[] = [
+  {
+    key: "warm",
+    label: "Warm",
+    filter: "saturate(1.1) contrast(1.03)",
+    tint: { colour: "#ff8a2a", opacity: 0.32, blend: "soft-light" },
+  },
+  {
+    key: "cool",
+    label: "Cool",
+    filter: "saturate(1.05) contrast(1.03)",
+    tint: { colour: "#2a7dff", opacity: 0.32, blend: "soft-light" },
+  },
+  { key: "mono", label: "Mono", filter: "saturate(0) contrast(1.06)" },
+  {
+    key: "faded",
+    label: "Faded",
+    filter: "contrast(0.82) brightness(1.06) saturate(0.85)",
+    tint: { colour: "#d8d4cc", opacity: 0.1, blend: "screen" },
+  },
+  { key: "vivid", label: "Vivid", filter: "saturate(1.45) contrast(1.1)" },
+  {
+    key: "noir",
+    label: "Noir",
+    filter: "saturate(0) contrast(1.35) brightness(0.96)",
+    tint: { colour: "#000000", opacity: 0.1, blend: "multiply" },
+  },
+];
+
+/** The look a grade draws: its variant's, or warm for a variant it does not know. */
+export const gradeLookOf = (variant: string): GradeLook => gradeLooks.find((l) => l.key === variant) ?? gradeLooks[0];
+
+export function drawGrade(ctx: Ctx2D, e: Effect, { env, timing }: FrameCall): void {
+  const c2 = easeOutCubic(timing.weight) * clamp01(e.strength);
+  if (!(c2 >= MIN_AMOUNT)) return;
+  const look = gradeLookOf(e.variant);
+  const copy = copyFrame(ctx, env);
+  if (!copy) return;
+  const { width, height } = ctx.canvas;
+  ctx.save();
+  // The copy is in device pixels: it goes back at the identity, whatever transform the frame is
+  // under (a shake would otherwise lay a shifted, scaled ghost over the frame).
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  const alpha = ctx.globalAlpha;
+  ctx.globalAlpha = alpha * c2;
+  ctx.filter = look.filter;
+  ctx.drawImage(copy.canvas, 0, 0, width, height, 0, 0, width, height);
+  ctx.filter = "none";
+  if (look.tint) {
+    ctx.globalAlpha = alpha * c2 * look.tint.opacity;
+    ctx.globalCompositeOperation = look.tint.blend;
+    ctx.fillStyle = look.tint.colour;
+    ctx.fillRect(0, 0, width, height);
+  }
+  ctx.restore();
+}
+
+const GRAIN_TILE = 256;
+
+/**
+ * The grain tile's grey levels, 96 … 223: a 31-bit linear congruential generator from 7, one step
+ * per pixel in row order. The product passes 2^53, so it is taken modulo 2^32 (Math.imul) and
+ * masked to 31 bits, which keeps the low bits exact.
+ */
+export function grainTileLevels(): Uint8Array {
+  const levels = new Uint8Array(GRAIN_TILE * GRAIN_TILE);
+  let state = 7;
+  for (let i = 0; i < levels.length; i++) {
+    state = (Math.imul(state, 1103515245) + 12345) & 0x7fffffff;
+    levels[i] = 96 + ((state >> 8) % 128);
+  }
+  return levels;
+}
+
+export function drawGrain(ctx: Ctx2D, e: Effect, { env, W, H, t, timing }: FrameCall): void {
+  const c2 = easeOutCubic(timing.weight) * clamp01(e.strength);
+  if (!(c2 >= MIN_AMOUNT)) return;
+  // Not the backdrop's grain: a tile of its own, made once.
+  const tile = env.scratch("effects.grainTile", GRAIN_TILE, GRAIN_TILE);
+  if (!tile) return;
+  if (tile.fresh) {
+    const pixels = tile.ctx.createImageData(GRAIN_TILE, GRAIN_TILE);
+    grainTileLevels().forEach((v, i) => pixels.data.set([v, v, v, 255], i * 4));
+    tile.ctx.putImageData(pixels, 0, 0);
+  }
+  const pattern = ctx.createPattern(tile.canvas, "repeat");
+  if (!pattern) return;
+  const k = ((1 + 2.5 * clamp01(e.scale)) * Math.min(W, H)) / 1080;
+  if (!(k > 0)) return;
+  // The grain jumps 24 times a second.
+  const f = Math.floor(24 * t);
+  const ox = ((signedHash(f) + 1) / 2) * GRAIN_TILE;
+  const oy = ((signedHash(f + 977) + 1) / 2) * GRAIN_TILE;
+  ctx.save();
+  ctx.globalAlpha *= 0.55 * c2;
+  ctx.globalCompositeOperation = "overlay";
+  ctx.scale(k, k);
+  ctx.translate(-ox, -oy);
+  ctx.fillStyle = pattern;
+  ctx.fillRect(ox, oy, W / k + 1, H / k + 1);
+  ctx.restore();
+}
