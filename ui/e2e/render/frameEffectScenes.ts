@@ -226,7 +226,16 @@ export function gradeUnderShake(ctx: CanvasRenderingContext2D, atIdentity: boole
 }
 
 // For the benchmark, which drives the same fixture frame by frame.
-export { drawFixtureCard, drawFrameEffect, drawGlitch, drawSplitEffect, effectFixture, fixtureSource, splitEffectAt };
+export {
+  cameraShakeAt,
+  drawFixtureCard,
+  drawFrameEffect,
+  drawGlitch,
+  drawSplitEffect,
+  effectFixture,
+  fixtureSource,
+  splitEffectAt,
+};
 
 /** One large emoji sticker in the middle, fully in. */
 export function emojiScene(ctx: CanvasRenderingContext2D): void {

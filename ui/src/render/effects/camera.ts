@@ -86,7 +86,8 @@ export function drawGlitch(ctx: Ctx2D, effects: readonly Effect[], W: number, H:
   const src = copy.canvas;
   const u = Math.min(W, H);
   const f = Math.floor(30 * t);
-  const ghost = 0.012 * u * b;
+  // Whole-pixel shifts: a fractional one makes every draw resample the whole frame.
+  const ghost = Math.round(0.012 * u * b);
   ctx.save();
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   const alpha = ctx.globalAlpha;
@@ -96,12 +97,12 @@ export function drawGlitch(ctx: Ctx2D, effects: readonly Effect[], W: number, H:
     ctx.drawImage(src, 0, 0, W, H, shift + ghost, 0, W, H);
     ctx.drawImage(src, 0, 0, W, H, shift - ghost, 0, W, H);
   };
-  ghosts(0);
+  if (ghost > 0) ghosts(0);
   const n = clampRound(e.count, 1, 16);
   for (let i = 0; i < n; i++) {
-    const y = ((signedHash(3 * f + 7 * i) + 1) / 2) * H;
-    const h = Math.max(2, ((signedHash(f + 13 * i) + 1) / 2) * 0.08 * b * H + 2);
-    const shift = signedHash(5 * f + 11 * i) * 0.08 * b * u;
+    const y = Math.round(((signedHash(3 * f + 7 * i) + 1) / 2) * H);
+    const h = Math.round(Math.max(2, ((signedHash(f + 13 * i) + 1) / 2) * 0.08 * b * H + 2));
+    const shift = Math.round(signedHash(5 * f + 11 * i) * 0.08 * b * u);
     // The band is the ghosted frame shifted: the plain copy, then its ghosts, within the band.
     ctx.save();
     ctx.beginPath();
@@ -110,7 +111,7 @@ export function drawGlitch(ctx: Ctx2D, effects: readonly Effect[], W: number, H:
     ctx.globalCompositeOperation = "source-over";
     ctx.globalAlpha = alpha;
     ctx.drawImage(src, 0, 0, W, H, shift, 0, W, H);
-    ghosts(shift);
+    if (ghost > 0) ghosts(shift);
     ctx.restore();
   }
   ctx.globalCompositeOperation = "source-over";

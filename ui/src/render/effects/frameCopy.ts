@@ -6,10 +6,11 @@ import type { Ctx2D } from "../types";
 const FRAME_COPY = "effects.frameCopy";
 
 /**
- * The canvas's device pixels, as they are now, at the top left of the shared copy canvas; null
+ * The canvas's device pixels, as they are now, at the top left of the shared copy canvas, passed
+ * through `filter` on the way (cheaper than filtering a draw that blends onto the frame); null
  * when no 2D context can be had (the caller then skips its pass for the frame).
  */
-export function copyFrame(ctx: Ctx2D, env: RenderEnv): Scratch | null {
+export function copyFrame(ctx: Ctx2D, env: RenderEnv, filter = "none"): Scratch | null {
   const { width, height } = ctx.canvas;
   if (!(width > 0 && height > 0)) return null;
   const work = env.scratch(FRAME_COPY, width, height);
@@ -18,7 +19,7 @@ export function copyFrame(ctx: Ctx2D, env: RenderEnv): Scratch | null {
   q.save();
   q.setTransform(1, 0, 0, 1, 0, 0);
   q.globalAlpha = 1;
-  q.filter = "none";
+  q.filter = filter;
   q.globalCompositeOperation = "copy";
   q.drawImage(ctx.canvas as CanvasImageSource, 0, 0);
   q.restore();

@@ -249,8 +249,12 @@ describe("looks", () => {
   it.each([...gradeLooks.map((l) => [l.key, l] as const), ["sepia (unknown)", gradeLooks[0]] as const])(
     "grade %s draws its look's filter and tint",
     (variant, look) => {
-      const { calls } = draw([effect("grade", { variant: variant.split(" ")[0] })], 2);
-      expect(calls.filter((c) => c.name === "filter=").map((c) => c.args[0])).toEqual([look.filter, "none"]);
+      const env = testEnv();
+      const { calls } = draw([effect("grade", { variant: variant.split(" ")[0] })], 2, { env });
+      // The filter is applied on the way to the frame's copy, which is drawn back.
+      const copy = env.work.get("effects.frameCopy")!.calls;
+      expect(copy.filter((c) => c.name === "filter=").map((c) => c.args[0])).toEqual([look.filter]);
+      expect(calls.filter((c) => c.name === "drawImage")).toHaveLength(1);
       const blends = calls.filter((c) => c.name === "globalCompositeOperation=").map((c) => c.args[0]);
       expect(blends).toEqual(look.tint ? [look.tint.blend] : []);
     },
@@ -475,7 +479,7 @@ describe("every frame and camera effect leaves the context as it found it", () =
       }
   });
 
-  it.each(["grade", "grain", "glitch"] as const)("%s draws nothing without a 2D context for its canvas", (kind) => {
+  it.each(["grade", "grain", "vignette", "glitch"] as const)("%s draws nothing without a 2D context for its canvas", (kind) => {
     const env = testEnv(undefined, { noCanvas: true });
     const r = recordingContext(W, H);
     if (kind === "glitch") drawGlitch(r.ctx, [effect("glitch")], W, H, 2, env.env);

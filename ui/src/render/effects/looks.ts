@@ -18,11 +18,26 @@ export function stopColour(colour: string, alpha: number, fallback: string): str
   return `rgba(${r},${g},${b},${Math.min(1, Math.max(0, alpha)).toFixed(4)})`;
 }
 
-export function drawVignette(ctx: Ctx2D, e: Effect, { W, H, timing }: FrameCall): void {
-  const c2 = easeOutCubic(timing.weight) * clamp01(e.dim);
-  if (!(c2 >= MIN_AMOUNT)) return;
+const VIGNETTE = "effects.vignette";
+
+/**
+ * The vignette at full strength, kept on a work canvas: its stops are the strength times a fixed
+ * curve, so the faded vignette is this picture drawn at that alpha, and a blit costs a fraction of
+ * a full-frame radial gradient.
+ */
+function vignettePicture(env: FrameCall["env"], e: Effect, W: number, H: number) {
+  const work = env.scratch(VIGNETTE, W, H);
+  if (!work) return null;
   const soft = clamp01(e.softness);
-  const gradient = ctx.createRadialGradient(
+  const key = `${W}x${H} ${e.color} ${soft}`;
+  const held = env.cache<string>(VIGNETTE);
+  if (held.get("drawn") === key && !work.fresh) return work;
+  const q = work.ctx;
+  q.save();
+  q.setTransform(1, 0, 0, 1, 0, 0);
+  q.globalAlpha = 1;
+  q.globalCompositeOperation = "copy";
+  const gradient = q.createRadialGradient(
     W / 2,
     H / 2,
     Math.min(W, H) * (0.25 + 0.3 * (1 - soft)),
@@ -33,11 +48,23 @@ export function drawVignette(ctx: Ctx2D, e: Effect, { W, H, timing }: FrameCall)
   gradient.addColorStop(0, stopColour(e.color, 0, "#000000"));
   for (let i = 1; i <= 6; i++) {
     const g = i / 6;
-    gradient.addColorStop(g, stopColour(e.color, c2 * g * g * (3 - 2 * g), "#000000"));
+    gradient.addColorStop(g, stopColour(e.color, g * g * (3 - 2 * g), "#000000"));
   }
+  q.fillStyle = gradient;
+  q.fillRect(0, 0, W, H);
+  q.restore();
+  held.set("drawn", key);
+  return work;
+}
+
+export function drawVignette(ctx: Ctx2D, e: Effect, { env, W, H, timing }: FrameCall): void {
+  const c2 = easeOutCubic(timing.weight) * clamp01(e.dim);
+  if (!(c2 >= MIN_AMOUNT) || !(W >= 1 && H >= 1)) return;
+  const picture = vignettePicture(env, e, Math.ceil(W), Math.ceil(H));
+  if (!picture) return;
   ctx.save();
-  ctx.fillStyle = gradient;
-  ctx.fillRect(0, 0, W, H);
+  ctx.globalAlpha *= c2;
+  ctx.drawImage(picture.canvas, 0, 0, Math.ceil(W), Math.ceil(H), 0, 0, Math.ceil(W), Math.ceil(H));
   ctx.restore();
 }
 
@@ -59,11 +86,11 @@ export function drawLetterbox(ctx: Ctx2D, e: Effect, { W, H, timing }: FrameCall
   ctx.restore();
 }
 
-/** Fills the part of the canvas a radial gradient of radius r about (x, y) can reach. */
-function fillDisc(ctx: Ctx2D, W: number, H: number, x: number, y: number, r: number): void {
-  const [x0, y0] = [Math.max(0, x - r), Math.max(0, y - r)];
-  const [x1, y1] = [Math.min(W, x + r), Math.min(H, y + r)];
-  if (x1 > x0 && y1 > y0) ctx.fillRect(x0, y0, x1 - x0, y1 - y0);
+/** Fills the disc a radial gradient of radius r about (x, y) covers: beyond it the gradient is transparent. */
+function fillDisc(ctx: Ctx2D, x: number, y: number, r: number): void {
+  ctx.beginPath();
+  ctx.arc(x, y, r, 0, 2 * Math.PI);
+  ctx.fill();
 }
 
 export function drawLightLeak(ctx: Ctx2D, e: Effect, { W, H, t, timing }: FrameCall): void {
@@ -87,13 +114,13 @@ export function drawLightLeak(ctx: Ctx2D, e: Effect, { W, H, t, timing }: FrameC
   light.addColorStop(1, stopColour(e.color, 0, "#ff9a3c"));
   ctx.fillStyle = light;
   // Beyond its radius the gradient is transparent, which "screen" leaves as it is.
-  fillDisc(ctx, W, H, x, y, R);
+  fillDisc(ctx, x, y, R);
   const [hx, hy] = [x + (right ? -0.5 : 0.5) * R, y + (bottom ? -0.35 : 0.35) * R];
   const core = ctx.createRadialGradient(hx, hy, 0, hx, hy, 0.6 * R);
   core.addColorStop(0, `rgba(255,255,255,${(0.28 * c2).toFixed(4)})`);
   core.addColorStop(1, "rgba(255,255,255,0)");
   ctx.fillStyle = core;
-  fillDisc(ctx, W, H, hx, hy, 0.6 * R);
+  fillDisc(ctx, hx, hy, 0.6 * R);
   ctx.restore();
 }
 
@@ -141,7 +168,8 @@ export function drawGrade(ctx: Ctx2D, e: Effect, { env, timing }: FrameCall): vo
   const c2 = easeOutCubic(timing.weight) * clamp01(e.strength);
   if (!(c2 >= MIN_AMOUNT)) return;
   const look = gradeLookOf(e.variant);
-  const copy = copyFrame(ctx, env);
+  // Filtered on the way to the copy: the same picture as drawing the copy back under the filter.
+  const copy = copyFrame(ctx, env, look.filter);
   if (!copy) return;
   const { width, height } = ctx.canvas;
   ctx.save();
@@ -150,9 +178,7 @@ export function drawGrade(ctx: Ctx2D, e: Effect, { env, timing }: FrameCall): vo
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   const alpha = ctx.globalAlpha;
   ctx.globalAlpha = alpha * c2;
-  ctx.filter = look.filter;
   ctx.drawImage(copy.canvas, 0, 0, width, height, 0, 0, width, height);
-  ctx.filter = "none";
   if (look.tint) {
     ctx.globalAlpha = alpha * c2 * look.tint.opacity;
     ctx.globalCompositeOperation = look.tint.blend;
@@ -179,9 +205,34 @@ export function grainTileLevels(): Uint8Array {
   return levels;
 }
 
+const GRAIN_SCALED = "effects.grainScaled";
+
+/**
+ * The tile blown up by k once, smoothly and seamlessly (its neighbours drawn round it), so the
+ * frame's fill repeats it pixel for pixel instead of resampling every pixel of the frame.
+ */
+function scaledGrainTile(env: FrameCall["env"], tile: CanvasImageSource, k: number) {
+  const side = Math.max(1, Math.round(GRAIN_TILE * k));
+  const held = env.cache<CanvasImageSource>(GRAIN_SCALED);
+  const known = held.get(String(side));
+  if (known) return known;
+  // A few grain sizes at once at most (one per grain effect on screen).
+  if (held.size >= 4) held.clear();
+  const g = env.canvas(side, side);
+  if (!g) return null;
+  g.imageSmoothingEnabled = true;
+  g.imageSmoothingQuality = "high";
+  for (let dy = -1; dy <= 1; dy++)
+    for (let dx = -1; dx <= 1; dx++) g.drawImage(tile, 0, 0, GRAIN_TILE, GRAIN_TILE, dx * side, dy * side, side, side);
+  held.set(String(side), g.canvas as CanvasImageSource);
+  return g.canvas as CanvasImageSource;
+}
+
 export function drawGrain(ctx: Ctx2D, e: Effect, { env, W, H, t, timing }: FrameCall): void {
   const c2 = easeOutCubic(timing.weight) * clamp01(e.strength);
   if (!(c2 >= MIN_AMOUNT)) return;
+  const k = ((1 + 2.5 * clamp01(e.scale)) * Math.min(W, H)) / 1080;
+  if (!(k > 0)) return;
   // Not the backdrop's grain: a tile of its own, made once.
   const tile = env.scratch("effects.grainTile", GRAIN_TILE, GRAIN_TILE);
   if (!tile) return;
@@ -190,20 +241,18 @@ export function drawGrain(ctx: Ctx2D, e: Effect, { env, W, H, t, timing }: Frame
     grainTileLevels().forEach((v, i) => pixels.data.set([v, v, v, 255], i * 4));
     tile.ctx.putImageData(pixels, 0, 0);
   }
-  const pattern = ctx.createPattern(tile.canvas, "repeat");
+  const scaled = scaledGrainTile(env, tile.canvas, k);
+  const pattern = scaled && ctx.createPattern(scaled, "repeat");
   if (!pattern) return;
-  const k = ((1 + 2.5 * clamp01(e.scale)) * Math.min(W, H)) / 1080;
-  if (!(k > 0)) return;
-  // The grain jumps 24 times a second.
+  // The grain jumps 24 times a second; whole-pixel offsets keep the fill a plain repeat.
   const f = Math.floor(24 * t);
-  const ox = ((signedHash(f) + 1) / 2) * GRAIN_TILE;
-  const oy = ((signedHash(f + 977) + 1) / 2) * GRAIN_TILE;
+  const ox = Math.round(((signedHash(f) + 1) / 2) * GRAIN_TILE * k);
+  const oy = Math.round(((signedHash(f + 977) + 1) / 2) * GRAIN_TILE * k);
   ctx.save();
   ctx.globalAlpha *= 0.55 * c2;
   ctx.globalCompositeOperation = "overlay";
-  ctx.scale(k, k);
   ctx.translate(-ox, -oy);
   ctx.fillStyle = pattern;
-  ctx.fillRect(ox, oy, W / k + 1, H / k + 1);
+  ctx.fillRect(ox, oy, W + 1, H + 1);
   ctx.restore();
 }
