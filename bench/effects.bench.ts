@@ -2,6 +2,7 @@ import { test } from "@playwright/test";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import type * as EffectScenes from "../ui/e2e/render/effectScenes";
+import { frameEffectFigures } from "./effects-frame";
 
 declare global {
   interface Window {
@@ -118,4 +119,10 @@ test("region effects: 120 frames of each kind at 1920x1080", async ({
       ...lines,
     ].join("\n"),
   );
+});
+
+test("frame and camera effects: 120 frames of each kind at 1920x1080", async ({
+  page,
+}) => {
+  console.log(await frameEffectFigures(page, FRAMES));
 });
