@@ -207,7 +207,8 @@ export function drawSplitEffect(
     ctx.stroke();
     ctx.globalAlpha = alpha * 0.7;
     ctx.setLineDash([0.012 * u, 0.008 * u]);
-    const fromLeft = box.x + box.w / 2 < R.x + R.w / 2;
+    // The side is the settled enlargement's, so the guides do not swap sides as the box grows.
+    const fromLeft = E.x + E.w / 2 < R.x + R.w / 2;
     const [rx, bx] = fromLeft ? [R.x, box.x + box.w] : [R.x + R.w, box.x];
     ctx.beginPath();
     ctx.moveTo(rx, R.y);
