@@ -11,6 +11,8 @@ import { drawFrameBacking, drawWindowFrame, frameInsets, frameOuterRadius, isLig
 import { drawKeystrokes } from "./drawers/keystrokes";
 import { drawTextOverlay } from "./drawers/text/drawText";
 import { sectionFonts } from "./drawers/sections/needs";
+import { drawFrameEffect } from "./effects/frame";
+import { EMOJI_FAMILIES } from "./effects/sticker";
 import type { RenderEnv } from "./env";
 import { frameFonts, framePlan } from "./plan";
 import { fontSpec } from "./text/font";
@@ -44,6 +46,9 @@ function trackWith(keys: PointerKey[] = []): PointerTrack {
 
 const sticker = (id: string, file: string, source = "gif", start = 0.5, end = 2): Effect =>
   normalizeEffect({ id, kind: "sticker", start, end, source, file })!;
+const plate = (kind: "lowerthird" | "steps", start = 0.5): Effect =>
+  normalizeEffect({ id: `${kind}-${start}`, kind, start, end: 3, text: "Ada", body: "Engineer" })!;
+const emojiFace = `13px ${EMOJI_FAMILIES}`;
 
 interface Case {
   style?: Partial<ProjectStyle>;
@@ -111,11 +116,17 @@ describe("framePlan", () => {
     ["a titled frame its chrome faces", { style: { frame: "mac" } }, { fonts: chrome }],
     ["an untitled strip nothing", { style: { frame: "strip" } }, {}],
     [
-      "stickers in force, each file once, emoji left out",
+      "stickers in force, each file once, emoji left out (a sticker without a file shows its emoji)",
       { fx: [sticker("a", "party.gif"), sticker("b", "party.gif"), sticker("c", "star.png", "image"), sticker("d", "", "gif")] },
-      { stickers: ["party.gif", "star.png"] },
+      { stickers: ["party.gif", "star.png"], fonts: [emojiFace] },
     ],
-    ["an emoji sticker nothing", { fx: [sticker("a", "x.gif", "emoji")] }, {}],
+    ["an emoji sticker the emoji face", { fx: [sticker("a", "x.gif", "emoji")] }, { fonts: [emojiFace] }],
+    [
+      "a lower third and steps in force their two faces, once",
+      { fx: [plate("lowerthird"), plate("steps"), plate("steps", 1.5)] },
+      { fonts: [caps, fontSpec(600, 13, "manrope")] },
+    ],
+    ["a lower third before its start nothing", { fx: [plate("lowerthird", 1.5)] }, {}],
     [
       "a running overlay section its files and faces",
       { inserts: [logoCard("overlay")] },
@@ -193,6 +204,7 @@ function drawLanded(ctx: Ctx2D, input: FrameInput, env: RenderEnv): void {
   if (S.keystrokes.enabled) drawKeystrokes(ctx, track.keys, t, card.x, card.y, card.w, card.h, S.keystrokes);
 
   drawWindowFrame(ctx, F, R, insets, S, light, minSide);
+  drawFrameEffect(ctx, input.project.fx, W, H, t, env);
   for (const o of input.project.texts) drawTextOverlay(ctx, W, H, o, t, env);
 }
 
@@ -212,6 +224,10 @@ describe("framePlan holds every lookup the landed drawers make", () => {
     ...[{ textStyle: "caps" }, { mode: "all", textStyle: "bar" }, { mode: "text", textStyle: "typewriter" }].flatMap((k) =>
       [0.75, 1, 2.4, 4].map((t) => ({ keystrokes: { enabled: true, ...k }, keys: [...typing, press(2.3, "C", CTRL)], t })),
     ),
+    ...[0.6, 1, 2.9].map((t) => ({
+      fx: [plate("lowerthird"), plate("steps"), sticker("s", "", "emoji"), sticker("p", "party.gif")],
+      t,
+    })),
     // Blurred units draw on work canvases, which take the overlay's font too.
     ...[0.6, 1, 3].map((t) => ({
       texts: [

@@ -6,6 +6,7 @@ import { activeKeyGroup, keystrokeFace } from "./drawers/keystrokes";
 import { textFace } from "./drawers/text/drawText";
 import { overlaySectionsAt } from "./drawers/sections/drawSection";
 import { sectionFiles, sectionFonts } from "./drawers/sections/needs";
+import { frameEffectFonts } from "./effects/frame";
 import { fontSpec } from "./text/font";
 import type { FrameInput } from "./types";
 
@@ -44,6 +45,7 @@ export function framePlan(input: FrameInput): FramePlan {
     add(images, `cur:${S.cursorImage}`);
   for (const e of project.fx)
     if (e.kind === "sticker" && e.source !== "emoji" && e.file !== "" && e.start <= t && t <= e.end) add(stickers, e.file);
+  for (const e of project.fx) if (e.start <= t && t <= e.end) frameEffectFonts(e).forEach((f) => add(fonts, f));
 
   frameFonts(S).forEach((f) => add(fonts, f));
   if (S.keystrokes.enabled) {

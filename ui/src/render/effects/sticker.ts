@@ -8,6 +8,9 @@ import { recordHit, type FrameCall } from "./drawer";
 /** The emoji faces in order; the first is the bundled stand-in, so frames match on every machine. */
 export const EMOJI_FAMILIES = '"Segoe UI Emoji", "Apple Color Emoji", "Noto Color Emoji", sans-serif';
 
+/** A sticker without a picture file shows its emoji. */
+export const stickerShowsEmoji = (e: Pick<Effect, "source" | "file">): boolean => e.source === "emoji" || e.file === "";
+
 export interface StickerMotion {
   scale: number;
   /** Upward is negative, pixels. */
@@ -42,7 +45,7 @@ export function drawSticker(ctx: Ctx2D, e: Effect, call: FrameCall): void {
   const c = Math.min(W, H);
   const p = Math.max(16, e.size * c);
   const [cx, cy] = [e.lx * W, e.ly * H];
-  const wantsMedia = e.source !== "emoji" && e.file !== "";
+  const wantsMedia = !stickerShowsEmoji(e);
   const media = wantsMedia ? env.sticker(e.file) : undefined;
   const width = media ? p * (media.width / Math.max(1, media.height)) : p;
   recordHit(call, e, { x: cx - 0.55 * width, y: cy - 0.55 * p, w: 1.1 * width, h: 1.1 * p });
