@@ -69,8 +69,8 @@ export async function frameEffectFigures(
     "frameEffectScenes",
   );
   const fonts = join(ui, "node_modules", "@fontsource");
-  const data = (file: string) =>
-    `data:font/woff2;base64,${readFileSync(file).toString("base64")}`;
+  const data = (file: string, type = "woff2") =>
+    `data:font/${type};base64,${readFileSync(file).toString("base64")}`;
   const manrope = (w: number) =>
     data(join(fonts, "manrope", "files", `manrope-latin-${w}-normal.woff2`));
   const ranges = JSON.parse(
@@ -78,7 +78,8 @@ export async function frameEffectFigures(
   ) as Record<string, string>;
   const emoji = {
     url: data(
-      join(fonts, "noto-color-emoji", "files", "noto-color-emoji-9-400-normal.woff2"),
+      join(fonts, "noto-color-emoji", "files", "noto-color-emoji-9-400-normal.woff"),
+      "woff",
     ),
     unicodeRange: ranges["[9]"],
   };

@@ -89,16 +89,15 @@ const each = (kind: EffectKind, patches: Partial<Effect>[]) => patches.map((p, i
 
 /** A sheet is a list of tiles, each the effects of one frame: one tile fills 640 × 360, more make a grid of 320 × 180. */
 export const sheets: Record<string, Effect[][]> = {
-  // The motions on picture stickers: the bundled emoji face draws nothing in Chromium (see the emoji probe).
   sticker: [
     all("sticker", [
-      { lx: 0.12, ly: 0.3, motion: "pop", source: "image", file: "star.png" },
-      { lx: 0.32, ly: 0.3, motion: "bounce", source: "image", file: "star.png", bob: 1 },
-      { lx: 0.52, ly: 0.3, motion: "wiggle", source: "image", file: "star.png", bob: 1 },
-      { lx: 0.72, ly: 0.3, motion: "float", source: "image", file: "star.png", bob: 1 },
-      { lx: 0.9, ly: 0.3, motion: "spin", source: "image", file: "star.png", bob: 0.6, rotate: 20 },
-      { lx: 0.2, ly: 0.75, source: "image", file: "star.png", size: 0.2, reverse: true, rotate: -15 },
-      { lx: 0.5, ly: 0.75, source: "gif", file: "rgb.gif", size: 0.12, strength: 0.6 },
+      { lx: 0.12, ly: 0.3, motion: "pop", text: "👍" },
+      { lx: 0.32, ly: 0.3, motion: "bounce", text: "🎉", bob: 1 },
+      { lx: 0.52, ly: 0.3, motion: "wiggle", text: "🔥", bob: 1 },
+      { lx: 0.72, ly: 0.3, motion: "float", text: "👀", bob: 1 },
+      { lx: 0.9, ly: 0.3, motion: "spin", text: "⭐", bob: 0.6, rotate: 20 },
+      { lx: 0.2, ly: 0.75, source: "image", file: "star.png", size: 0.2, reverse: true, rotate: -15, motion: "wiggle" },
+      { lx: 0.5, ly: 0.75, source: "gif", file: "rgb.gif", size: 0.12, strength: 0.6, motion: "bounce" },
       { lx: 0.8, ly: 0.75, source: "image", file: "missing.png" },
     ]),
   ],

@@ -14,7 +14,7 @@ declare global {
 
 let script: string;
 const fontsDir = join(import.meta.dirname, "..", "..", "node_modules", "@fontsource");
-const dataUrl = (file: string) => `data:font/woff2;base64,${readFileSync(file).toString("base64")}`;
+const dataUrl = (file: string, type = "woff2") => `data:font/${type};base64,${readFileSync(file).toString("base64")}`;
 const manrope = (weight: number) => dataUrl(join(fontsDir, "manrope", "files", `manrope-latin-${weight}-normal.woff2`));
 // The scenes' emoji all lie in one subset of the bundled colour-emoji face.
 const emojiRanges = JSON.parse(readFileSync(join(fontsDir, "noto-color-emoji", "unicode.json"), "utf8")) as Record<
@@ -22,7 +22,8 @@ const emojiRanges = JSON.parse(readFileSync(join(fontsDir, "noto-color-emoji", "
   string
 >;
 const emoji = {
-  url: dataUrl(join(fontsDir, "noto-color-emoji", "files", "noto-color-emoji-9-400-normal.woff2")),
+  // The woff file: Chromium's canvas draws its glyphs (the woff2 one's draw nothing).
+  url: dataUrl(join(fontsDir, "noto-color-emoji", "files", "noto-color-emoji-9-400-normal.woff"), "woff"),
   unicodeRange: emojiRanges["[9]"],
 };
 // Red, blue and green frames of 0.1 s each.
@@ -168,10 +169,7 @@ test("a GIF sticker restarts at the effect's start, whatever the GIF's own lengt
   expect(colours).toEqual(["red", "blue", "green", "green"]);
 });
 
-// Known fault of the bundled emoji stand-in: its glyphs are SVG pictures, which Chromium does not
-// draw, and their outlines are empty, so an emoji sticker comes out blank. Drop `fail` once the
-// page bundles a colour-emoji face Chromium draws.
-test.fail("an emoji sticker draws the bundled colour emoji", async ({ page }) => {
+test("an emoji sticker draws the bundled colour emoji", async ({ page }) => {
   await open(page);
   const changed = await page.evaluate(() => {
     const s = window.frameEffectScenes;
