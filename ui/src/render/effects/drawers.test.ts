@@ -32,24 +32,10 @@ const allFinite = (calls: Call[]) =>
   calls.filter((c) => !c.args.every((a) => typeof a !== "number" || Number.isFinite(a))).map((c) => c.name);
 
 describe("the drawer table", () => {
-  it("registers the twelve mark and label kinds as region drawers; every entry's family is its catalogue row's", () => {
-    const regionKinds = Object.entries(effectDrawers).filter(([, d]) => d!.family === "region");
-    expect(regionKinds.map(([k]) => k).sort()).toEqual(
-      [
-        "arrow",
-        "badge",
-        "callout",
-        "check",
-        "counter",
-        "flash",
-        "keys",
-        "selection",
-        "shine",
-        "tooltip",
-        "trace",
-        "underline",
-      ].sort(),
-    );
+  it("registers every region kind of the catalogue as a region drawer; every entry's family is its catalogue row's", () => {
+    const regionKinds = effectCatalogue.filter((r) => r.family === "region").map((r) => r.key);
+    expect(regionKinds).toHaveLength(26);
+    expect(regionKinds.filter((k) => effectDrawers[k]?.family !== "region")).toEqual([]);
     for (const [kind, drawer] of Object.entries(effectDrawers))
       expect(drawer!.family).toBe(effectCatalogue.find((r) => r.key === kind)!.family);
   });
@@ -66,9 +52,9 @@ describe("drawRegionEffect", () => {
     expect(calls.some((c) => c.name === "fill")).toBe(drawn);
   });
 
-  it("ignores frame and camera kinds and kinds without a drawer yet", () => {
-    const others = effectKinds.filter((k) => effectCatalogue.find((r) => r.key === k)!.family !== "region" || !effectDrawers[k]);
-    expect(others.length).toBe(38 - 12);
+  it("ignores frame and camera kinds", () => {
+    const others = effectKinds.filter((k) => effectCatalogue.find((r) => r.key === k)!.family !== "region");
+    expect(others.length).toBe(38 - 26);
     const { calls } = draw(
       others.map((k) => effect(k)),
       1,

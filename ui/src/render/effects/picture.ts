@@ -12,6 +12,19 @@ export function clipToPicture(ctx: Ctx2D, g: PictureGeometry): void {
   ctx.clip();
 }
 
+/**
+ * The region in source-frame pixels. A region stored with a negative width or height is the same
+ * rectangle, as on the canvas.
+ */
+export function regionSource(effect: Pick<Effect, "x" | "y" | "w" | "h">, g: PictureGeometry): Rect {
+  return {
+    x: g.offX + Math.min(effect.x, effect.x + effect.w) * g.vw,
+    y: g.offY + Math.min(effect.y, effect.y + effect.h) * g.vh,
+    w: Math.abs(effect.w) * g.vw,
+    h: Math.abs(effect.h) * g.vh,
+  };
+}
+
 /** The region's own pixels from the source frame at full resolution, whatever the zoom. */
 export function drawRegionCopy(
   ctx: Ctx2D,
@@ -20,12 +33,12 @@ export function drawRegionCopy(
   source: CanvasImageSource,
   rect: Rect,
 ): void {
-  const [sw, sh] = [effect.w * g.vw, effect.h * g.vh];
-  if (!(sw > 0 && sh > 0 && rect.w > 0 && rect.h > 0)) return;
+  const s = regionSource(effect, g);
+  if (!(s.w > 0 && s.h > 0 && rect.w > 0 && rect.h > 0)) return;
   ctx.save();
   ctx.imageSmoothingEnabled = true;
   ctx.imageSmoothingQuality = "high";
-  ctx.drawImage(source, g.offX + effect.x * g.vw, g.offY + effect.y * g.vh, sw, sh, rect.x, rect.y, rect.w, rect.h);
+  ctx.drawImage(source, s.x, s.y, s.w, s.h, rect.x, rect.y, rect.w, rect.h);
   ctx.restore();
 }
 

@@ -8,10 +8,14 @@ import type { PictureGeometry } from "./geometry";
 import { drawConfetti } from "./confetti";
 import { drawArrow, drawCallout, drawTooltip } from "./labels";
 import { drawGrade, drawGrain, drawLetterbox, drawLightLeak, drawVignette } from "./looks";
+import { drawFocus, drawInset, drawLoupe } from "./lenses";
+import { drawColorPop, drawDimmer, drawHover, drawIsolate, drawPopup } from "./lifts";
 import { drawCheck, drawFlash, drawNoticeBadge, drawSelection, drawShine, drawTrace, drawUnderline } from "./marks";
+import { drawBlurIn, drawElastic, drawFlip, drawJolt, drawWiggle } from "./motions";
 import { drawCounter, drawKeycaps } from "./pills";
 import { drawLowerThird, drawSteps } from "./plates";
 import { drawSticker } from "./sticker";
+import { drawReveal } from "./reveal";
 import { effectWindow } from "./timing";
 
 const region = (draw: Extract<EffectDrawer, { family: "region" }>["draw"]): EffectDrawer => ({ family: "region", draw });
@@ -20,10 +24,10 @@ const frame = (draw: Extract<EffectDrawer, { family: "frame" }>["draw"]): Effect
 const camera: EffectDrawer = { family: "camera" };
 
 /**
- * Each kind's drawer: region kinds drawn by drawRegionEffect, frame kinds by drawFrameEffect;
- * the lens and lift kinds join as they are built.
+ * Each kind's drawer: region kinds drawn by drawRegionEffect, frame kinds by drawFrameEffect,
+ * camera kinds by the compositor. Every kind has one: the compiler names a kind left without.
  */
-export const effectDrawers: Partial<Record<EffectKind, EffectDrawer>> = {
+export const effectDrawers: Record<EffectKind, EffectDrawer> = {
   callout: region(drawCallout),
   tooltip: region(drawTooltip),
   arrow: region(drawArrow),
@@ -48,6 +52,21 @@ export const effectDrawers: Partial<Record<EffectKind, EffectDrawer>> = {
   shake: camera,
   glitch: camera,
   split: camera,
+  // Lenses and lifts: the kinds that re-draw the recording's own pixels.
+  reveal: region(drawReveal),
+  loupe: region(drawLoupe),
+  focus: region(drawFocus),
+  inset: region(drawInset),
+  isolate: region(drawIsolate),
+  colorpop: region(drawColorPop),
+  hover: region(drawHover),
+  wiggle: region(drawWiggle),
+  popup: region(drawPopup),
+  flip: region(drawFlip),
+  elastic: region(drawElastic),
+  jolt: region(drawJolt),
+  blurin: region(drawBlurIn),
+  dimmer: region(drawDimmer),
 };
 
 /** Below this an effect's envelope is invisible and it is skipped. */

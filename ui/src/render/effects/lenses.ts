@@ -1,0 +1,232 @@
+// Lenses on the recording: a magnifying loupe, depth of field round a sharp window, and a
+// magnified live copy of a region in a card.
+import { easeOutBack } from "../../base/easing";
+import { clamp01 } from "../../base/math";
+import type { Effect } from "../../model/elements/effect";
+import { pointerAt } from "../camera/pointer";
+import { roundRectPath } from "../text/path";
+import type { Ctx2D, Rect } from "../types";
+import { recordHit, type EffectCall } from "./drawer";
+import { effectAnchor, pictureMapper, regionRect, unitOf } from "./geometry";
+import { strokeCard } from "./lift";
+import { clipToPicture, drawRegionCopy } from "./picture";
+import { bevelEdge, discShadow, roundRectInset, softShadow } from "./shadow";
+import { shapePath } from "./shapes";
+
+const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
+
+/** The picture pixels a loupe centred on (x, y) with half-size (hw, hh) on the canvas shows. */
+export function loupeWindow(call: EffectCall, e: Effect, x: number, y: number, hw: number, hh: number): Rect {
+  const g = call.geometry;
+  const M = 1.4 + 2.2 * clamp01(e.scale);
+  const k = pictureMapper(g).scale;
+  const [sw, sh] = [Math.min(hw / M / k, g.vw / 2), Math.min(hh / M / k, g.vh / 2)];
+  // Clamped inside the picture: near its edge the view slides instead of showing what lies beyond.
+  const px = clamp(g.crop.sx + ((x - g.ox) / g.dw) * g.crop.sw, sw, g.vw - sw);
+  const py = clamp(g.crop.sy + ((y - g.oy) / g.dh) * g.crop.sh, sh, g.vh - sh);
+  return { x: g.offX + px - sw, y: g.offY + py - sh, w: 2 * sw, h: 2 * sh };
+}
+
+export function drawLoupe(ctx: Ctx2D, e: Effect, call: EffectCall): void {
+  const { geometry: g, track, t, timing, source, env } = call;
+  const centre = effectAnchor(e, g, track, t);
+  if (!centre) return;
+  const m = unitOf(g);
+  const r = Math.max(10, 0.5 * e.size * m) * easeOutBack(timing.weight);
+  if (!(r >= 2)) return;
+  const hw = r * (e.shape === "pill" ? 1.7 : 1);
+  const lens = { x: centre.x - hw, y: centre.y - r, w: 2 * hw, h: 2 * r };
+  recordHit(call, e, lens);
+  const view = loupeWindow(call, e, centre.x, centre.y, hw, r);
+  ctx.save();
+  ctx.globalAlpha *= Math.min(1, 1.5 * timing.weight);
+  if (e.shape === "circle") discShadow(ctx, centre.x, centre.y, r, 1);
+  else softShadow(ctx, env, lens, 0.2 * r, 1, m);
+  ctx.save();
+  shapePath(ctx, e.shape, lens.x, lens.y, lens.w, lens.h);
+  ctx.clip();
+  ctx.imageSmoothingEnabled = true;
+  ctx.imageSmoothingQuality = "high";
+  if (view.w > 0 && view.h > 0) ctx.drawImage(source, view.x, view.y, view.w, view.h, lens.x, lens.y, lens.w, lens.h);
+  const gloss = ctx.createLinearGradient(lens.x, lens.y, lens.x + 0.6 * lens.w, lens.y + lens.h);
+  gloss.addColorStop(0, "rgba(255,255,255,0.18)");
+  gloss.addColorStop(0.45, "rgba(255,255,255,0)");
+  gloss.addColorStop(1, "rgba(255,255,255,0)");
+  ctx.fillStyle = gloss;
+  ctx.fillRect(lens.x, lens.y, lens.w, lens.h);
+  const shade = ctx.createRadialGradient(centre.x, centre.y, 0.78 * r, centre.x, centre.y, 1.02 * r);
+  shade.addColorStop(0, "rgba(0,0,0,0)");
+  shade.addColorStop(1, "rgba(0,0,0,0.28)");
+  ctx.fillStyle = shade;
+  ctx.fillRect(lens.x, lens.y, lens.w, lens.h);
+  ctx.restore();
+  const O = Math.max(2, 0.07 * r);
+  ctx.lineJoin = "round";
+  ctx.lineWidth = O;
+  ctx.strokeStyle = e.color.trim() === "" ? "#ffffff" : e.color;
+  shapePath(ctx, e.shape, lens.x + O / 2, lens.y + O / 2, lens.w - O, lens.h - O);
+  ctx.stroke();
+  ctx.lineWidth = 1;
+  ctx.strokeStyle = "rgba(0,0,0,0.25)";
+  shapePath(ctx, e.shape, lens.x + O, lens.y + O, lens.w - 2 * O, lens.h - 2 * O);
+  ctx.stroke();
+  ctx.restore();
+}
+
+const FOCUS_SHARP = "effects.focus.sharp";
+const FOCUS_SOFT = "effects.focus.soft";
+
+/**
+ * Everything but a window goes soft and darker. The blur runs on a quarter-size copy of the card
+ * (with its edges stretched into a margin, so the blur does not darken the card's border), which
+ * is then cut out where the window is and scaled up over the sharp picture.
+ */
+export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
+  const { geometry: g, track, t, timing, source, env } = call;
+  if (!(g.dw > 0 && g.dh > 0 && g.crop.sw > 0 && g.crop.sh > 0)) return;
+  const weight = timing.weight;
+  const m = unitOf(g);
+  const qw = Math.max(8, Math.round(g.dw / 4));
+  const qh = Math.max(8, Math.round(g.dh / 4));
+  const [kx, ky] = [qw / g.dw, qh / g.dh];
+  const b = (1.5 + 9 * clamp01(e.scale)) * weight;
+  const u = Math.ceil(2 * b) + 2;
+  const [W, H] = [qw + 2 * u, qh + 2 * u];
+  const sharp = env.scratch(FOCUS_SHARP, W, H);
+  const soft = env.scratch(FOCUS_SOFT, W, H);
+  if (!sharp || !soft) return;
+
+  // The visible crop, its edge columns and rows stretched over the margin (from the source, as a
+  // canvas drawn onto itself costs a full copy each time).
+  const s = sharp.ctx;
+  s.save();
+  s.setTransform(1, 0, 0, 1, 0, 0);
+  s.globalAlpha = 1;
+  s.globalCompositeOperation = "source-over";
+  s.filter = "none";
+  s.clearRect(0, 0, sharp.canvas.width, sharp.canvas.height);
+  const [sx, sy, sw, sh] = [g.offX + g.crop.sx, g.offY + g.crop.sy, g.crop.sw, g.crop.sh];
+  s.imageSmoothingEnabled = true;
+  s.drawImage(source, sx, sy, sw, sh, u, u, qw, qh);
+  s.imageSmoothingEnabled = false;
+  const [cw, ch] = [sw / qw, sh / qh];
+  const columns: [number, number][] = [
+    [sx, 0],
+    [sx + sw - cw, u + qw],
+  ];
+  const rows: [number, number][] = [
+    [sy, 0],
+    [sy + sh - ch, u + qh],
+  ];
+  for (const [from, to] of columns) s.drawImage(source, from, sy, cw, sh, to, u, u, qh);
+  for (const [from, to] of rows) s.drawImage(source, sx, from, sw, ch, u, to, qw, u);
+  for (const [fx, tx] of columns) for (const [fy, ty] of rows) s.drawImage(source, fx, fy, cw, ch, tx, ty, u, u);
+  s.restore();
+
+  const q = soft.ctx;
+  q.save();
+  q.setTransform(1, 0, 0, 1, 0, 0);
+  q.globalAlpha = 1;
+  q.globalCompositeOperation = "source-over";
+  q.clearRect(0, 0, soft.canvas.width, soft.canvas.height);
+  q.filter = b > 0.3 ? `blur(${b.toFixed(2)}px)` : "none";
+  q.drawImage(sharp.canvas, 0, 0, W, H, 0, 0, W, H);
+  q.filter = "none";
+  const darken = clamp01(e.dim) * weight;
+  if (darken > 0.005) {
+    q.fillStyle = `rgba(0,0,0,${darken})`;
+    q.fillRect(0, 0, W, H);
+  }
+  // The window, in the card's own frame: the quarter canvas covers the card, not the canvas.
+  q.globalCompositeOperation = "destination-out";
+  q.filter = `blur(${0.5 + 10 * clamp01(e.softness)}px)`;
+  q.fillStyle = "#000000";
+  const R = regionRect(e, g);
+  let cut = false;
+  if (e.follow) {
+    const p = pointerAt(track, t);
+    if (p) {
+      const { mapX, mapY } = pictureMapper(g);
+      q.beginPath();
+      q.arc(
+        (mapX(p.x / g.vw) - g.ox) * kx + u,
+        (mapY(p.y / g.vh) - g.oy) * ky + u,
+        Math.max(6, (e.size * m) / 4),
+        0,
+        2 * Math.PI,
+      );
+      cut = true;
+    }
+  } else {
+    const [wx, wy, ww, wh] = [(R.x - g.ox) * kx + u, (R.y - g.oy) * ky + u, R.w * kx, R.h * ky];
+    roundRectPath(q, wx, wy, ww, wh, 0.08 * Math.min(ww, wh));
+    cut = true;
+  }
+  if (cut) q.fill();
+  q.restore();
+
+  ctx.save();
+  clipToPicture(ctx, g);
+  // Low smoothing: the layer is blurred, and "high" costs twice as much for the same look.
+  ctx.imageSmoothingEnabled = true;
+  ctx.imageSmoothingQuality = "low";
+  ctx.drawImage(soft.canvas, 0, 0, W, H, g.ox - u / kx, g.oy - u / ky, W / kx, H / ky);
+  ctx.restore();
+
+  if (!e.follow && e.outline) strokeCard(ctx, R, 0.08 * Math.min(R.w, R.h), e.color, Math.max(1.5, 0.003 * m), 0.85 * weight);
+}
+
+export function drawInset(ctx: Ctx2D, e: Effect, call: EffectCall): void {
+  const { geometry: g, timing, source, env } = call;
+  const m = unitOf(g);
+  const R = regionRect(e, g);
+  const grow = 1.2 + 2.3 * clamp01(e.scale);
+  let [cw, ch] = [R.w * grow, R.h * grow];
+  const fit = Math.min(1, (0.6 * e.pillSize * g.dw) / cw, (0.6 * e.pillSize * g.dh) / ch);
+  if (!(fit > 0) || !(cw > 0 && ch > 0)) return;
+  [cw, ch] = [cw * fit, ch * fit];
+  const { mapX, mapY } = pictureMapper(g);
+  const L = { x: mapX(e.lx), y: mapY(e.ly) };
+  const card = { x: L.x - cw / 2, y: L.y - ch / 2, w: cw, h: ch };
+  recordHit(call, e, card);
+  const k = easeOutBack(clamp01(timing.pin / 0.6));
+  const j = 0.012 * m;
+  ctx.save();
+  ctx.globalAlpha *= Math.min(1, 1.5 * timing.weight);
+  if (e.outline) {
+    const width = Math.max(1.2, 0.0025 * m);
+    strokeCard(ctx, R, 0.006 * m, e.color, width, 0.85);
+    const left = L.x < R.x + R.w / 2;
+    const [rx, cx] = left ? [R.x, card.x + card.w] : [R.x + R.w, card.x];
+    ctx.save();
+    ctx.globalAlpha *= 0.55;
+    ctx.strokeStyle = e.color;
+    ctx.lineWidth = width;
+    ctx.setLineDash([0.01 * m, 0.008 * m]);
+    ctx.beginPath();
+    ctx.moveTo(rx, R.y);
+    ctx.lineTo(cx, card.y);
+    ctx.moveTo(rx, R.y + R.h);
+    ctx.lineTo(cx, card.y + card.h);
+    ctx.stroke();
+    ctx.restore();
+  }
+  if (k > 0.001) {
+    ctx.translate(L.x, L.y);
+    ctx.scale(k, k);
+    ctx.translate(-L.x, -L.y);
+    softShadow(ctx, env, card, j, 1.4 * clamp01(e.strength), m, 0.6 + 1.6 * clamp01(e.softness), 0.4 + 1.2 * clamp01(e.bob));
+    ctx.save();
+    roundRectPath(ctx, card.x, card.y, card.w, card.h, j);
+    ctx.clip();
+    drawRegionCopy(ctx, e, g, source, card);
+    ctx.restore();
+    const border = Math.max(1.5, 0.0035 * m);
+    ctx.strokeStyle = e.color;
+    ctx.lineWidth = border;
+    roundRectPath(ctx, card.x + border / 2, card.y + border / 2, card.w - border, card.h - border, j - border / 2);
+    ctx.stroke();
+    bevelEdge(ctx, roundRectInset(ctx, card, j));
+  }
+  ctx.restore();
+}

@@ -1,0 +1,212 @@
+// Regions that lift off the recording or recede into it: isolate, colour pop, hover, pop up and
+// the dimmer.
+import { easeOutBack, easeOutCubic } from "../../base/easing";
+import { clamp01 } from "../../base/math";
+import type { Effect } from "../../model/elements/effect";
+import { pointerAt } from "../camera/pointer";
+import { roundRectPath } from "../text/path";
+import type { Ctx2D, Rect } from "../types";
+import type { EffectCall } from "./drawer";
+import { pictureMapper, regionRect, unitOf } from "./geometry";
+import { cellsMeeting, drawLiftedCopy, scaledAbout, strokeCard, visiblePart } from "./lift";
+import { clipToPicture, dimAround, drawRegionCopy } from "./picture";
+import { bevelEdge, roundRectInset, softShadow } from "./shadow";
+import { linearWeight } from "./timing";
+
+const raised = (r: Rect, by: number): Rect => ({ ...r, y: r.y - by });
+
+export function drawIsolate(ctx: Ctx2D, e: Effect, call: EffectCall): void {
+  const { geometry: g, timing, env, source } = call;
+  const m = unitOf(g);
+  const d = easeOutCubic(timing.weight);
+  const r = 0.01 * m;
+  const R = regionRect(e, g);
+  dimAround(ctx, env, g, R, r, clamp01(e.dim) * d, clamp01(e.softness));
+  const card = raised(scaledAbout(R, 1 + 0.1 * clamp01(e.scale) * d), 0.006 * m * d);
+  softShadow(ctx, env, card, r, 1.5 * clamp01(e.strength) * d, m, 1.2, 1.2);
+  ctx.save();
+  roundRectPath(ctx, card.x, card.y, card.w, card.h, r);
+  ctx.clip();
+  drawRegionCopy(ctx, e, g, source, card);
+  ctx.restore();
+  if (e.outline) strokeCard(ctx, card, r, e.color, Math.max(1.2, 0.0025 * m), d);
+  bevelEdge(ctx, roundRectInset(ctx, card, r));
+}
+
+const POP_COPY = "effects.colorpop";
+
+/** The device-pixel box of a user-space rectangle under the transform, clamped to the canvas. */
+function deviceBox(ctx: Ctx2D, r: Rect): Rect | null {
+  const t = ctx.getTransform();
+  const xs: number[] = [];
+  const ys: number[] = [];
+  for (const [x, y] of [
+    [r.x, r.y],
+    [r.x + r.w, r.y],
+    [r.x, r.y + r.h],
+    [r.x + r.w, r.y + r.h],
+  ]) {
+    xs.push(t.a * x + t.c * y + t.e);
+    ys.push(t.b * x + t.d * y + t.f);
+  }
+  const x0 = Math.max(0, Math.floor(Math.min(...xs)));
+  const y0 = Math.max(0, Math.floor(Math.min(...ys)));
+  const x1 = Math.min(ctx.canvas.width, Math.ceil(Math.max(...xs)));
+  const y1 = Math.min(ctx.canvas.height, Math.ceil(Math.max(...ys)));
+  return x1 > x0 && y1 > y0 && Number.isFinite(x0 + y0 + x1 + y1) ? { x: x0, y: y0, w: x1 - x0, h: y1 - y0 } : null;
+}
+
+/**
+ * Everything but the region goes grey. The card's pixels as drawn so far (a privacy blur or an
+ * earlier effect included) are copied once, found through the current transform so that a card
+ * under a push or a shake greys in place; the copy is drawn back grey over the card and in colour
+ * over the region, at the identity.
+ */
+export function drawColorPop(ctx: Ctx2D, e: Effect, call: EffectCall): void {
+  const { geometry: g, timing, env } = call;
+  const c = easeOutCubic(timing.weight) * clamp01(e.strength);
+  const canvas = ctx.canvas as (CanvasImageSource & { width: number; height: number }) | undefined;
+  if (!(c >= 0.005) || !canvas || !(canvas.width > 0 && canvas.height > 0)) return;
+  const m = unitOf(g);
+  const r = 0.008 * m;
+  const R = regionRect(e, g);
+  const box = deviceBox(ctx, { x: g.ox, y: g.oy, w: g.dw, h: g.dh });
+  if (!box) return;
+  const copy = env.scratch(POP_COPY, box.w, box.h);
+  if (!copy) return;
+  copy.ctx.save();
+  copy.ctx.setTransform(1, 0, 0, 1, 0, 0);
+  copy.ctx.globalAlpha = 1;
+  copy.ctx.filter = "none";
+  copy.ctx.globalCompositeOperation = "copy";
+  copy.ctx.drawImage(canvas, box.x, box.y, box.w, box.h, 0, 0, box.w, box.h);
+  copy.ctx.restore();
+  const putBack = (filter: string) => {
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.filter = filter;
+    ctx.drawImage(copy.canvas, 0, 0, box.w, box.h, box.x, box.y, box.w, box.h);
+    ctx.restore();
+  };
+  ctx.save();
+  clipToPicture(ctx, g);
+  putBack(`grayscale(${c.toFixed(3)}) contrast(${(1 - 0.08 * c).toFixed(3)})`);
+  ctx.restore();
+  softShadow(ctx, env, R, r, 0.5 * c, m, 1.1, 0.6);
+  ctx.save();
+  roundRectPath(ctx, R.x, R.y, R.w, R.h, r);
+  ctx.clip();
+  putBack("none");
+  ctx.restore();
+  if (e.outline) strokeCard(ctx, R, r, e.color, Math.max(1.2, 0.0025 * m), c);
+  bevelEdge(ctx, roundRectInset(ctx, R, r));
+}
+
+const HOVER_SAMPLES = 6;
+
+/** How far the pointer leans the region, each axis in [−1, 1], averaged over the last quarter second. */
+export function hoverLean(call: EffectCall, R: Rect): { ax: number; ay: number } {
+  const { geometry: g, track, t } = call;
+  const { mapX, mapY } = pictureMapper(g);
+  const [cx, cy] = [R.x + R.w / 2, R.y + R.h / 2];
+  const lean = (d: number, span: number) => (span > 0 ? Math.min(1, Math.max(-1, d / span)) : 0);
+  let [ax, ay, n] = [0, 0, 0];
+  for (let i = 0; i < HOVER_SAMPLES; i++) {
+    const at = t - 0.05 * i;
+    if (at < 0) break;
+    const p = pointerAt(track, at);
+    if (!p) continue;
+    ax += lean(mapX(p.x / g.vw) - cx, 0.9 * R.w);
+    ay += lean(mapY(p.y / g.vh) - cy, 0.9 * R.h);
+    n++;
+  }
+  return n > 0 ? { ax: ax / n, ay: ay / n } : { ax: 0, ay: 0 };
+}
+
+export function drawHover(ctx: Ctx2D, e: Effect, call: EffectCall): void {
+  const { geometry: g, timing, env, source } = call;
+  const m = unitOf(g);
+  const p = easeOutCubic(timing.weight);
+  const r = 0.01 * m;
+  const R = regionRect(e, g);
+  const { ax, ay } = hoverLean(call, R);
+  const b = clamp01(e.bob) * p;
+  const card = raised(scaledAbout(R, 1 + 0.08 * clamp01(e.scale) * p), 0.008 * m * p);
+  const away = 0.012 * m * b;
+  softShadow(ctx, env, { ...card, x: card.x - ax * away, y: card.y - ay * away }, r, 1.4 * clamp01(e.strength) * p, m, 1.3, 1.1);
+  const [cx, cy] = [card.x + card.w / 2, card.y + card.h / 2];
+  ctx.save();
+  ctx.translate(cx, cy);
+  ctx.transform(1 + 0.04 * ax * b, 0.03 * ay * b, 0.03 * ax * b, 1 + 0.04 * ay * b, 0, 0);
+  ctx.translate(-cx, -cy);
+  ctx.save();
+  roundRectPath(ctx, card.x, card.y, card.w, card.h, r);
+  ctx.clip();
+  drawRegionCopy(ctx, e, g, source, card);
+  const f = 0.5 + 0.3 * ax * b;
+  const sheen = ctx.createLinearGradient(card.x, card.y, card.x + card.w, card.y + card.h);
+  sheen.addColorStop(Math.max(0, f - 0.25), "rgba(255,255,255,0)");
+  sheen.addColorStop(clamp01(f), `rgba(255,255,255,${0.12 * p})`);
+  sheen.addColorStop(Math.min(1, f + 0.25), "rgba(255,255,255,0)");
+  ctx.fillStyle = sheen;
+  ctx.fillRect(card.x, card.y, card.w, card.h);
+  ctx.restore();
+  if (e.outline) strokeCard(ctx, card, r, e.color, Math.max(1.2, 0.0025 * m), p);
+  bevelEdge(ctx, roundRectInset(ctx, card, r));
+  ctx.restore();
+}
+
+export function drawPopup(ctx: Ctx2D, e: Effect, call: EffectCall): void {
+  const { geometry: g, env, t } = call;
+  const m = unitOf(g);
+  const d = linearWeight(e, t);
+  const h = easeOutBack(d);
+  const p = easeOutCubic(d);
+  const card = raised(scaledAbout(regionRect(e, g), 1 + 0.6 * clamp01(e.scale) * h), 0.012 * m * p);
+  ctx.save();
+  clipToPicture(ctx, g);
+  dimAround(ctx, env, g, card, 0.008 * m, clamp01(e.dim) * p, 0.5);
+  drawLiftedCopy(ctx, e, call, card, 1.6 * clamp01(e.strength) * p, 1.3, p);
+  if (e.outline) strokeCard(ctx, card, 0.008 * m, e.color, Math.max(1.2, 0.0025 * m), p);
+  ctx.restore();
+}
+
+export function drawDimmer(ctx: Ctx2D, e: Effect, call: EffectCall): void {
+  const { geometry: g, timing, source } = call;
+  const m = unitOf(g);
+  const d = easeOutCubic(timing.weight);
+  const R = regionRect(e, g);
+  ctx.save();
+  clipToPicture(ctx, g);
+  roundRectPath(ctx, R.x, R.y, R.w, R.h, 0.006 * m);
+  ctx.clip();
+  const p = clamp01(e.strength) * d;
+  if (p > 0.01) {
+    ctx.save();
+    ctx.globalAlpha *= p;
+    ctx.filter = "saturate(0)";
+    drawRegionCopy(ctx, e, g, source, R);
+    ctx.restore();
+  }
+  ctx.fillStyle = `rgba(0,0,0,${(clamp01(e.dim) * d).toFixed(3)})`;
+  ctx.fillRect(R.x, R.y, R.w, R.h);
+  const V = visiblePart(R, g);
+  if (e.outline && V) {
+    // Lines x + y = c every `step` from R's left − h; only those crossing the card are drawn.
+    const step = Math.max(6, 0.014 * m);
+    const c0 = R.x - R.h + R.y + R.h;
+    const count = Math.floor((R.w + 2 * R.h) / step) + 1;
+    const [first, last] = cellsMeeting(c0, step, count, V.x + V.y - step, V.x + V.w + V.y + V.h);
+    ctx.globalAlpha *= 0.22 * d;
+    ctx.strokeStyle = "#ffffff";
+    ctx.lineWidth = Math.max(1, 0.002 * m);
+    ctx.beginPath();
+    for (let i = first; i <= last; i++) {
+      const x0 = R.x - R.h + i * step;
+      ctx.moveTo(x0, R.y + R.h);
+      ctx.lineTo(x0 + R.h, R.y);
+    }
+    ctx.stroke();
+  }
+  ctx.restore();
+}
