@@ -1,0 +1,137 @@
+import { expect, test, type Page } from "@playwright/test";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { bundleModule } from "../support/bundle";
+import { expectGolden } from "./golden";
+import type * as LensScenes from "./lensScenes";
+
+declare global {
+  interface Window {
+    lensScenes: typeof LensScenes;
+  }
+}
+
+let script: string;
+const fontUrl = (weight: number) =>
+  `data:font/woff2;base64,${readFileSync(join(import.meta.dirname, "..", "..", "node_modules", "@fontsource", "manrope", "files", `manrope-latin-${weight}-normal.woff2`)).toString("base64")}`;
+
+test.beforeAll(async () => {
+  script = await bundleModule(join(import.meta.dirname, "lensScenes.ts"), "lensScenes");
+});
+
+async function open(page: Page): Promise<void> {
+  await page.setContent("<!doctype html><html><body style='margin:0'></body></html>");
+  await page.addScriptTag({ content: script });
+  await page.evaluate((fonts) => window.lensScenes.prepare(fonts), { 600: fontUrl(600), 700: fontUrl(700), 800: fontUrl(800) });
+}
+
+const SHEETS = [
+  "reveal",
+  "loupe",
+  "focus",
+  "focusFollow",
+  "inset",
+  "isolate",
+  "isolateSoft",
+  "colorpop",
+  "colorpopOutlined",
+  "hover",
+  "wiggle",
+  "popup",
+  "popupPlain",
+  "flip",
+  "elastic",
+  "jolt",
+  "blurin",
+  "dimmer",
+  "revealPixelate",
+  "revealBlur",
+  "revealSolid",
+  "revealDim",
+  "revealReverse",
+];
+const PHASES = ["entrance", "hold", "exit"];
+
+for (const name of SHEETS)
+  test(`${name}: its variants at entrance, hold and exit match their goldens`, async ({ page }) => {
+    await open(page);
+    for (const phase of PHASES) {
+      const dataUrl = await page.evaluate(
+        ({ name, phase }) => {
+          const canvas = document.createElement("canvas");
+          [canvas.width, canvas.height] = [640, 360];
+          window.lensScenes.sheetScene(canvas.getContext("2d")!, 640, 360, name, phase);
+          return canvas.toDataURL("image/png");
+        },
+        { name, phase },
+      );
+      expectGolden(Buffer.from(dataUrl.slice(dataUrl.indexOf(",") + 1), "base64"), `lens-${name}-${phase}`);
+    }
+  });
+
+test("focus keeps the region sharp on a card off the canvas origin and blurs 10 px outside it", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => {
+    const frame = (withFocus: boolean) => {
+      const canvas = document.createElement("canvas");
+      [canvas.width, canvas.height] = [640, 360];
+      const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+      const R = window.lensScenes.focusProbe(ctx, withFocus);
+      return { ctx, R };
+    };
+    const [plain, focused] = [frame(false), frame(true)];
+    const R = focused.R;
+    // Largest channel difference from the plain frame over a 9 × 9 patch, and the patch's contrast.
+    const patch = (x: number, y: number) => {
+      const [a, b] = [plain, focused].map((f) => f.ctx.getImageData(Math.round(x) - 4, Math.round(y) - 4, 9, 9).data);
+      let [diff, lo, hi] = [0, 255, 0];
+      for (let i = 0; i < a.length; i += 4) {
+        diff = Math.max(diff, Math.abs(a[i] - b[i]));
+        lo = Math.min(lo, b[i]);
+        hi = Math.max(hi, b[i]);
+      }
+      return { diff, contrast: hi - lo };
+    };
+    const [cx, cy] = [R.x + R.w / 2, R.y + R.h / 2];
+    return {
+      centre: patch(cx, cy),
+      left: patch(R.x - 10, cy),
+      right: patch(R.x + R.w + 10, cy),
+      above: patch(cx, R.y - 10),
+      below: patch(cx, R.y + R.h + 10),
+    };
+  });
+  expect(got.centre.diff).toBeLessThanOrEqual(2);
+  expect(got.centre.contrast).toBeGreaterThan(200);
+  for (const side of [got.left, got.right, got.above, got.below]) {
+    expect(side.diff).toBeGreaterThan(60);
+    expect(side.contrast).toBeLessThan(120);
+  }
+});
+
+test("colour pop under a push keeps colour only on the region, with one edge", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => {
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [640, 360];
+    const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+    const R = window.lensScenes.colorPopProbe(ctx);
+    const sat = (x: number, y: number) => {
+      const [r, g, b] = ctx.getImageData(Math.round(x), Math.round(y), 1, 1).data;
+      return Math.max(r, g, b) - Math.min(r, g, b);
+    };
+    const cy = R.y + R.h / 2;
+    // Across the region's row, from well left of it (over the green, then white) to well right of it.
+    const row: number[] = [];
+    for (let x = Math.floor(R.x - 40); x <= Math.ceil(R.x + R.w + 40); x++) row.push(sat(x, cy));
+    const coloured = row.map((s) => s > 60);
+    const edges = coloured.map((c, i) => (i > 0 && c !== coloured[i - 1] ? i : -1)).filter((i) => i >= 0);
+    return { R, start: Math.floor(R.x - 40), centre: sat(R.x + R.w / 2, cy), edges, url: canvas.toDataURL("image/png") };
+  });
+  expect(got.centre).toBeGreaterThan(150);
+  // The green keeps its colour from the region's left edge to its right, and is grey on both sides.
+  expect(got.edges).toHaveLength(2);
+  expect(Math.abs(got.start + got.edges[0] - got.R.x)).toBeLessThanOrEqual(2);
+  expect(Math.abs(got.start + got.edges[1] - (got.R.x + got.R.w))).toBeLessThanOrEqual(2);
+  expectGolden(Buffer.from(got.url.slice(got.url.indexOf(",") + 1), "base64"), "lens-colorpop-push");
+});
