@@ -3,6 +3,8 @@
 import type { Effect, EffectKind } from "../../src/model/elements/effect";
 import { newEffect } from "../../src/model/elements/effectCatalogue";
 import { regionRect } from "../../src/render/effects/geometry";
+import { dimAround } from "../../src/render/effects/picture";
+import type { Rect } from "../../src/render/types";
 import { drawRegionEffect } from "../../src/render/effects/region";
 import {
   PICTURE_H,
@@ -182,6 +184,27 @@ export function colorPopProbe(ctx: CanvasRenderingContext2D) {
   ctx.restore();
   const R = regionRect(e, f.geometry);
   return { x: -90 + 0.8 * R.x, y: 35 + 0.8 * R.y, w: 0.8 * R.w, h: 0.8 * R.h };
+}
+
+/**
+ * A white card dimmed round `rect`, and the same card with the quarter-size mask dimAround left
+ * on its work canvas stretched over the whole card, as it was drawn before the plain fill stood
+ * in for it away from the cut-out.
+ */
+export function dimBandProbe(plain: CanvasRenderingContext2D, banded: CanvasRenderingContext2D, rect: Rect, softness: number) {
+  const g = effectFixture(640, 360).geometry;
+  for (const ctx of [plain, banded]) {
+    ctx.fillStyle = "#ffffff";
+    ctx.fillRect(0, 0, 640, 360);
+  }
+  dimAround(banded, env, g, rect, 6, 0.6, softness);
+  const mask = env.scratch("effects.dimAround", 8, 8)!;
+  plain.save();
+  plain.beginPath();
+  plain.rect(g.ox, g.oy, g.dw, g.dh);
+  plain.clip();
+  plain.drawImage(mask.canvas, 0, 0, Math.round(g.dw / 4), Math.round(g.dh / 4), g.ox, g.oy, g.dw, g.dh);
+  plain.restore();
 }
 
 // For the benchmark, which drives the same fixture frame by frame.

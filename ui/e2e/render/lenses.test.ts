@@ -135,3 +135,28 @@ test("colour pop under a push keeps colour only on the region, with one edge", a
   expect(Math.abs(got.start + got.edges[1] - (got.R.x + got.R.w))).toBeLessThanOrEqual(2);
   expectGolden(Buffer.from(got.url.slice(got.url.indexOf(",") + 1), "base64"), "lens-colorpop-push");
 });
+
+test("dimming round a region: the plain fill away from the cut-out matches the stretched quarter mask", async ({ page }) => {
+  await open(page);
+  const worst = await page.evaluate(() => {
+    const make = () => {
+      const canvas = document.createElement("canvas");
+      [canvas.width, canvas.height] = [640, 360];
+      return canvas.getContext("2d", { willReadFrequently: true })!;
+    };
+    const cases: [{ x: number; y: number; w: number; h: number }, number][] = [
+      [{ x: 200.4, y: 120.7, w: 120.3, h: 80.2 }, 0.5],
+      [{ x: 62, y: 42, w: 300, h: 200 }, 1],
+      [{ x: 500, y: 250, w: 200, h: 200 }, 0],
+    ];
+    return cases.map(([rect, softness]) => {
+      const [plain, banded] = [make(), make()];
+      window.lensScenes.dimBandProbe(plain, banded, rect, softness);
+      const [a, b] = [plain, banded].map((c) => c.getImageData(0, 0, 640, 360).data);
+      let most = 0;
+      for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
+      return most;
+    });
+  });
+  for (const most of worst) expect(most).toBeLessThanOrEqual(1);
+});

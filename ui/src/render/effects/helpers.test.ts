@@ -227,6 +227,25 @@ describe("dimAround", () => {
     expect(start[0]).toBeCloseTo(((200 - 60) * qw) / 528, 9);
     expect(start[1]).toBeCloseTo(((120 - 40) * qh) / 297, 9);
     q.expectRestored();
+    // On whole pixels only the band round the cut-out is stretched, through the same mapping.
+    const [sx, sy, sw, sh, dx, dy, dw, dh] = r.calls.find((c) => c.name === "drawImage")!.args.slice(1) as number[];
+    expect([sx, sy, sw, sh]).toEqual([
+      expect.closeTo(((dx - 60) * qw) / 528, 9),
+      expect.closeTo(((dy - 40) * qh) / 297, 9),
+      expect.closeTo((dw * qw) / 528, 9),
+      expect.closeTo((dh * qh) / 297, 9),
+    ]);
+    expect([dx, dy, dw, dh].every(Number.isInteger)).toBe(true);
+    expect(dx).toBeLessThan(200);
+    expect(dx + dw).toBeGreaterThan(320);
+  });
+
+  it("under a fractional transform stretches the whole quarter canvas over the card", () => {
+    const { env } = testEnv();
+    const r = recordingContext(640, 360);
+    r.ctx.translate(0.5, 0);
+    dimAround(r.ctx, env, g, { x: 200, y: 120, w: 120, h: 80 }, 0, 0.6, 0.5);
+    const [qw, qh] = [Math.round(528 / 4), Math.round(297 / 4)];
     expect(r.calls.find((c) => c.name === "drawImage")!.args.slice(1)).toEqual([0, 0, qw, qh, 60, 40, 528, 297]);
   });
 

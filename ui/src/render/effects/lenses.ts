@@ -9,7 +9,7 @@ import type { Ctx2D, Rect } from "../types";
 import { recordHit, type EffectCall } from "./drawer";
 import { effectAnchor, pictureMapper, regionRect, unitOf } from "./geometry";
 import { strokeCard } from "./lift";
-import { clipToPicture, drawRegionCopy } from "./picture";
+import { clipToPicture, drawRegionCopy, onWholePixels } from "./picture";
 import { bevelEdge, discShadow, roundRectInset, softShadow } from "./shadow";
 import { shapePath } from "./shapes";
 
@@ -138,31 +138,46 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
     q.fillRect(0, 0, W, H);
   }
   // The window, in the card's own frame: the quarter canvas covers the card, not the canvas.
-  q.globalCompositeOperation = "destination-out";
-  q.filter = `blur(${0.5 + 10 * clamp01(e.softness)}px)`;
-  q.fillStyle = "#000000";
   const R = regionRect(e, g);
-  let cut = false;
+  let win: Rect | null = null;
+  /** The part of the window its soft edge does not reach, before the shrink by that reach. */
+  let core: Rect | null = null;
+  let path = () => {};
   if (e.follow) {
     const p = pointerAt(track, t);
     if (p) {
       const { mapX, mapY } = pictureMapper(g);
-      q.beginPath();
-      q.arc(
-        (mapX(p.x / g.vw) - g.ox) * kx + u,
-        (mapY(p.y / g.vh) - g.oy) * ky + u,
-        Math.max(6, (e.size * m) / 4),
-        0,
-        2 * Math.PI,
-      );
-      cut = true;
+      const [px, py] = [(mapX(p.x / g.vw) - g.ox) * kx + u, (mapY(p.y / g.vh) - g.oy) * ky + u];
+      const radius = Math.max(6, (e.size * m) / 4);
+      win = { x: px - radius, y: py - radius, w: 2 * radius, h: 2 * radius };
+      const half = radius / Math.SQRT2;
+      core = { x: px - half, y: py - half, w: 2 * half, h: 2 * half };
+      path = () => {
+        q.beginPath();
+        q.arc(px, py, radius, 0, 2 * Math.PI);
+      };
     }
   } else {
-    const [wx, wy, ww, wh] = [(R.x - g.ox) * kx + u, (R.y - g.oy) * ky + u, R.w * kx, R.h * ky];
-    roundRectPath(q, wx, wy, ww, wh, 0.08 * Math.min(ww, wh));
-    cut = true;
+    const w = { x: (R.x - g.ox) * kx + u, y: (R.y - g.oy) * ky + u, w: R.w * kx, h: R.h * ky };
+    win = w;
+    const corner = 0.3 * 0.08 * Math.min(w.w, w.h);
+    core = { x: w.x + corner, y: w.y + corner, w: w.w - 2 * corner, h: w.h - 2 * corner };
+    path = () => roundRectPath(q, w.x, w.y, w.w, w.h, 0.08 * Math.min(w.w, w.h));
   }
-  if (cut) q.fill();
+  const soften = 0.5 + 10 * clamp01(e.softness);
+  // How far the window's soft edge reaches (the blur stops at 3σ).
+  const reach = Math.ceil(3 * soften) + 2;
+  if (win) {
+    // The blur's layer is bounded by the clip: only the window's neighbourhood is blurred.
+    q.beginPath();
+    q.rect(win.x - reach, win.y - reach, win.w + 2 * reach, win.h + 2 * reach);
+    q.clip();
+    q.globalCompositeOperation = "destination-out";
+    q.filter = `blur(${soften}px)`;
+    q.fillStyle = "#000000";
+    path();
+    q.fill();
+  }
   q.restore();
 
   ctx.save();
@@ -170,10 +185,36 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
   // Low smoothing: the layer is blurred, and "high" costs twice as much for the same look.
   ctx.imageSmoothingEnabled = true;
   ctx.imageSmoothingQuality = "low";
-  ctx.drawImage(soft.canvas, 0, 0, W, H, g.ox - u / kx, g.oy - u / ky, W / kx, H / ky);
+  const [ex, ey] = [g.ox - u / kx, g.oy - u / ky];
+  const hole = core && onWholePixels(ctx) ? wholeInside(core, reach, kx, ky, ex, ey) : null;
+  if (!hole) ctx.drawImage(soft.canvas, 0, 0, W, H, ex, ey, W / kx, H / ky);
+  else {
+    // Round the window's clear middle, in four bands meeting on whole pixels: the layer is
+    // transparent there, and the stretched draw is the frame's largest cost.
+    const [x0, y0] = [Math.floor(g.ox), Math.floor(g.oy)];
+    const [x1, y1] = [Math.ceil(g.ox + g.dw), Math.ceil(g.oy + g.dh)];
+    const bands: [number, number, number, number][] = [
+      [x0, y0, x1, hole.y0],
+      [x0, hole.y1, x1, y1],
+      [x0, hole.y0, hole.x0, hole.y1],
+      [hole.x1, hole.y0, x1, hole.y1],
+    ];
+    for (const [a, b, c, d] of bands)
+      if (c > a && d > b)
+        ctx.drawImage(soft.canvas, (a - ex) * kx, (b - ey) * ky, (c - a) * kx, (d - b) * ky, a, b, c - a, d - b);
+  }
   ctx.restore();
 
   if (!e.follow && e.outline) strokeCard(ctx, R, 0.08 * Math.min(R.w, R.h), e.color, Math.max(1.5, 0.003 * m), 0.85 * weight);
+}
+
+/** The whole canvas pixels inside the quarter-canvas rectangle shrunk by `reach`; null when none. */
+function wholeInside(r: Rect, reach: number, kx: number, ky: number, ex: number, ey: number) {
+  const x0 = Math.ceil(ex + (r.x + reach) / kx);
+  const y0 = Math.ceil(ey + (r.y + reach) / ky);
+  const x1 = Math.floor(ex + (r.x + r.w - reach) / kx);
+  const y1 = Math.floor(ey + (r.y + r.h - reach) / ky);
+  return x1 > x0 && y1 > y0 && Number.isFinite(x0 + y0 + x1 + y1) ? { x0, y0, x1, y1 } : null;
 }
 
 export function drawInset(ctx: Ctx2D, e: Effect, call: EffectCall): void {

@@ -42,11 +42,19 @@ export function drawRegionCopy(
   ctx.restore();
 }
 
+/** True when user pixels are device pixels moved by whole pixels: parts drawn there meet without seams. */
+export function onWholePixels(ctx: Ctx2D): boolean {
+  const t = ctx.getTransform();
+  return t.a === 1 && t.b === 0 && t.c === 0 && t.d === 1 && Number.isInteger(t.e) && Number.isInteger(t.f);
+}
+
 const DIM_CANVAS = "effects.dimAround";
 
 /**
- * Darkens the picture round `rect` by `amount`, the cut-out's edge softened by `softness`. Drawn
- * at a quarter of the card's resolution: the blur would cost sixteen times as much at full size.
+ * Darkens the picture round `rect` by `amount`, the cut-out's edge softened by `softness`. The
+ * soft edge is drawn at a quarter of the card's resolution (a blur would cost sixteen times as
+ * much at full size) and stretched over the card; away from the cut-out the darkening is uniform,
+ * so there, on whole pixels, a plain fill stands in for the stretched draw.
  */
 export function dimAround(
   ctx: Ctx2D,
@@ -64,23 +72,49 @@ export function dimAround(
   if (!work) return;
   const q = work.ctx;
   const [kx, ky] = [qw / g.dw, qh / g.dh];
+  const blur = 0.5 + 6 * softness;
+  // How far the cut-out's soft edge reaches on the quarter canvas (the blur stops at 3σ).
+  const reach = Math.ceil(3 * blur) + 2;
+  const cut = { x: (rect.x - g.ox) * kx, y: (rect.y - g.oy) * ky, w: rect.w * kx, h: rect.h * ky };
+  const fill = `rgba(0,0,0,${amount})`;
   q.save();
   q.setTransform(1, 0, 0, 1, 0, 0);
   q.globalAlpha = 1;
   q.globalCompositeOperation = "copy";
-  q.fillStyle = `rgba(0,0,0,${amount})`;
+  q.fillStyle = fill;
   // The whole canvas, not just qw × qh: the stretched draw samples a pixel beyond its corner.
   q.fillRect(0, 0, work.canvas.width, work.canvas.height);
+  // The blur's layer is bounded by the clip: only the cut-out's neighbourhood is blurred.
+  q.beginPath();
+  q.rect(cut.x - reach, cut.y - reach, cut.w + 2 * reach, cut.h + 2 * reach);
+  q.clip();
   q.globalCompositeOperation = "destination-out";
-  q.filter = `blur(${0.5 + 6 * softness}px)`;
+  q.filter = `blur(${blur}px)`;
   q.fillStyle = "#000000";
   // The cut-out in the card's own frame: the quarter canvas covers the card, not the canvas.
-  roundRectPath(q, (rect.x - g.ox) * kx, (rect.y - g.oy) * ky, rect.w * kx, rect.h * ky, radius * Math.min(kx, ky));
+  roundRectPath(q, cut.x, cut.y, cut.w, cut.h, radius * Math.min(kx, ky));
   q.fill();
   q.restore();
   ctx.save();
   clipToPicture(ctx, g);
-  ctx.drawImage(work.canvas, 0, 0, qw, qh, g.ox, g.oy, g.dw, g.dh);
+  const whole = onWholePixels(ctx);
+  // The band round the cut-out, on whole canvas pixels within the card.
+  const x0 = Math.max(Math.floor(g.ox), Math.floor(rect.x - (reach + 1) / kx));
+  const y0 = Math.max(Math.floor(g.oy), Math.floor(rect.y - (reach + 1) / ky));
+  const x1 = Math.min(Math.ceil(g.ox + g.dw), Math.ceil(rect.x + rect.w + (reach + 1) / kx));
+  const y1 = Math.min(Math.ceil(g.oy + g.dh), Math.ceil(rect.y + rect.h + (reach + 1) / ky));
+  if (!whole || !(x1 > x0 && y1 > y0) || !Number.isFinite(x0 + y0 + x1 + y1)) {
+    // Under a fractional transform the two parts would meet on a visible seam.
+    ctx.drawImage(work.canvas, 0, 0, qw, qh, g.ox, g.oy, g.dw, g.dh);
+  } else {
+    ctx.beginPath();
+    ctx.rect(g.ox, g.oy, g.dw, g.dh);
+    ctx.rect(x0, y0, x1 - x0, y1 - y0);
+    ctx.fillStyle = fill;
+    ctx.fill("evenodd");
+    const [w, h] = [x1 - x0, y1 - y0];
+    ctx.drawImage(work.canvas, (x0 - g.ox) * kx, (y0 - g.oy) * ky, w * kx, h * ky, x0, y0, w, h);
+  }
   ctx.restore();
 }
 
