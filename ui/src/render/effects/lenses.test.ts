@@ -159,6 +159,20 @@ describe("reveal", () => {
   });
 });
 
+describe("without work canvases", () => {
+  const bare = () => testEnv(undefined, { noCanvas: true });
+  it("a pixel reveal still hides its region, under a dark plate", () => {
+    const R = regionRect(fixtureRegions.button, g);
+    const { calls } = draw([effect("reveal", { mode: "pixelate", outline: false, flash: 0 })], 0.2, { env: bare() });
+    expect(named(calls, "fillRect")).toEqual([[R.x, R.y, R.w, R.h]]);
+    expect(calls.some((c) => c.name === "fillStyle=" && c.args[0] === "rgba(0,0,0,0.95)")).toBe(true);
+  });
+
+  it.each(["focus", "colorpop"] as const)("%s draws nothing", (kind) => {
+    expect(painted(draw([effect(kind, { outline: false }, "card")], 2, { env: bare() }).calls)).toEqual([]);
+  });
+});
+
 describe("a region far bigger than the card", () => {
   // 10 000 pictures wide and high: the grids and stripes sized by it must visit only what shows.
   const huge = { x: -5000, y: -5000, w: 1e4, h: 1e4 };
