@@ -6,7 +6,7 @@ import { recordingContext, type Call } from "../../testing/recordingContext";
 import { testEnv } from "../../testing/renderEnv";
 import { emptyPointerTrack } from "../camera/pointer";
 import type { PointerTrack, Rect } from "../types";
-import { regionRect, unitOf } from "./geometry";
+import { pictureMapper, regionRect, unitOf } from "./geometry";
 import { drawRegionEffect } from "./region";
 
 const fixture = effectFixture();
@@ -86,6 +86,22 @@ describe("loupe", () => {
     const { calls, hits } = draw([effect("loupe", { follow: true })], 2, { track: emptyPointerTrack });
     expect(calls).toEqual([]);
     expect(hits!.size).toBe(0);
+  });
+});
+
+describe("focus", () => {
+  it("cuts its pointer window at the pointer in the card's own frame, the card being off the canvas origin", () => {
+    const env = testEnv();
+    draw([effect("focus", { follow: true, scale: 0.5, size: 0.2 })], 2, { env });
+    const soft = env.work.get("effects.focus.soft")!;
+    const [x, y, radius] = named(soft.calls, "arc")[0];
+    const { mapX, mapY } = pictureMapper(g);
+    const [qw, qh] = [Math.round(g.dw / 4), Math.round(g.dh / 4)];
+    const u = Math.ceil(2 * (1.5 + 9 * 0.5)) + 2;
+    const i = 2 * 60;
+    expect(x).toBeCloseTo(((mapX(fixture.track.x[i] / g.vw) - g.ox) * qw) / g.dw + u, 6);
+    expect(y).toBeCloseTo(((mapY(fixture.track.y[i] / g.vh) - g.oy) * qh) / g.dh + u, 6);
+    expect(radius).toBeCloseTo(Math.max(6, (0.2 * m) / 4), 9);
   });
 });
 
