@@ -4,6 +4,7 @@
 // resolution. Here what one blur covers goes into a layer bounded by it plus three radii and its
 // shadows, that layer is blurred once, at a lower resolution when the radius is wide (a wide blur
 // has no detail to lose), and the result is laid onto the frame.
+import { deviceBounds } from "./deviceBox";
 import type { RenderEnv } from "./env";
 import type { ShadowPainter } from "./text/glow";
 import type { Ctx2D, Rect } from "./types";
@@ -25,24 +26,13 @@ export const blurFilter = (r: number): string => `blur(${r.toFixed(1)}px)`;
 export const shadowSigma = (blur: number): number => blur / 2;
 
 function deviceBox(ctx: Ctx2D, r: Rect, grow: number): Rect {
-  const m = ctx.getTransform();
-  const xs: number[] = [];
-  const ys: number[] = [];
-  for (const [x, y] of [
-    [r.x, r.y],
-    [r.x + r.w, r.y],
-    [r.x, r.y + r.h],
-    [r.x + r.w, r.y + r.h],
-  ]) {
-    xs.push(m.a * x + m.c * y + m.e);
-    ys.push(m.b * x + m.d * y + m.f);
-  }
+  const d = deviceBounds(ctx, r);
   const { width, height } = ctx.canvas;
   // What lies just off the canvas still blurs into it.
-  const x0 = Math.max(-grow, Math.floor(Math.min(...xs) - grow));
-  const y0 = Math.max(-grow, Math.floor(Math.min(...ys) - grow));
-  const x1 = Math.min(width + grow, Math.ceil(Math.max(...xs) + grow));
-  const y1 = Math.min(height + grow, Math.ceil(Math.max(...ys) + grow));
+  const x0 = Math.max(-grow, Math.floor(d.x - grow));
+  const y0 = Math.max(-grow, Math.floor(d.y - grow));
+  const x1 = Math.min(width + grow, Math.ceil(d.x + d.w + grow));
+  const y1 = Math.min(height + grow, Math.ceil(d.y + d.h + grow));
   return { x: x0, y: y0, w: x1 - x0, h: y1 - y0 };
 }
 

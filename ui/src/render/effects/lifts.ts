@@ -4,6 +4,7 @@ import { easeOutBack, easeOutCubic } from "../../base/easing";
 import { clamp01 } from "../../base/math";
 import type { Effect } from "../../model/elements/effect";
 import { pointerAt } from "../camera/pointer";
+import { clipToCanvas, deviceBounds } from "../deviceBox";
 import { roundRectPath } from "../text/path";
 import type { Ctx2D, Rect } from "../types";
 import type { EffectCall } from "./drawer";
@@ -36,25 +37,7 @@ export function drawIsolate(ctx: Ctx2D, e: Effect, call: EffectCall): void {
 const POP_COPY = "effects.colorpop";
 
 /** The device-pixel box of a user-space rectangle under the transform, clamped to the canvas. */
-function deviceBox(ctx: Ctx2D, r: Rect): Rect | null {
-  const t = ctx.getTransform();
-  const xs: number[] = [];
-  const ys: number[] = [];
-  for (const [x, y] of [
-    [r.x, r.y],
-    [r.x + r.w, r.y],
-    [r.x, r.y + r.h],
-    [r.x + r.w, r.y + r.h],
-  ]) {
-    xs.push(t.a * x + t.c * y + t.e);
-    ys.push(t.b * x + t.d * y + t.f);
-  }
-  const x0 = Math.max(0, Math.floor(Math.min(...xs)));
-  const y0 = Math.max(0, Math.floor(Math.min(...ys)));
-  const x1 = Math.min(ctx.canvas.width, Math.ceil(Math.max(...xs)));
-  const y1 = Math.min(ctx.canvas.height, Math.ceil(Math.max(...ys)));
-  return x1 > x0 && y1 > y0 && Number.isFinite(x0 + y0 + x1 + y1) ? { x: x0, y: y0, w: x1 - x0, h: y1 - y0 } : null;
-}
+const deviceBox = (ctx: Ctx2D, r: Rect): Rect | null => clipToCanvas(deviceBounds(ctx, r), ctx.canvas.width, ctx.canvas.height);
 
 /**
  * Everything but the region goes grey. The card's pixels as drawn so far (a privacy blur or an

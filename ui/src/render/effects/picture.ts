@@ -2,6 +2,7 @@
 // dimming round a region and frosted plates over what is already drawn.
 import type { Effect } from "../../model/elements/effect";
 import type { RenderEnv } from "../env";
+import { clipToCanvas, deviceBounds } from "../deviceBox";
 import { roundRectPath } from "../text/path";
 import type { Ctx2D, Rect } from "../types";
 import type { PictureGeometry } from "./geometry";
@@ -129,23 +130,17 @@ export function frostedPlate(ctx: Ctx2D, env: RenderEnv, rect: Rect, dark: boole
   if (!(rect.w > 0 && rect.h > 0)) return;
   const d = Math.max(4, 0.02 * size);
   const grow = Math.ceil(2 * d);
-  const m = ctx.getTransform();
-  const corners = [
-    [rect.x - grow, rect.y - grow],
-    [rect.x + rect.w + grow, rect.y - grow],
-    [rect.x - grow, rect.y + rect.h + grow],
-    [rect.x + rect.w + grow, rect.y + rect.h + grow],
-  ].map(([x, y]) => [m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f]);
+  const box = clipToCanvas(
+    deviceBounds(ctx, { x: rect.x - grow, y: rect.y - grow, w: rect.w + 2 * grow, h: rect.h + 2 * grow }),
+    ctx.canvas.width,
+    ctx.canvas.height,
+  );
   const canvas = ctx.canvas;
-  const x0 = Math.max(0, Math.floor(Math.min(...corners.map((c) => c[0]))));
-  const y0 = Math.max(0, Math.floor(Math.min(...corners.map((c) => c[1]))));
-  const x1 = Math.min(canvas.width, Math.ceil(Math.max(...corners.map((c) => c[0]))));
-  const y1 = Math.min(canvas.height, Math.ceil(Math.max(...corners.map((c) => c[1]))));
   ctx.save();
   path();
   ctx.clip();
-  if (x1 > x0 && y1 > y0 && Number.isFinite(x0 + y0 + x1 + y1)) {
-    const [bw, bh] = [x1 - x0, y1 - y0];
+  if (box) {
+    const { x: x0, y: y0, w: bw, h: bh } = box;
     const work = env.scratch(FROST_CANVAS, bw, bh);
     if (work) {
       work.ctx.clearRect(0, 0, bw, bh);

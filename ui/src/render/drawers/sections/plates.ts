@@ -4,7 +4,7 @@ import { easeOutBack, easeOutCubic } from "../../../base/easing";
 import { clamp01 } from "../../../base/math";
 import { roundRectPath } from "../../text/path";
 import type { Ctx2D } from "../../types";
-import { clipToCanvas, deviceBounds } from "./layer";
+import { clipToCanvas, deviceBounds } from "../../deviceBox";
 import { sectionState } from "./state";
 import { alignedLeft, isLightPalette, mulAlpha, rgba, sectionFont, setTracking, type Align, type SectionPalette } from "./util";
 
