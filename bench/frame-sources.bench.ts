@@ -1,53 +1,11 @@
 import { test } from "@playwright/test";
-import { execFileSync, spawn } from "node:child_process";
-import { existsSync } from "node:fs";
+import { execFileSync } from "node:child_process";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
+import { figuresInQt, pageFigures, type PageFigure } from "./qt-page";
 
-interface Figure {
-  name: string;
-  value: number | string;
-}
+type Figure = PageFigure<number | string>;
 
-const repo = join(__dirname, "..");
 const ID = "rec-1700000000000";
-
-function parse(lines: string[]): Figure[] {
-  const fail = lines.find((l) => l.startsWith("bench:fail"));
-  if (fail) throw new Error(fail);
-  return lines
-    .filter((l) => l.startsWith("bench:figure "))
-    .map((l) => JSON.parse(l.slice(13)) as Figure);
-}
-
-// The Qt WebEngine half: the program's engine, through the page runner, in a desktop session of its own.
-function inQt(url: string): Promise<Figure[] | string> {
-  const runner = join(repo, "build", "bench", "pelko_page_runner");
-  if (!existsSync(runner))
-    return Promise.resolve("not built (cmake target pelko_page_runner)");
-  return new Promise((resolve) => {
-    const child = spawn(
-      join(repo, "scripts", "desktop-session"),
-      [runner, url, "900"],
-      {
-        stdio: ["ignore", "pipe", "inherit"],
-      },
-    );
-    const lines: string[] = [];
-    createInterface({ input: child.stdout! }).on("line", (l) => lines.push(l));
-    child.on("exit", (code) => {
-      try {
-        resolve(
-          code === 0
-            ? parse(lines)
-            : `runner ended with ${code}: ${lines.slice(-3).join(" | ")}`,
-        );
-      } catch (error) {
-        resolve(String(error));
-      }
-    });
-  });
-}
 
 test("frame sources on the reference recording, in Chromium and in Qt WebEngine", async ({
   page,
@@ -86,10 +44,10 @@ test("frame sources on the reference recording, in Chromium and in Qt WebEngine"
     if (engines.includes("chromium")) {
       await page.goto(url);
       await done;
-      chromium = parse(lines);
+      chromium = pageFigures<number | string>(lines);
     }
     const qt = engines.includes("qt")
-      ? await inQt(url)
+      ? await figuresInQt<number | string>(url)
       : "left out (PELKO_BENCH_ENGINES)";
     const value = (figures: Figure[] | string, name: string) => {
       if (typeof figures === "string") return "-";

@@ -1,8 +1,7 @@
 import { test } from "@playwright/test";
-import { spawn } from "node:child_process";
-import { existsSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
+import { figuresInQt, pageFigures, type PageFigure } from "./qt-page";
 
 interface Moment {
   p50: number;
@@ -16,46 +15,7 @@ const repo = join(__dirname, "..");
 const fontUrl = (weight: number) =>
   `data:font/woff2;base64,${readFileSync(join(repo, "ui", "node_modules", "@fontsource", "manrope", "files", `manrope-latin-${weight}-normal.woff2`)).toString("base64")}`;
 
-function parse(lines: string[]): Figures {
-  const fail = lines.find((l) => l.startsWith("bench:fail"));
-  if (fail) throw new Error(fail);
-  const figures: Figures = new Map();
-  for (const l of lines.filter((l) => l.startsWith("bench:figure "))) {
-    const { name, value } = JSON.parse(l.slice(13)) as {
-      name: string;
-      value: Moment | string;
-    };
-    figures.set(name, value);
-  }
-  return figures;
-}
-
-// The Qt WebEngine half: the program's engine, through the page runner, in a desktop session of its own.
-function inQt(url: string): Promise<Figures | string> {
-  const runner = join(repo, "build", "bench", "pelko_page_runner");
-  if (!existsSync(runner))
-    return Promise.resolve("not built (cmake target pelko_page_runner)");
-  return new Promise((resolve) => {
-    const child = spawn(
-      join(repo, "scripts", "desktop-session"),
-      [runner, url, "900"],
-      { stdio: ["ignore", "pipe", "inherit"] },
-    );
-    const lines: string[] = [];
-    createInterface({ input: child.stdout! }).on("line", (l) => lines.push(l));
-    child.on("exit", (code) => {
-      try {
-        resolve(
-          code === 0
-            ? parse(lines)
-            : `runner ended with ${code}: ${lines.slice(-3).join(" | ")}`,
-        );
-      } catch (error) {
-        resolve(String(error));
-      }
-    });
-  });
-}
+const asFigures = (figures: PageFigure<Moment | string>[]): Figures => new Map(figures.map((f) => [f.name, f.value]));
 
 const ms = (v: number | undefined) =>
   v === undefined ? "-" : `${v.toFixed(1)}`;
@@ -96,10 +56,10 @@ test("word, list, number and chart sections at 1920x1080, in Chromium and in Qt 
       );
       await page.goto(url);
       await done;
-      chromium = parse(lines);
+      chromium = asFigures(pageFigures<Moment | string>(lines));
     }
     const qt = engines.includes("qt")
-      ? await inQt(url)
+      ? await figuresInQt<Moment | string>(url).then((f) => (typeof f === "string" ? f : asFigures(f)))
       : "left out (PELKO_BENCH_ENGINES)";
     const names = [
       ...(typeof chromium === "string"
