@@ -1,6 +1,6 @@
 // How long `stop_recording` holds the event loop for a recording with the microphone and the
 // system sound: while frames keep coming (the next frame finishes the file) and on a screen that
-// does not change (the stop waits for the capture thread, then finishes the file itself).
+// does not change (the stop asks the capture for a frame, which finishes the file). Target: 150 ms.
 //   pelko_stop_bench [runs]     (inside scripts/desktop-session)
 #include <unistd.h>
 
@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "load_average.h"
 #include "platform/video_encoder.h"
 #include "recorder/recorder.h"
 
@@ -89,8 +90,8 @@ std::vector<double> stop_times(const fs::path& folder, int runs, bool frames_com
 
 void print(const char* name, const std::vector<double>& times) {
   if (times.empty()) return;
-  std::printf("%-36s runs %2zu   min %6.0f ms   median %6.0f ms   max %6.0f ms\n", name, times.size(), times.front(),
-              times[times.size() / 2], times.back());
+  std::printf("%-36s runs %2zu   min %6.0f ms   median %6.0f ms   max %6.0f ms   %s\n", name, times.size(),
+              times.front(), times[times.size() / 2], times.back(), bench::load_average().c_str());
 }
 
 }  // namespace

@@ -67,7 +67,12 @@ class CaptureThread {
  public:
   virtual ~CaptureThread() = default;
   virtual bool has_ended() const = 0;
+  // Waits until the thread has ended or the deadline has passed; true when it has ended.
+  virtual bool wait_ended_until(std::chrono::steady_clock::time_point deadline) = 0;
   virtual PostResult post_quit() = 0;
+  // Asks for a picture now, changed or not: a still screen sends no frame of its own, and a
+  // stopping recording is finished by the next frame.
+  virtual void request_frame() = 0;
   // Waits for the thread's end; call once.
   virtual CaptureThreadExit join() = 0;
 };

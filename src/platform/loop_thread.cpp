@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <system_error>
+#include <utility>
 
 namespace pelko {
 
@@ -67,6 +68,24 @@ bool LoopThread::wait_started() {
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return started_ || ended_.load(); });
   return started_;
+}
+
+bool LoopThread::take_frame_request() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(frame_requested_, false);
+}
+
+bool LoopThread::wait_ended_until(std::chrono::steady_clock::time_point deadline) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_until(lock, deadline, [&] { return ended_.load(); });
+}
+
+void LoopThread::request_frame() {
+  std::lock_guard lock(mutex_);
+  frame_requested_ = true;
+  std::uint64_t one = 1;
+  // A full counter already wakes the thread.
+  (void)!write(wake_fd_, &one, sizeof one);
 }
 
 PostResult LoopThread::post_quit() {

@@ -33,12 +33,16 @@ class LoopThread final : public CaptureThread {
   int wake_fd() const { return wake_fd_; }
   // On the thread: clears the wake-up; true once a quit message has arrived.
   bool quit_posted();
+  // On the thread: whether a picture was asked for since the last call.
+  bool take_frame_request();
 
   // By the starter: true once the body reported the start, false when it ended first.
   bool wait_started();
 
   bool has_ended() const override { return ended_.load(); }
+  bool wait_ended_until(std::chrono::steady_clock::time_point deadline) override;
   PostResult post_quit() override;
+  void request_frame() override;
   CaptureThreadExit join() override;
 
  private:
@@ -50,6 +54,7 @@ class LoopThread final : public CaptureThread {
   bool queue_open_ = false;
   bool started_ = false;
   bool quit_ = false;
+  bool frame_requested_ = false;
   std::atomic<bool> ended_{false};
   int wake_fd_ = -1;
   CaptureThreadExit exit_;

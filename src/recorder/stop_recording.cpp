@@ -12,7 +12,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kCaptureEndWait = 800ms;
-constexpr auto kCaptureEndPoll = 20ms;
 
 // The recording taken out of the state: from here on no recording is active.
 Result<std::unique_ptr<ActiveRecording>> take_recording(RecorderState& state) {
@@ -21,14 +20,14 @@ Result<std::unique_ptr<ActiveRecording>> take_recording(RecorderState& state) {
   return std::move(**active);
 }
 
-// Normally the next frame finishes the file and ends the capture thread; an unchanging screen
-// sends none, and the caller finishes the file itself after the wait.
+// The next frame finishes the file and ends the capture thread; the capture is asked for one at
+// once, since an unchanging screen sends none. When none comes (nothing to show), the caller
+// finishes the file itself after the wait.
 void wait_for_capture_thread(const RunningCapture& capture) {
+  if (!capture.thread) return;
   auto deadline = std::chrono::steady_clock::now() + kCaptureEndWait;
-  while (capture.thread && !capture.thread->has_ended()) {
-    if (std::chrono::steady_clock::now() >= deadline) return;
-    std::this_thread::sleep_for(kCaptureEndPoll);
-  }
+  capture.thread->request_frame();
+  (void)capture.thread->wait_ended_until(deadline);
 }
 
 std::uint64_t whole_ms_since(std::chrono::steady_clock::time_point start) {

@@ -83,7 +83,8 @@ struct Picture {
 };
 
 // The screen capture: every start is an attempt, which succeeds unless told otherwise. A started
-// capture's thread hands the frames the test delivers to the handler.
+// capture's thread hands the frames the test delivers to the handler, and on a frame request the
+// last picture again, as a screen that has not changed since shows it.
 class FakeScreenCapture : public ScreenCapture {
  public:
   struct Attempt {
@@ -96,6 +97,9 @@ class FakeScreenCapture : public ScreenCapture {
   std::deque<bool> ends_at_once;
   std::vector<Attempt> attempts;
   std::atomic<int> quits{0};
+  // False: a frame request gets nothing, as a window that is not shown gives no picture.
+  std::atomic<bool> answers_frame_requests{true};
+  std::atomic<int> frame_requests{0};
 
   Result<StartedCapture> start(const CaptureItem& item, const CaptureSettings& settings,
                                CaptureCallbacks callbacks) override {
@@ -159,6 +163,9 @@ class FakeScreenCapture : public ScreenCapture {
       inbox.closed = true;
       inbox.changed.notify_all();
     };
+    // The last picture handed over, kept: the test's own may be gone by the time it is asked for.
+    std::vector<std::uint8_t> last_pixels;
+    std::optional<CapturedFrame> last;
     while (true) {
       pollfd fd{self.wake_fd(), POLLIN, 0};
       poll(&fd, 1, 1);
@@ -168,16 +175,27 @@ class FakeScreenCapture : public ScreenCapture {
         return {};
       }
       std::optional<CapturedFrame> frame;
+      bool delivered = false;
       {
         std::lock_guard lock(inbox.mutex);
         if (!inbox.frames.empty()) {
           frame = inbox.frames.front();
           inbox.frames.pop_front();
+          delivered = true;
         }
       }
+      if (self.take_frame_request()) {
+        ++frame_requests;
+        if (!frame && last && answers_frame_requests) frame = last;
+      }
       if (!frame || halt.load()) continue;
+      if (delivered) {
+        const BgraFrame& image = frame->image;
+        last_pixels.assign(image.pixels, image.pixels + image.stride * image.height);
+        last = CapturedFrame{{last_pixels.data(), image.width, image.height, image.stride}, frame->timestamp};
+      }
       Status handled = callbacks.on_frame(*frame, halt);
-      {
+      if (delivered) {
         std::lock_guard lock(inbox.mutex);
         ++inbox.handled;
         inbox.changed.notify_all();

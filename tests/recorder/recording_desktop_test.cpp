@@ -173,6 +173,28 @@ TEST_F(RecordingOnDesktop, HandlesThatNameNoWindowCostNoFrames) {
   }
 }
 
+// A screen that rests until the stop sends no frame of its own: the stop still ends on a
+// playable file whose last frame shows the screen as it was at the stop.
+TEST_F(RecordingOnDesktop, AStopOnAStillScreenFinishesTheFileOnTheScreenAtTheStop) {
+  PaintedWindow first({.x = 400, .y = 300, .width = 320, .height = 240, .colour = 0x2040E0});
+  auto id = start({{"mode", "monitor"}, {"monitorIndex", 1}});
+  ASSERT_TRUE(id) << id.error();
+  std::this_thread::sleep_for(400ms);
+  // One change, then nothing until the stop.
+  PaintedWindow second({.x = 400, .y = 300, .width = 320, .height = 240, .colour = 0xE0A010});
+  std::this_thread::sleep_for(700ms);
+  fs::path video = finish(*id);
+  json probe = test::probe_video(video);
+  ASSERT_FALSE(probe.contains("error")) << probe.dump();
+  EXPECT_GE(test::probed_frames(probe), 2) << probe.dump();
+  auto frames = test::decode_frames(video, 400, 300, 320, 240);
+  ASSERT_GE(frames.size(), 2u);
+  EXPECT_TRUE(test::close_to(frames.front()[120 * 320 + 160], {0x20, 0x40, 0xE0}));
+  for (std::size_t pixel : {std::size_t{0}, std::size_t{120 * 320 + 160}, std::size_t{240 * 320 - 1}}) {
+    EXPECT_TRUE(test::close_to(frames.back()[pixel], {0xE0, 0xA0, 0x10})) << pixel;
+  }
+}
+
 double probed_duration(const fs::path& file) {
   auto output = test::run_program(
       {"ffprobe", "-v", "error", "-show_entries", "format=duration", "-of", "default=nw=1:nk=1", file.string()});

@@ -116,6 +116,7 @@ TEST_F(StopRecording, TheTakesNoteHoldsItsFactsAndTimesUntilANormalStop) {
 }
 
 TEST_F(StopRecording, FinishesTheFileItselfWhenNoFrameComes) {
+  // Nothing was ever shown: the capture has no picture to answer the stop's request with.
   std::string id = start_monitor();
   auto began = std::chrono::steady_clock::now();
   auto meta = stop_recording(*state_);
@@ -127,6 +128,33 @@ TEST_F(StopRecording, FinishesTheFileItselfWhenNoFrameComes) {
   // No frame: no offset, written as a float.
   EXPECT_EQ((*meta)["firstFrameOffsetMs"], 0.0);
   EXPECT_NE(read_file(folder_ / (id + ".meta.json")).find("\"firstFrameOffsetMs\": 0.0"), std::string::npos);
+}
+
+// A still screen sends no frame of its own: the stop asks the capture for the picture, and the
+// frame handler finishes the file with it, running or paused, the video ending on the last change.
+TEST_F(StopRecording, AStopOnAStillScreenIsFinishedByTheNextFrameAtOnce) {
+  const Picture first(1920, 1080, {0x10, 0x20, 0x30, 0xFF});
+  const Picture last(1920, 1080, {0x90, 0x80, 0x70, 0xFF});
+  for (bool paused : {false, true}) {
+    encoder_->frames.clear();
+    encoder_->finishes = 0;
+    capture_->frame_requests = 0;
+    start_monitor();
+    ASSERT_TRUE(capture_->deliver(first.frame(), 0ns));
+    ASSERT_TRUE(capture_->deliver(last.frame(), 40ms));
+    if (paused) {
+      ASSERT_TRUE(pause_recording(*state_));
+    }
+    auto meta = stop_recording(*state_);
+    ASSERT_TRUE(meta) << meta.error();
+    EXPECT_EQ(capture_->frame_requests, 1) << paused;
+    EXPECT_EQ(encoder_->finishes, 1) << paused;
+    EXPECT_NE(encoder_->finished_on, std::this_thread::get_id()) << paused;
+    ASSERT_EQ(encoder_->frames.size(), 2u) << paused;
+    EXPECT_EQ(encoder_->frames.back().pixels, last.pixels) << paused;
+    EXPECT_EQ(encoder_->frames.back().time, 40ms) << paused;
+    std::this_thread::sleep_for(2ms);  // a new id
+  }
 }
 
 TEST_F(StopRecording, PausingTwiceAndResumingOnceGivesOneIntervalFromTheFirstPause) {

@@ -494,6 +494,9 @@ Status run_capture(LoopThread& thread, const CaptureItem& item, const CaptureSet
       return fail(capture_error(os_error_text(errno)));
     }
     if (thread.quit_posted() || halt.load()) return {};
+    // Asked for a picture: taken at once, off the grid of turns.
+    bool requested = thread.take_frame_request();
+    if (requested) dirty = true;
     if ((*connection)->lost()) return fail(capture_error("the connection to the X server was lost"));
     while (XPending(display) > 0) {
       XEvent event;
@@ -505,7 +508,7 @@ Status run_capture(LoopThread& thread, const CaptureItem& item, const CaptureSet
         dirty = true;
       }
     }
-    if (!dirty || Clock::now() < next_grab) continue;
+    if (!dirty || (!requested && Clock::now() < next_grab)) continue;
 
     // Cleared before the picture is taken: whatever changes during the grab makes the next frame.
     source->clear_damage();
