@@ -12,13 +12,15 @@ target_sources(pelko_platform_linux PRIVATE posix/files.cpp posix/end_signal_wat
 
 # Pointer and keyboard state (X11), audio devices and capture (PulseAudio).
 pkg_check_modules(PELKO_INPUT_X11 REQUIRED IMPORTED_TARGET GLOBAL x11)
+pkg_check_modules(PELKO_INPUT_XI REQUIRED IMPORTED_TARGET xi)
 pkg_check_modules(PELKO_PULSE REQUIRED IMPORTED_TARGET libpulse)
 target_sources(pelko_platform_linux PRIVATE
   x11/x11_input.cpp
   pulse/pulse_connection.cpp
   pulse/pulse_host.cpp
   pulse/pulse_stream.cpp)
-target_link_libraries(pelko_platform_linux PRIVATE PkgConfig::PELKO_INPUT_X11 PkgConfig::PELKO_PULSE)
+target_link_libraries(pelko_platform_linux PRIVATE PkgConfig::PELKO_INPUT_X11 PkgConfig::PELKO_INPUT_XI
+                      PkgConfig::PELKO_PULSE)
 
 # Monitors and windows: Xlib with RandR (GLOBAL so that X11 test clients can link it too).
 pkg_check_modules(PELKO_XDISPLAY REQUIRED IMPORTED_TARGET GLOBAL x11 xrandr)
