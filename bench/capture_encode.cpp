@@ -1,8 +1,10 @@
-// Screen capture and H.264 encoding of a whole 1920 × 1080 monitor whose content changes in every
-// frame, beside ffmpeg's own X11 grabber with libx264 at the same size, rate and bitrate.
-// Prints frames encoded against frames offered and CPU seconds per recorded second.
+// Screen capture and H.264 encoding of a whole 1920 × 1080 monitor, beside ffmpeg's own X11 grabber
+// with libx264 at the same size, rate and bitrate, on two pictures: one whose every pixel changes in
+// every frame, and a tutorial-like one (a still page, one typing line, a moving pointer). Prints
+// frames encoded against frames offered, the largest gap between two encoded frames, CPU seconds
+// per recorded second and the machine's load.
 //   pelko_capture_bench [seconds] [fps]    (inside scripts/desktop-session; one rate, without ffmpeg)
-//   pelko_capture_bench animate            (the moving picture; started by the bench itself)
+//   pelko_capture_bench animate|tutorial   (the pictures; started by the bench itself)
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -22,11 +24,17 @@
 #include <thread>
 #include <vector>
 
+#include "load_average.h"
 #include "recorder/recorder.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 // Xlib's macros clash with the program's names: it comes last.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #undef Status
 
 extern char** environ;
@@ -40,9 +48,11 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// A page-like picture twice the screen's width, scrolled a little at 120 Hz, so that every pixel
-// changes in every captured frame: soft colour bands under rows of small dark marks like text.
-int animate() {
+// A page-like picture twice the screen's width: soft colour bands under rows of small dark marks
+// like text. `tutorial` false: scrolled a little at 120 Hz, so that every pixel changes in every
+// captured frame. True: the page stands still but for one line of 600 × 40 where a word more is
+// typed every 100 ms, while the pointer moves at a mouse's 125 reports a second.
+int animate(bool tutorial) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return 1;
   Window root = DefaultRootWindow(display);
@@ -80,8 +90,36 @@ int animate() {
       x += 9;
     }
   }
+  if (!tutorial) {
+    for (unsigned step = 0;; ++step) {
+      XCopyArea(display, picture, window, gc, static_cast<int>(step * 7 % kWidth), 0, kWidth, kHeight, 0, 0);
+      XSync(display, False);
+      std::this_thread::sleep_for(8ms);
+    }
+  }
+  XCopyArea(display, picture, window, gc, 0, 0, kWidth, kHeight, 0, 0);
+  constexpr int kLineX = 400;
+  constexpr int kLineY = 500;
+  constexpr int kLineWidth = 600;
+  constexpr int kLineHeight = 40;
+  int typed = 0;
   for (unsigned step = 0;; ++step) {
-    XCopyArea(display, picture, window, gc, static_cast<int>(step * 7 % kWidth), 0, kWidth, kHeight, 0, 0);
+    double angle = step * 0.03;
+    XTestFakeMotionEvent(display, 0, 960 + static_cast<int>(500 * std::cos(angle)),
+                         540 + static_cast<int>(300 * std::sin(angle)), CurrentTime);
+    // Every 100 ms one more word, from the start of the line again once it is full.
+    if (step % 12 == 0) {
+      if (typed + 60 > kLineWidth) {
+        XSetForeground(display, gc, 0xF4F4F4);
+        XFillRectangle(display, window, gc, kLineX, kLineY, kLineWidth, kLineHeight);
+        typed = 0;
+      }
+      XSetForeground(display, gc, 0x202020);
+      for (int letter = 0, letters = 3 + next(5); letter < letters; ++letter, typed += 11) {
+        XFillRectangle(display, window, gc, kLineX + 8 + typed, kLineY + 10 + next(4), 3 + next(6), 14 + next(8));
+      }
+      typed += 11;
+    }
     XSync(display, False);
     std::this_thread::sleep_for(8ms);
   }
@@ -124,10 +162,49 @@ int frames_in(const fs::path& file) {
   return frames;
 }
 
+// The largest time between two frames of the file, in milliseconds; -1 when it cannot be read.
+double largest_gap_ms(const fs::path& file) {
+  std::string command = "ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 '" +
+                        file.string() + "' | sort -g";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  double previous = -1;
+  double largest = -1;
+  for (double time = 0; std::fscanf(pipe, "%lf", &time) == 1; previous = time) {
+    if (previous >= 0) largest = std::max(largest, (time - previous) * 1000);
+  }
+  pclose(pipe);
+  return largest;
+}
+
+// Milliseconds one whole-frame BGRA → YUV 4:2:0 conversion takes, as the software encoder makes it.
+double conversion_ms() {
+  std::vector<std::uint8_t> bgra(std::size_t{kWidth} * kHeight * 4);
+  std::uint32_t seed = 99;
+  for (auto& byte : bgra) byte = static_cast<std::uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
+  std::vector<std::uint8_t> yuv(std::size_t{kWidth} * kHeight * 3 / 2);
+  SwsContext* scaler = sws_getContext(kWidth, kHeight, AV_PIX_FMT_BGR0, kWidth, kHeight, AV_PIX_FMT_YUV420P, SWS_POINT,
+                                      nullptr, nullptr, nullptr);
+  sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(SWS_CS_ITU709), 0, 0,
+                           1 << 16, 1 << 16);
+  const std::uint8_t* source[1] = {bgra.data()};
+  const int source_stride[1] = {kWidth * 4};
+  std::uint8_t* planes[3] = {yuv.data(), yuv.data() + kWidth * kHeight, yuv.data() + kWidth * kHeight * 5 / 4};
+  const int strides[3] = {kWidth, kWidth / 2, kWidth / 2};
+  constexpr int kFrames = 60;
+  auto began = Clock::now();
+  for (int i = 0; i < kFrames; ++i) sws_scale(scaler, source, source_stride, 0, kHeight, planes, strides);
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count() / kFrames;
+  sws_freeContext(scaler);
+  return ms;
+}
+
 struct Figures {
   int captured = -1;  // frames handed to the encoder, where known
   int encoded = 0;    // frames in the file
+  double largest_gap_ms = -1;
   double cpu_per_second = 0;
+  std::string load;  // the machine's load at the end of the run
 };
 
 // Counts the frames the capture hands to the encoder.
@@ -179,6 +256,8 @@ Figures record_with_pelko(const fs::path& folder, std::uint32_t fps, int seconds
   figures.cpu_per_second = (self_cpu_seconds() - cpu_before) / wall;
   figures.captured = sent;
   figures.encoded = frames_in(folder / (id->get<std::string>() + ".mp4"));
+  figures.largest_gap_ms = largest_gap_ms(folder / (id->get<std::string>() + ".mp4"));
+  figures.load = bench::load_average();
   return figures;
 }
 
@@ -216,6 +295,8 @@ Figures record_with_ffmpeg(const fs::path& folder, std::uint32_t fps, int second
   Figures figures;
   figures.cpu_per_second = cpu_seconds(usage) / seconds;
   figures.encoded = frames_in(output);
+  figures.largest_gap_ms = largest_gap_ms(output);
+  figures.load = bench::load_average();
   // The file has a constant rate: frames the grabber missed are filled with copies ("dup=").
   std::ifstream in(log);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -228,7 +309,8 @@ Figures record_with_ffmpeg(const fs::path& folder, std::uint32_t fps, int second
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::string(argv[1]) == "animate") return animate();
+  if (argc > 1 && std::string(argv[1]) == "animate") return animate(false);
+  if (argc > 1 && std::string(argv[1]) == "tutorial") return animate(true);
   if (std::getenv("DISPLAY") == nullptr) {
     std::fprintf(stderr, "no X display: run inside scripts/desktop-session\n");
     return 1;
@@ -240,39 +322,54 @@ int main(int argc, char** argv) {
   char folder_name[] = "/tmp/pelko-capture-bench.XXXXXX";
   if (mkdtemp(folder_name) == nullptr) return 1;
   fs::path folder = folder_name;
-  pid_t animator = spawn({argv[0], "animate"});
-  std::this_thread::sleep_for(2s);
+  struct Picture {
+    const char* mode;
+    const char* description;
+  };
+  const Picture pictures[] = {
+      {"animate", "a page-like picture scrolling under the capture (every pixel changes in every frame)"},
+      {"tutorial", "a still page, one 600x40 line typed into every 100 ms, a moving pointer"},
+  };
+  for (const Picture& shown : pictures) {
+    pid_t animator = spawn({argv[0], shown.mode});
+    std::this_thread::sleep_for(2s);
 
-  std::printf(
-      "1920x1080, a page-like picture scrolling under the capture (every pixel changes in every frame), %d s per run, "
-      "%u cores\n",
-      seconds, std::thread::hardware_concurrency());
-  // Offered: the frames the changing screen offers at the rate; captured: distinct frames handed to
-  // the encoder; dropped: offered but never captured.
-  std::printf("%-36s %4s %8s %9s %8s %8s %12s\n", "", "fps", "offered", "captured", "encoded", "dropped",
-              "CPU s per s");
-  for (std::uint32_t fps : rates) {
-    Figures ours = record_with_pelko(folder, fps, seconds);
-    Figures unindexed = record_with_pelko(folder, fps, seconds, false);
-    Figures theirs = alone ? Figures{} : record_with_ffmpeg(folder, fps, seconds, false);
-    Figures same = alone ? Figures{} : record_with_ffmpeg(folder, fps, seconds, true);
-    int offered = static_cast<int>(fps) * seconds;
-    auto row = [&](const char* name, const Figures& f) {
-      std::string captured = f.captured < 0 ? "-" : std::to_string(f.captured);
-      int distinct = f.captured < 0 ? f.encoded : f.captured;
-      std::printf("%-36s %4u %8d %9s %8d %8d %12.2f\n", name, fps, offered, captured.c_str(), f.encoded,
-                  std::max(offered - distinct, 0), f.cpu_per_second);
-    };
-    row("pelko (capture + encoder)", ours);
-    row("pelko without the packet index", unindexed);
-    row("ffmpeg x11grab libx264 (defaults)", theirs);
-    row("ffmpeg x11grab libx264 (our preset)", same);
-    std::printf("  CPU ratio pelko / ffmpeg: %.2f (defaults), %.2f (same preset); with / without the index: %.2f\n",
-                ours.cpu_per_second / theirs.cpu_per_second, ours.cpu_per_second / same.cpu_per_second,
-                ours.cpu_per_second / unindexed.cpu_per_second);
+    std::printf("1920x1080, %s, %d s per run, %u cores\n", shown.description, seconds,
+                std::thread::hardware_concurrency());
+    // Offered: the frames the changing screen offers at the rate (on the tutorial picture, where it
+    // changes); captured: distinct frames handed to the encoder; dropped: offered but never captured.
+    std::printf("%-36s %4s %8s %9s %8s %8s %9s %12s\n", "", "fps", "offered", "captured", "encoded", "dropped",
+                "gap ms", "CPU s per s");
+    for (std::uint32_t fps : rates) {
+      Figures ours = record_with_pelko(folder, fps, seconds);
+      Figures unindexed = record_with_pelko(folder, fps, seconds, false);
+      Figures theirs = alone ? Figures{} : record_with_ffmpeg(folder, fps, seconds, false);
+      Figures same = alone ? Figures{} : record_with_ffmpeg(folder, fps, seconds, true);
+      bool tutorial = std::string(shown.mode) == "tutorial";
+      int offered = tutorial ? 10 * seconds : static_cast<int>(fps) * seconds;
+      auto row = [&](const char* name, const Figures& f) {
+        std::string captured = f.captured < 0 ? "-" : std::to_string(f.captured);
+        int distinct = f.captured < 0 ? f.encoded : f.captured;
+        // On the tutorial picture, frames between the changes are no loss.
+        std::string dropped = tutorial ? "-" : std::to_string(std::max(offered - distinct, 0));
+        std::printf("%-36s %4u %8d %9s %8d %8s %9.0f %12.2f   %s\n", name, fps, offered, captured.c_str(), f.encoded,
+                    dropped.c_str(), f.largest_gap_ms, f.cpu_per_second, f.load.c_str());
+      };
+      row("pelko (capture + encoder)", ours);
+      row("pelko without the packet index", unindexed);
+      row("ffmpeg x11grab libx264 (defaults)", theirs);
+      row("ffmpeg x11grab libx264 (our preset)", same);
+      std::printf("  CPU ratio pelko / ffmpeg: %.2f (defaults), %.2f (same preset); with / without the index: %.2f\n",
+                  ours.cpu_per_second / theirs.cpu_per_second, ours.cpu_per_second / same.cpu_per_second,
+                  ours.cpu_per_second / unindexed.cpu_per_second);
+      // What converting whole frames costs of the recorder's CPU: one conversion per frame sent.
+      double converting = conversion_ms() * ours.captured / seconds / 1000;
+      std::printf("  whole-frame BGRA to YUV conversion: %.3f CPU s per s = %.0f %% of pelko's   %s\n", converting,
+                  converting * 100 / ours.cpu_per_second, bench::load_average().c_str());
+    }
+    kill(animator, SIGTERM);
+    waitpid(animator, nullptr, 0);
   }
-  kill(animator, SIGTERM);
-  waitpid(animator, nullptr, 0);
   fs::remove_all(folder);
   return 0;
 }
