@@ -130,6 +130,21 @@ TEST_F(StopRecording, FinishesTheFileItselfWhenNoFrameComes) {
   EXPECT_NE(read_file(folder_ / (id + ".meta.json")).find("\"firstFrameOffsetMs\": 0.0"), std::string::npos);
 }
 
+TEST_F(StopRecording, FinishesTheFileItselfWhenTheCaptureHasNothingToShowAtTheStop) {
+  // A window that was shown, then hidden: the request for a picture gets none.
+  capture_->answers_frame_requests = false;
+  start_monitor();
+  const Picture shown(1920, 1080, {0x10, 0x20, 0x30, 0xFF});
+  ASSERT_TRUE(capture_->deliver(shown.frame(), 0ns));
+  auto meta = stop_recording(*state_);
+  ASSERT_TRUE(meta) << meta.error();
+  EXPECT_EQ(capture_->frame_requests, 1);
+  EXPECT_EQ(encoder_->finishes, 1);
+  EXPECT_EQ(encoder_->finished_on, std::this_thread::get_id());
+  EXPECT_EQ(encoder_->frames.size(), 1u);
+  EXPECT_EQ(capture_->quits, 1);
+}
+
 // A still screen sends no frame of its own: the stop asks the capture for the picture, and the
 // frame handler finishes the file with it, running or paused, the video ending on the last change.
 TEST_F(StopRecording, AStopOnAStillScreenIsFinishedByTheNextFrameAtOnce) {
