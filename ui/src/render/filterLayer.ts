@@ -39,7 +39,7 @@ function deviceBox(ctx: Ctx2D, r: Rect, grow: number): Rect {
 // Drawing a canvas snapshots all of it, and work canvases only grow: one per size class keeps a
 // small layer from paying for the largest one ever used.
 const sizeClass = (n: number) => 2 ** Math.max(5, Math.ceil(Math.log2(Math.max(1, n))));
-function workCanvas(env: RenderEnv, name: string, w: number, h: number) {
+export function workCanvas(env: RenderEnv, name: string, w: number, h: number) {
   const [cw, ch] = [sizeClass(w), sizeClass(h)];
   return env.scratch(`${name}:${cw}x${ch}`, cw, ch);
 }

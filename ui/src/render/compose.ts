@@ -1,0 +1,242 @@
+// The frame compositor: one call paints a whole output frame from the project, the pointer track
+// and the time, in a fixed order of layers; a second pass puts the overlays on top.
+import { pushTransform } from "./camera/zoom";
+import { drawCardContent } from "./composeCard";
+import { drawStillLayer } from "./composeCache";
+import { frameWork, isMode, type FrameWork } from "./composeLayout";
+import { backgroundKind, clipFileOf, drawBackground, drawVideoBackdrop } from "./drawers/background";
+import {
+  drawFrameBacking,
+  drawWindowFrame,
+  frameHasTitleBar,
+  frameIsStrip,
+  frameOuterRadius,
+  isLightFrame,
+  type Insets,
+} from "./drawers/frame";
+import { drawPopOuts, type CardTransform } from "./drawers/popOuts";
+import { drawTextOverlay } from "./drawers/text/drawText";
+import { drawKeystrokes } from "./drawers/keystrokes";
+import {
+  blendWebcamStyle,
+  drawBubble,
+  drawFullFrameCamera,
+  drawMorphingCamera,
+  drawSplitPane,
+  lerpRect,
+  lookRect,
+  morphShapeOf,
+  splitLayout,
+} from "./drawers/webcam";
+import type { RenderEnv } from "./env";
+import { frameFonts } from "./plan";
+import { roundRectPath } from "./text/path";
+import type { Ctx2D, FrameInput, Rect } from "./types";
+
+export { blurFade, drawBlurRegion } from "./composeBlur";
+
+const grown = (r: Rect, by: number): Rect => ({ x: r.x - by, y: r.y - by, w: r.w + 2 * by, h: r.h + 2 * by });
+const keyOf = (...parts: unknown[]): string => JSON.stringify(parts);
+
+/** The backdrop: the recording or an imported clip behind the card, else a still picture kept between frames. */
+function drawBackdrop(ctx: Ctx2D, fw: FrameWork): void {
+  const { S, env, input } = fw;
+  const { W, H } = input;
+  const bg = S.background;
+  const [zoom, blur, dim] = [S.bgZoom || 1.35, S.bgBlur || 0, S.bgDim || 0];
+  const kind = backgroundKind(bg);
+  if (kind === "video") {
+    const picture = fw.shown();
+    if (picture) return drawVideoBackdrop(ctx, W, H, picture, env, zoom, blur, dim);
+  } else if (kind === "clip") {
+    const frame = env.media(clipFileOf(bg));
+    if (frame) return drawVideoBackdrop(ctx, W, H, frame, env, zoom, blur, dim);
+  }
+  const picture = kind === "image" ? env.image(bg) : undefined;
+  const key = keyOf(bg, blur, dim, W, H, picture ? [picture.width, picture.height] : null);
+  drawStillLayer(ctx, env, "backdrop", key, [picture?.source], { x: 0, y: 0, w: W, h: H }, (c) =>
+    drawBackground(c, W, H, bg, env, blur, dim),
+  );
+}
+
+/** How far the frame's backing, shadow and chrome may reach past the frame rectangle. */
+const frameReach = (F: Rect, minSide: number): number => 0.07 * F.w + (160 * minSide) / 1080 + 4;
+
+/** Text widths in the chrome's faces: they change when a face finishes loading, so a kept frame is redrawn. */
+function faceProbe(ctx: Ctx2D, fonts: readonly string[]): string {
+  if (fonts.length === 0) return "";
+  ctx.save();
+  const widths = fonts.map((font) => {
+    ctx.font = font;
+    return ctx.measureText("Pelko Hamburgefonstiv 0123").width.toFixed(2);
+  });
+  ctx.restore();
+  return widths.join(",");
+}
+
+/** The frame's backing and the card's shadow, behind the card. */
+function drawUnderCard(ctx: Ctx2D, fw: FrameWork, F: Rect, R: number, light: boolean): void {
+  const { S, minSide, env } = fw;
+  const shadow = S.shadow > 0.01 && S.background !== "none";
+  if (!shadow && S.frame === "none") return;
+  const key = keyOf(F, R, light, minSide, S.frame, S.frameWidth, S.frameColor, shadow ? S.shadow : 0);
+  drawStillLayer(ctx, env, "underCard", key, [], grown(F, frameReach(F, minSide)), (c) => {
+    drawFrameBacking(c, F, R, S, light, minSide);
+    if (!shadow) return;
+    const u = minSide / 1080;
+    c.save();
+    c.shadowColor = `rgba(0,0,0,${(0.55 * S.shadow).toFixed(3)})`;
+    c.shadowBlur = 60 * S.shadow * u;
+    c.shadowOffsetX = 0;
+    c.shadowOffsetY = 18 * S.shadow * u;
+    roundRectPath(c, F.x, F.y, F.w, F.h, R);
+    c.fillStyle = "#000";
+    c.fill();
+    c.restore();
+  });
+}
+
+/** The window or device frame over the card. */
+function drawOverCard(ctx: Ctx2D, fw: FrameWork, F: Rect, R: number, insets: Insets, light: boolean): void {
+  const { S, minSide, env } = fw;
+  if (S.frame === "none") return;
+  const probe = faceProbe(ctx, frameFonts(S));
+  const key = keyOf(F, R, insets, light, minSide, S.frame, S.frameTitle, S.frameColor, S.frameColor2, S.frameWidth, probe);
+  drawStillLayer(ctx, env, "overCard", key, [], grown(F, frameReach(F, minSide)), (c) =>
+    drawWindowFrame(c, F, R, insets, S, light, minSide),
+  );
+}
+
+/** The webcam beside the card: split panes, or the camera morphing between two looks. */
+function drawBeside(ctx: Ctx2D, fw: FrameWork): void {
+  const { input, env, S, cam, minSide } = fw;
+  const { webcam, layout } = input;
+  if (!webcam) return;
+  const { padded, pane, r } = fw.card;
+  const hasBackground = S.background !== "none";
+  if (!cam.morphing) {
+    if (isMode(cam.outgoing, "split")) {
+      ctx.save();
+      ctx.globalAlpha *= cam.outAlpha;
+      drawSplitPane(ctx, splitLayout(cam.outgoing, padded, minSide).cam, webcam, cam.outgoing, r, S.shadow, hasBackground, env);
+      ctx.restore();
+    }
+    if (isMode(cam.look, "split") && pane) {
+      ctx.save();
+      ctx.globalAlpha *= cam.inAlpha;
+      drawSplitPane(ctx, pane, webcam, cam.look, r, S.shadow, hasBackground, env);
+      ctx.restore();
+      if (layout) layout.bubble = null;
+    }
+    return;
+  }
+  const previous = cam.state.previous!;
+  const look = cam.look!;
+  const { picture } = input;
+  const fit = Math.min(padded.w / picture.width, padded.h / picture.height);
+  const [bw, bh] = [picture.width * fit, picture.height * fit];
+  const base = { x: padded.x + (padded.w - bw) / 2, y: padded.y + (padded.h - bh) / 2, w: bw, h: bh };
+  const from = lookRect(previous, base, padded, minSide);
+  const to = lookRect(look, base, padded, minSide);
+  const rect = lerpRect(from, to, cam.eased);
+  drawMorphingCamera(
+    ctx,
+    rect,
+    webcam,
+    blendWebcamStyle(previous, look, cam.eased),
+    morphShapeOf(previous, from, r),
+    morphShapeOf(look, to, r),
+    cam.eased,
+    env,
+  );
+}
+
+/** After the card was drawn under a push: the keystrokes and a settled bubble at their unscaled places. */
+function drawAfterPush(ctx: Ctx2D, fw: FrameWork): void {
+  const { input, env, S, cam } = fw;
+  const { card } = fw.card;
+  if (S.keystrokes.enabled) drawKeystrokes(ctx, input.track.keys, input.t, card.x, card.y, card.w, card.h, S.keystrokes);
+  if (input.webcam && isMode(cam.look, "bubble") && cam.state.progress >= 1) {
+    ctx.save();
+    ctx.globalAlpha *= cam.inAlpha;
+    const rect = drawBubble(ctx, card.x, card.y, card.w, card.h, input.webcam, cam.look, fw.behaviour, env);
+    ctx.restore();
+    if (input.layout) input.layout.bubble = rect;
+  }
+}
+
+/** The card on the canvas itself, with its frame and shadow, under the push zoom. */
+function drawFlat(ctx: Ctx2D, fw: FrameWork): void {
+  const { input, S } = fw;
+  const { W, H, project, t, layout, picture } = input;
+  const { card, insets, r } = fw.card;
+  const { crop, push } = fw.zoom;
+  const fx = card.x + ((push.cx * picture.width - crop.sx) / crop.sw) * card.w;
+  const fy = card.y + ((push.cy * picture.height - crop.sy) / crop.sh) * card.h;
+  const transform: CardTransform | null = pushTransform(push.scale, fx, fy);
+  if (transform) {
+    ctx.save();
+    ctx.translate(transform.tx, transform.ty);
+    ctx.scale(transform.s, transform.s);
+  }
+  const F = {
+    x: card.x - insets.left,
+    y: card.y - insets.top,
+    w: card.w + insets.left + insets.right,
+    h: card.h + insets.top + insets.bottom,
+  };
+  const light = isLightFrame(S);
+  const R = frameOuterRadius(S, r, insets);
+  drawUnderCard(ctx, fw, F, R, light);
+  drawCardContent(ctx, fw, card, { overlays: !transform, squareTop: frameHasTitleBar(S), squareBottom: frameIsStrip(S) });
+  drawOverCard(ctx, fw, F, R, insets, light);
+  if (transform) {
+    ctx.restore();
+    drawAfterPush(ctx, fw);
+  }
+  drawBeside(ctx, fw);
+  if (project.pops.some((p) => p.start < t && t < p.end)) {
+    const shown = fw.shown();
+    if (shown)
+      drawPopOuts(ctx, W, H, project, t, shown, crop, shown.srcX ?? 0, shown.srcY ?? 0, card, r, transform, layout ?? null);
+  }
+}
+
+/**
+ * Paints the whole frame (every pixel) and its overlays. False when a privacy blur could not be
+ * kept (no work canvas: the region was covered opaque or a layer showing the picture was left
+ * out), so an export can stop rather than write such a frame.
+ */
+export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv): boolean {
+  const { layout, webcam } = input;
+  if (layout) {
+    layout.bubble = null;
+    layout.pops.clear();
+    layout.texts.clear();
+    layout.fx.clear();
+  }
+  const fw = frameWork(input, env);
+  drawBackdrop(ctx, fw);
+  const { cam } = fw;
+  if (webcam && isMode(cam.look, "full") && !cam.transitioning) {
+    drawFullFrameCamera(ctx, input.W, input.H, webcam, fw.S, cam.look);
+  } else {
+    if (layout) {
+      layout.card = { ...fw.card.card };
+      layout.crop = { ...fw.zoom.crop };
+    }
+    drawFlat(ctx, fw);
+  }
+  composeOverlays(ctx, input, env);
+  return fw.ok;
+}
+
+/** The last pass over the finished frame: the text overlays in force, recorded in the layout. */
+export function composeOverlays(ctx: Ctx2D, input: FrameInput, env: RenderEnv): void {
+  const { W, H, project, t, layout } = input;
+  for (const text of project.texts) {
+    if (!(text.start <= t && t <= text.end)) continue;
+    const rect = drawTextOverlay(ctx, W, H, text, t, env);
+    if (rect && layout) layout.texts.set(text.id, rect);
+  }
+}

@@ -1,0 +1,172 @@
+// Where one frame's parts go, worked out before anything is drawn: the webcam's state, the card
+// and its pane, the zoom and push cameras and the privacy blurs in force.
+import { smoothstep } from "../base/math";
+import type { ProjectStyle } from "../model/style";
+import type { WebcamStyle } from "../model/webcamStyle";
+import { motionBlurSamples, restingCamera, zoomCameraAt, zoomSourceRect } from "./camera/zoom";
+import { blursInForce, privatePicture, type ActiveBlur } from "./composeBlur";
+import { frameInsets, type Insets } from "./drawers/frame";
+import {
+  activeWebcamState,
+  bubbleBehaviour,
+  emptyWebcamState,
+  lookMode,
+  splitLayout,
+  type BubbleBehaviour,
+  type WebcamState,
+} from "./drawers/webcam";
+import type { RenderEnv } from "./env";
+import type { CropRect, FrameInput, PictureSource, Rect, ZoomCamera } from "./types";
+
+/** The webcam's looks at this time and how far each is through its entrance or exit. */
+export interface WebcamPlan {
+  state: WebcamState;
+  look: WebcamStyle | null;
+  transitioning: boolean;
+  morphing: boolean;
+  /** The previous look while it fades out (not while morphing). */
+  outgoing: WebcamStyle | null;
+  eased: number;
+  inAlpha: number;
+  outAlpha: number;
+}
+
+export function webcamPlan(input: Pick<FrameInput, "project" | "t" | "webcam">): WebcamPlan {
+  const state = input.webcam ? activeWebcamState(input.project, input.t) : emptyWebcamState();
+  const transitioning = state.progress < 1 || state.out < 1;
+  const morphing = transitioning && state.kind === "morph" && state.previous !== null && state.look !== null;
+  const fadeIn = smoothstep(state.progress);
+  return {
+    state,
+    look: state.look,
+    transitioning,
+    morphing,
+    outgoing: transitioning && !morphing ? state.previous : null,
+    eased: 1 - (1 - state.progress) ** 3,
+    inAlpha: transitioning && !morphing ? fadeIn * smoothstep(state.out) : 1,
+    outAlpha: 1 - fadeIn,
+  };
+}
+
+export const isMode = (look: WebcamStyle | null, mode: "bubble" | "split" | "full"): look is WebcamStyle =>
+  look !== null && lookMode(look) === mode;
+
+export interface CardPlan {
+  padded: Rect;
+  /** The webcam's pane beside the card, when a split look is in force. */
+  pane: Rect | null;
+  insets: Insets;
+  card: Rect;
+  /** The card's corner radius in canvas pixels. */
+  r: number;
+}
+
+/** The card fitted into the padded area, less a split pane and the frame's insets. */
+export function cardPlan(input: Pick<FrameInput, "W" | "H" | "picture" | "webcam">, S: ProjectStyle, cam: WebcamPlan): CardPlan {
+  const { W, H, picture } = input;
+  const minSide = Math.min(W, H);
+  const pad = S.padding * minSide;
+  const padded = { x: pad, y: pad, w: W - 2 * pad, h: H - 2 * pad };
+  const { look, outgoing, state } = cam;
+  const splitLook = isMode(look, "split") ? look : isMode(outgoing, "split") && state.progress < 0.5 ? outgoing : null;
+  let pane: Rect | null = null;
+  let box = padded;
+  if (input.webcam && splitLook) {
+    const split = splitLayout(splitLook, padded, minSide);
+    pane = split.cam;
+    box = split.screen;
+  }
+  const insets = frameInsets(S, W, H);
+  const content = {
+    x: box.x + insets.left,
+    y: box.y + insets.top,
+    w: Math.max(1, box.w - insets.left - insets.right),
+    h: Math.max(1, box.h - insets.top - insets.bottom),
+  };
+  const fit = Math.min(content.w / picture.width, content.h / picture.height);
+  const [w, h] = [picture.width * fit, picture.height * fit];
+  const card = { x: content.x + (content.w - w) / 2, y: content.y + (content.h - h) / 2, w, h };
+  return { padded, pane, insets, card, r: (S.radius * minSide) / 1080 };
+}
+
+export interface ZoomPlan {
+  cam: ZoomCamera;
+  crop: CropRect;
+  push: ZoomCamera;
+  samples: CropRect[] | null;
+}
+
+export function zoomPlan(input: Pick<FrameInput, "picture" | "project" | "track" | "t">, S: ProjectStyle): ZoomPlan {
+  const { picture, project, track, t } = input;
+  const [picW, picH] = [picture.width, picture.height];
+  const crops = project.zooms.filter((z) => z.mode !== "push");
+  const pushes = project.zooms.filter((z) => z.mode === "push");
+  const cam = zoomCameraAt(crops, t, track, picW, picH);
+  const crop = zoomSourceRect(cam, picW, picH);
+  const push = pushes.length > 0 ? zoomCameraAt(pushes, t, track, picW, picH) : { ...restingCamera };
+  const samples = motionBlurSamples(crops, t, track, picW, picH, S.zoomBlur, crop);
+  return { cam, crop, push, samples };
+}
+
+/** The bubble's own motion on the card, when the current look is a bubble. */
+export function bubblePlan(
+  input: Pick<FrameInput, "track" | "t">,
+  cam: WebcamPlan,
+  zoom: ZoomPlan,
+  card: Rect,
+): BubbleBehaviour | null {
+  if (!isMode(cam.look, "bubble")) return null;
+  const scale = Math.max(zoom.cam.scale, zoom.push.scale);
+  return bubbleBehaviour(cam.look, input.t, input.track, zoom.crop, card.w, card.h, scale, cam.state);
+}
+
+/** One frame's plan and what its layers share while it is drawn. */
+export interface FrameWork {
+  input: FrameInput;
+  env: RenderEnv;
+  S: ProjectStyle;
+  minSide: number;
+  cam: WebcamPlan;
+  card: CardPlan;
+  zoom: ZoomPlan;
+  behaviour: BubbleBehaviour | null;
+  blurs: ActiveBlur[];
+  /** Cleared when a privacy blur could not be kept (a region covered opaque, a layer left out). */
+  ok: boolean;
+  /**
+   * The picture for every layer that shows it besides the card's own: the raw picture, or while
+   * a blur is in force its privacy-safe copy (made once, on first use); null when that copy
+   * cannot be made, and the layer is left out.
+   */
+  shown(): PictureSource | null;
+}
+
+export function frameWork(input: FrameInput, env: RenderEnv): FrameWork {
+  const S = input.project.style;
+  const cam = webcamPlan(input);
+  const card = cardPlan(input, S, cam);
+  const zoom = zoomPlan(input, S);
+  let safe: PictureSource | null | undefined;
+  const work: FrameWork = {
+    input,
+    env,
+    S,
+    minSide: Math.min(input.W, input.H),
+    cam,
+    card,
+    zoom,
+    behaviour: bubblePlan(input, cam, zoom, card.card),
+    blurs: blursInForce(input.project.blurs, input.t),
+    ok: true,
+    shown() {
+      if (work.blurs.length === 0) return input.picture;
+      if (safe === undefined) {
+        const made = privatePicture(input.picture, work.blurs, work.card.card.w / work.zoom.crop.sw, env);
+        safe = made.picture;
+        if (!made.ok || !safe) work.ok = false;
+      }
+      return safe;
+    },
+  };
+  return work;
+}
