@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { normalizeBlurRegion, type BlurRegion } from "../model/elements/blur";
+import { normalizeCamera3DBlock, type Camera3DBlock } from "../model/elements/camera3d";
 import { normalizeEffect, type Effect } from "../model/elements/effect";
 import { normalizePopOut, type PopOut } from "../model/elements/popOut";
 import { textOverlayDefaults, type TextOverlay } from "../model/elements/textOverlay";
@@ -64,6 +65,7 @@ vi.mock("./drawers/text/drawText", async (real) =>
   logged(await real<typeof import("./drawers/text/drawText")>(), ["drawTextOverlay"]),
 );
 vi.mock("./effects/region", async (real) => logged(await real<typeof import("./effects/region")>(), ["drawRegionEffect"]));
+vi.mock("./camera/camera3d", async (real) => logged(await real<typeof import("./camera/camera3d")>(), ["drawCameraPlane"]));
 vi.mock("./composeBlur", async (real) => logged(await real<typeof import("./composeBlur")>(), ["drawBlurRegion"]));
 
 const PICTURE = { name: "picture", width: 1920, height: 1080 } as unknown as CanvasImageSource;
@@ -86,6 +88,8 @@ const blur = (patch: Partial<BlurRegion> = {}): BlurRegion => ({
 });
 const callout = (): Effect => normalizeEffect({ id: "e1", kind: "callout", start: 0, end: 5, text: "Here" })!;
 const pop = (patch: Partial<PopOut> = {}): PopOut => ({ ...normalizePopOut({ id: "p1", start: 0, end: 5 })!, ...patch });
+const move = (patch: Record<string, unknown> = {}): Camera3DBlock =>
+  normalizeCamera3DBlock({ id: "c1", start: 0, end: 4, preset: "orbit", edgeBlur: 0.25, ...patch })!;
 const text = (): TextOverlay => ({ ...textOverlayDefaults, id: "t1", start: 0, end: 5, text: "Hello" });
 const segment = (start: number, end: number, style: Partial<WebcamStyle>, transition = "cut"): WebcamSegment =>
   normalizeWebcamSegment({
@@ -103,6 +107,7 @@ interface Case {
   segs?: WebcamSegment[];
   withWebcam?: boolean;
   zooms?: ZoomBlock[];
+  cams?: Camera3DBlock[];
   blurs?: BlurRegion[];
   fx?: Effect[];
   pops?: PopOut[];
@@ -139,7 +144,7 @@ function frame(c: Case = {}, layout?: FrameLayout): FrameInput {
       trimEnd: 10,
       zooms: c.zooms ?? [],
       blurs: c.blurs ?? [],
-      cams: [],
+      cams: c.cams ?? [],
       webcamSegs: c.segs ?? [],
       pops: c.pops ?? [],
       fx: c.fx ?? [],
@@ -318,6 +323,26 @@ describe("composeFrame layer order", () => {
       ],
     ],
     [
+      "a 3D move: the card with all it carries on the plane, no frame, shadow or push; the pane flat over it",
+      {
+        ...everything,
+        cams: [move()],
+        webcam: { mode: "split" },
+        zooms: [{ id: "z", start: 0, end: 5, scale: 2, cx: 0.5, cy: 0.5, follow: false, mode: "push" }],
+      },
+      [
+        "drawBackground",
+        ...content,
+        "drawKeystrokes",
+        "light edge",
+        "blurred copy",
+        "drawPopOuts",
+        "drawCameraPlane",
+        "drawSplitPane",
+        "drawTextOverlay",
+      ],
+    ],
+    [
       "a background of none: no shadow, no light edge",
       { style: { background: "none" }, withWebcam: false },
       ["drawBackground", "picture", ...pointer, "drawKeystrokes"],
@@ -355,6 +380,32 @@ describe("composeFrame layout", () => {
     expect(layout.bubble).toBeNull();
     expect(layout.pops.size + layout.texts.size).toBe(0);
     expect(layout.crop).toEqual({ sx: 0, sy: 0, sw: 1920, sh: 1080 });
+  });
+});
+
+describe("3D moves", () => {
+  it("lose the window frame during the move and get it back after", () => {
+    const during = draw(frame({ style: { frame: "mac" }, cams: [move()], t: 2 })).order;
+    const after = draw(frame({ style: { frame: "mac" }, cams: [move()], t: 4.5 })).order;
+    expect(during).not.toContain("drawWindowFrame");
+    expect(after).toContain("drawWindowFrame");
+  });
+
+  it.each([
+    ["a full-frame move at its height fills the canvas's height, square corners", 1, { x: 0, y: 0, w: 1280, h: 720 }],
+    ["half way it is between the padded card and the canvas", 0.5, { x: 44.8, y: 25.2, w: 1190.4, h: 669.6 }],
+  ])("%s", (_name, weight, want) => {
+    const layout = newFrameLayout();
+    // The move's weight: smoothstep of the way in, 0.5 at a quarter of its 0.6 s lift.
+    const t = weight === 1 ? 2 : 0.3;
+    draw(frame({ cams: [move({ fullFrame: true })], t, style: { frame: "mac" } }, layout));
+    for (const k of ["x", "y", "w", "h"] as const) expect(layout.card[k]).toBeCloseTo(want[k], 0);
+  });
+
+  it("end after the backdrop without a surface to draw the card on", () => {
+    const { order, main } = draw(frame({ cams: [move()], texts: [text()] }), { noCanvas: true });
+    expect(order).toEqual(["drawBackground"]);
+    main.expectRestored();
   });
 });
 

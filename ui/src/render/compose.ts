@@ -1,5 +1,6 @@
 // The frame compositor: one call paints a whole output frame from the project, the pointer track
 // and the time, in a fixed order of layers; a second pass puts the overlays on top.
+import { drawCameraPlane, type Camera3DState } from "./camera/camera3d";
 import { pushTransform } from "./camera/zoom";
 import { drawCardContent } from "./composeCard";
 import { drawStillLayer } from "./composeCache";
@@ -29,6 +30,7 @@ import {
   splitLayout,
 } from "./drawers/webcam";
 import type { RenderEnv } from "./env";
+import { blurFilter } from "./filterLayer";
 import { frameFonts } from "./plan";
 import { roundRectPath } from "./text/path";
 import type { Ctx2D, FrameInput, Rect } from "./types";
@@ -202,6 +204,72 @@ function drawFlat(ctx: Ctx2D, fw: FrameWork): void {
   }
 }
 
+const SURFACE = "compose.plane";
+const EDGE_MASK = "compose.planeEdge";
+
+/**
+ * Soft edges: the surface keeps only what lies under a rounded rectangle e in from its sides and
+ * blurred by e, the mask made on a reduced canvas (a wide blur loses nothing there).
+ */
+function softenEdges(surface: Ctx2D, fw: FrameWork, w: number, h: number, e: number): void {
+  const q = Math.min(1, Math.max(1 / 16, 6 / e));
+  const [mw, mh] = [Math.max(1, Math.ceil(w * q)), Math.max(1, Math.ceil(h * q))];
+  const mask = fw.env.scratch(EDGE_MASK, mw, mh);
+  if (!mask) return;
+  const g = mask.ctx;
+  g.save();
+  g.setTransform(1, 0, 0, 1, 0, 0);
+  g.globalCompositeOperation = "source-over";
+  g.globalAlpha = 1;
+  g.clearRect(0, 0, mw, mh);
+  g.beginPath();
+  g.rect(0, 0, mw, mh);
+  g.clip();
+  g.filter = blurFilter(e * q);
+  g.fillStyle = "#fff";
+  roundRectPath(g, e * q, e * q, (w - 2 * e) * q, (h - 2 * e) * q, fw.card.r * q);
+  g.fill();
+  g.restore();
+  surface.save();
+  surface.globalCompositeOperation = "destination-in";
+  surface.imageSmoothingEnabled = true;
+  surface.drawImage(mask.canvas, 0, 0, mw, mh, 0, 0, w, h);
+  surface.restore();
+}
+
+/**
+ * The card as a plane in space: everything on the card drawn onto a surface of its own, which the
+ * 3D camera then lays out in perspective. No frame, shadow or push zoom; false when no surface
+ * could be had (the frame then ends after its backdrop).
+ */
+function draw3D(ctx: Ctx2D, fw: FrameWork, cam3d: Camera3DState): boolean {
+  const { input, env, S } = fw;
+  const { project, t } = input;
+  const { card, r } = fw.card;
+  const { w, h } = card;
+  const [sw, sh] = [Math.max(1, Math.ceil(w)), Math.max(1, Math.ceil(h))];
+  const surface = env.scratch(SURFACE, sw, sh);
+  if (!surface) return false;
+  const g = surface.ctx;
+  g.save();
+  g.setTransform(1, 0, 0, 1, 0, 0);
+  g.globalAlpha = 1;
+  g.globalCompositeOperation = "source-over";
+  g.filter = "none";
+  g.clearRect(0, 0, sw, sh);
+  const onSurface = { x: 0, y: 0, w, h };
+  drawCardContent(g, fw, onSurface, { overlays: true, squareTop: false, squareBottom: false });
+  if (project.pops.some((p) => p.start < t && t < p.end)) {
+    const shown = fw.shown();
+    if (shown) drawPopOuts(g, w, h, project, t, shown, fw.zoom.crop, shown.srcX ?? 0, shown.srcY ?? 0, onSurface, r, null, null);
+  }
+  if (cam3d.edgeBlur > 0.01) softenEdges(g, fw, w, h, cam3d.edgeBlur * 0.07 * Math.min(w, h));
+  g.restore();
+  drawCameraPlane(ctx, surface.canvas, w, h, cam3d, input.W, input.H, S.background);
+  drawBeside(ctx, fw);
+  return true;
+}
+
 /**
  * Paints the whole frame (every pixel) and its overlays. False when a privacy blur could not be
  * kept (no work canvas: the region was covered opaque or a layer showing the picture was left
@@ -225,7 +293,8 @@ export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv): boo
       layout.card = { ...fw.card.card };
       layout.crop = { ...fw.zoom.crop };
     }
-    drawFlat(ctx, fw);
+    if (!fw.cam3d) drawFlat(ctx, fw);
+    else if (!draw3D(ctx, fw, fw.cam3d)) return fw.ok;
   }
   composeOverlays(ctx, input, env);
   return fw.ok;

@@ -3,6 +3,7 @@
 import { smoothstep } from "../base/math";
 import type { ProjectStyle } from "../model/style";
 import type { WebcamStyle } from "../model/webcamStyle";
+import { camera3DAt, type Camera3DState } from "./camera/camera3d";
 import { motionBlurSamples, restingCamera, zoomCameraAt, zoomSourceRect } from "./camera/zoom";
 import { blursInForce, privatePicture, type ActiveBlur } from "./composeBlur";
 import { frameInsets, type Insets } from "./drawers/frame";
@@ -61,8 +62,19 @@ export interface CardPlan {
   r: number;
 }
 
-/** The card fitted into the padded area, less a split pane and the frame's insets. */
-export function cardPlan(input: Pick<FrameInput, "W" | "H" | "picture" | "webcam">, S: ProjectStyle, cam: WebcamPlan): CardPlan {
+/** Below this a 3D move's full-frame weight counts as none. */
+const FULL_MIN = 0.001;
+
+/**
+ * The card fitted into the padded area, less a split pane and the frame's insets; a full-frame
+ * 3D move grows it towards the whole canvas, without pane or frame.
+ */
+export function cardPlan(
+  input: Pick<FrameInput, "W" | "H" | "picture" | "webcam">,
+  S: ProjectStyle,
+  cam: WebcamPlan,
+  cam3d: Camera3DState | null,
+): CardPlan {
   const { W, H, picture } = input;
   const minSide = Math.min(W, H);
   const pad = S.padding * minSide;
@@ -76,7 +88,8 @@ export function cardPlan(input: Pick<FrameInput, "W" | "H" | "picture" | "webcam
     pane = split.cam;
     box = split.screen;
   }
-  const insets = frameInsets(S, W, H);
+  const full = cam3d && cam3d.full > FULL_MIN ? Math.min(1, cam3d.full) : 0;
+  const insets = full > 0 ? { top: 0, bottom: 0, left: 0, right: 0 } : frameInsets(S, W, H);
   const content = {
     x: box.x + insets.left,
     y: box.y + insets.top,
@@ -84,9 +97,17 @@ export function cardPlan(input: Pick<FrameInput, "W" | "H" | "picture" | "webcam
     h: Math.max(1, box.h - insets.top - insets.bottom),
   };
   const fit = Math.min(content.w / picture.width, content.h / picture.height);
-  const [w, h] = [picture.width * fit, picture.height * fit];
+  let [w, h] = [picture.width * fit, picture.height * fit];
+  const r = (S.radius * minSide) / 1080;
+  if (full > 0) {
+    const whole = Math.min(W / picture.width, H / picture.height);
+    w += (picture.width * whole - w) * full;
+    h += (picture.height * whole - h) * full;
+    const card = { x: (W - w) / 2, y: (H - h) / 2, w, h };
+    return { padded, pane: null, insets, card, r: r * (1 - full) };
+  }
   const card = { x: content.x + (content.w - w) / 2, y: content.y + (content.h - h) / 2, w, h };
-  return { padded, pane, insets, card, r: (S.radius * minSide) / 1080 };
+  return { padded, pane, insets, card, r };
 }
 
 export interface ZoomPlan {
@@ -127,6 +148,8 @@ export interface FrameWork {
   S: ProjectStyle;
   minSide: number;
   cam: WebcamPlan;
+  /** The 3D move in force, if any. */
+  cam3d: Camera3DState | null;
   card: CardPlan;
   zoom: ZoomPlan;
   behaviour: BubbleBehaviour | null;
@@ -144,7 +167,8 @@ export interface FrameWork {
 export function frameWork(input: FrameInput, env: RenderEnv): FrameWork {
   const S = input.project.style;
   const cam = webcamPlan(input);
-  const card = cardPlan(input, S, cam);
+  const cam3d = camera3DAt(input.project.cams, input.t);
+  const card = cardPlan(input, S, cam, cam3d);
   const zoom = zoomPlan(input, S);
   let safe: PictureSource | null | undefined;
   const work: FrameWork = {
@@ -153,6 +177,7 @@ export function frameWork(input: FrameInput, env: RenderEnv): FrameWork {
     S,
     minSide: Math.min(input.W, input.H),
     cam,
+    cam3d,
     card,
     zoom,
     behaviour: bubblePlan(input, cam, zoom, card.card),
