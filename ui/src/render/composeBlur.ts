@@ -164,8 +164,10 @@ export function drawBlurRegion(
   const f = Math.max(0, feather) * side * 0.3;
   const sigma = f > 0.5 ? f / 2 : 0;
   // The mask reaches this far past the region before it starts to fade, so the region's own
-  // pixels, whatever the reduced copy's grain and the edge's antialiasing, are all covered.
-  const reachIn = sigma > 0 ? 3 * sigma + 2 / q : 1;
+  // pixels are all covered, whatever the reduced copy's grain, the edge's antialiasing and the
+  // 1.5 source pixels by which high-quality smoothing spreads a magnified source.
+  const bleed = 1.5 * Math.max(dw / sw, dh / sh);
+  const reachIn = (sigma > 0 ? 3 * sigma + 2 / q : 1) + bleed;
   const D = { x: dx, y: dy, w: dw, h: dh };
   const masked = grown(D, reachIn);
   const area = canvasArea(ctx);

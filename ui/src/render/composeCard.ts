@@ -179,15 +179,19 @@ export function drawCardContent(ctx: Ctx2D, fw: FrameWork, card: Rect, options: 
   const r = fw.card.r;
   const [ox, oy] = [picture.srcX ?? 0, picture.srcY ?? 0];
 
+  const clipToCard = (grow: number) => {
+    cardPath(ctx, x - grow, y - grow, w + 2 * grow, h + 2 * grow, r + grow, options.squareTop, options.squareBottom);
+    ctx.clip();
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = "high";
+  };
   ctx.save();
-  cardPath(ctx, x, y, w, h, r, options.squareTop, options.squareBottom);
-  ctx.clip();
-  ctx.imageSmoothingEnabled = true;
-  ctx.imageSmoothingQuality = "high";
+  clipToCard(0);
   // The copies of a moving camera would smear a private region past its blur.
   const blurred = zoom.samples && (fw.blurs.length > 0 ? fw.shown() : picture);
   if (zoom.samples && blurred) drawMotionBlurred(ctx, blurred, zoom.samples, x, y, w);
   else drawThrough(ctx, picture, crop, x, y, w);
+  ctx.restore();
 
   const k = w / crop.sw;
   const map: CardMap = {
@@ -195,30 +199,40 @@ export function drawCardContent(ctx: Ctx2D, fw: FrameWork, card: Rect, options: 
     mapY: (py) => y + ((py - crop.sy) / crop.sh) * h,
     k,
   };
-  const [picW, picH] = [picture.width, picture.height];
-  for (const b of fw.blurs) {
-    const [rx, ry, rw, rh] = [b.x * picW, b.y * picH, b.w * picW, b.h * picH];
-    const kept = drawBlurRegion(
-      ctx,
-      picture.source,
-      ox + rx,
-      oy + ry,
-      rw,
-      rh,
-      map.mapX(rx),
-      map.mapY(ry),
-      rw * k,
-      rh * k,
-      regionBlurPx(b.strength, k),
-      0,
-      b.feather,
-      b.alpha,
-      { picture: { x: ox, y: oy, w: picW, h: picH }, visible: card },
-      env,
-    );
-    if (!kept) fw.ok = false;
+  if (fw.blurs.length > 0) {
+    // A pixel past the card's outline: where its antialiased edge let part of the picture
+    // through, the blur covers all of it.
+    ctx.save();
+    clipToCard(1);
+    const [picW, picH] = [picture.width, picture.height];
+    const visible = { x: x - 1, y: y - 1, w: w + 2, h: h + 2 };
+    for (const b of fw.blurs) {
+      const [rx, ry, rw, rh] = [b.x * picW, b.y * picH, b.w * picW, b.h * picH];
+      const kept = drawBlurRegion(
+        ctx,
+        picture.source,
+        ox + rx,
+        oy + ry,
+        rw,
+        rh,
+        map.mapX(rx),
+        map.mapY(ry),
+        rw * k,
+        rh * k,
+        regionBlurPx(b.strength, k),
+        0,
+        b.feather,
+        b.alpha,
+        { picture: { x: ox, y: oy, w: picW, h: picH }, visible },
+        env,
+      );
+      if (!kept) fw.ok = false;
+    }
+    ctx.restore();
   }
 
+  ctx.save();
+  clipToCard(0);
   if (project.fx.length > 0) {
     const source = effectsReadPicture(fw) ? fw.shown() : picture;
     if (source) drawRegionEffect(ctx, project.fx, pictureGeometry(card, crop, source), track, t, source.source, env, layout?.fx);

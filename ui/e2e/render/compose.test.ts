@@ -1,0 +1,118 @@
+import { test as base, expect, type Page } from "@playwright/test";
+import { buildAndServe, type ServedPage } from "../support/serve";
+import { expectGolden } from "./golden";
+import type { PrivacyCase } from "./composeScenes";
+
+const test = base.extend<object, { composePage: ServedPage }>({
+  composePage: [
+    // eslint-disable-next-line no-empty-pattern
+    async ({}, use) => {
+      const page = await buildAndServe(import.meta.dirname, "compose.html");
+      try {
+        await use(page);
+      } finally {
+        await page.close();
+      }
+    },
+    { scope: "worker", timeout: 180_000 },
+  ],
+});
+
+async function open(page: Page, url: string): Promise<void> {
+  await page.goto(url);
+  await page.waitForFunction(() => window.compose !== undefined);
+}
+
+const png = (dataUrl: string) => Buffer.from(dataUrl.slice(dataUrl.indexOf(",") + 1), "base64");
+
+// The pictures differ by a full 255 in every pixel of the rectangle; a frame that shows any of
+// them unblurred, anywhere, differs by far more than 2.
+test.describe("privacy blurs hide what they cover from every layer", () => {
+  const held = { start: 0, end: 5, scale: 2.5, cx: 0.5, cy: 0.5, follow: false };
+  const CASES: [string, PrivacyCase][] = [
+    ["on the card", {}],
+    ["with the recording as the sharp backdrop", { style: { background: "video", bgBlur: 0, bgDim: 0, bgZoom: 1 } }],
+    [
+      "under a pop-out that keeps its source",
+      { pops: [{ id: "p", start: 0, end: 5, x: 0.25, y: 0.25, w: 0.5, h: 0.35, keepSource: true, blur: 0, dim: 0 }] },
+    ],
+    [
+      "under a pop-out whose source melts away",
+      { pops: [{ id: "p", start: 0, end: 5, x: 0.25, y: 0.25, w: 0.5, h: 0.35, keepSource: false, blur: 0 }] },
+    ],
+    ["behind a bubble that barely blurs the screen", { webcam: { enabled: true, screenBlur: 0.05, position: "tl" } }],
+    [
+      "while the zoom ramps with full motion blur",
+      { style: { zoomBlur: 1 }, zooms: [{ id: "z", start: 1.5, end: 4, scale: 2.5, cx: 0.6, cy: 0.4, follow: false }] },
+    ],
+    ["with no feather", { blur: { feather: 0 } }],
+    ["with the widest feather", { blur: { feather: 1 } }],
+    [
+      "with no feather, its corner zoomed 6 times",
+      { blur: { feather: 0 }, zooms: [{ id: "z", ...held, scale: 6, cx: 0.3, cy: 0.3 }] },
+    ],
+    [
+      "cut by the card's edge in a zoomed view",
+      { blur: { feather: 0.2 }, zooms: [{ id: "z", ...held, scale: 3, cx: 0.95, cy: 0.5 }] },
+    ],
+    ["at the weakest strength", { blur: { strength: 0.2 } }],
+    ["on a 3D plane", { cams: [{ id: "c", start: 0, end: 4, preset: "orbit", edgeBlur: 0.25, reflection: 0.3 }] }],
+    ["under a push zoom", { zooms: [{ id: "z", ...held, mode: "push" }] }],
+    [
+      "over the whole picture at 4K, zoomed 6 times",
+      {
+        W: 3840,
+        H: 2160,
+        picture: [3840, 2160],
+        blur: { x: 0, y: 0, w: 1, h: 1 },
+        zooms: [{ id: "z", ...held, scale: 6, cx: 0.3, cy: 0.6 }],
+      },
+    ],
+  ];
+  for (const [name, c] of CASES)
+    test(name, async ({ page, composePage }) => {
+      await open(page, composePage.url);
+      const got = await page.evaluate((c) => window.compose.privacyProbe(c), c);
+      expect(got.ok).toEqual([true, true]);
+      expect(got.maxDiff, `worst at ${got.worst.join(", ")}`).toBeLessThanOrEqual(2);
+    });
+
+  test("without the blur the two pictures show apart (the probe can see a leak)", async ({ page, composePage }) => {
+    await open(page, composePage.url);
+    for (const c of [{ blur: null }, { blur: null, style: { background: "video", bgBlur: 0 } }] as PrivacyCase[]) {
+      const got = await page.evaluate((c) => window.compose.privacyProbe(c), c);
+      expect(got.maxDiff).toBeGreaterThan(200);
+    }
+  });
+
+  test("without work canvases the region is covered opaque and the frame answers false", async ({ page, composePage }) => {
+    await open(page, composePage.url);
+    const got = await page.evaluate(() =>
+      window.compose.privacyProbe({ noScratch: true, style: { background: "video" }, blur: { feather: 0.5 } }),
+    );
+    expect(got.ok).toEqual([false, false]);
+    expect(got.maxDiff).toBeLessThanOrEqual(2);
+    expect(got.centre).toEqual([128, 128, 128, 255]);
+  });
+});
+
+test("the same reference frame is byte-identical drawn again, after larger frames, and in a fresh page state", async ({
+  page,
+  composePage,
+}) => {
+  test.setTimeout(120_000);
+  await open(page, composePage.url);
+  await page.evaluate(() => window.compose.loadReferenceFaces());
+  const got = await page.evaluate(() => window.compose.determinism(960, 540));
+  expect(got.ok.every(Boolean)).toBe(true);
+  expect(got.again).toBe(true);
+  expect(got.fresh).toBe(true);
+});
+
+// The reference frames whose every layer the compositor draws today.
+for (const t of [1, 6, 26, 35, 46, 53])
+  test(`reference frame ${t} s matches its golden`, async ({ page, composePage }) => {
+    await open(page, composePage.url);
+    await page.evaluate(() => window.compose.loadReferenceFaces());
+    expectGolden(png(await page.evaluate((t) => window.compose.referencePng(t, 960, 540), t)), `reference-${t}s`);
+  });
