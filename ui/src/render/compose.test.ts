@@ -3,6 +3,7 @@ import { normalizeBlurRegion, type BlurRegion } from "../model/elements/blur";
 import { normalizeCamera3DBlock, type Camera3DBlock } from "../model/elements/camera3d";
 import { normalizeEffect, type Effect } from "../model/elements/effect";
 import { normalizePopOut, type PopOut } from "../model/elements/popOut";
+import { sectionDefaults, type Section } from "../model/elements/section";
 import { textOverlayDefaults, type TextOverlay } from "../model/elements/textOverlay";
 import { normalizeWebcamSegment, type WebcamSegment } from "../model/elements/webcamSegment";
 import type { ZoomBlock } from "../model/elements/zoom";
@@ -16,7 +17,8 @@ import type { RenderEnv } from "./env";
 import { framePlan } from "./plan";
 import { newFrameLayout, type FrameInput, type FrameLayout, type PointerKey, type PointerTrack } from "./types";
 
-// Every drawer the compositor calls logs its name, so a frame's layer order can be read off.
+// Every drawer the compositor calls logs its name (not the drawers they call in turn), so a
+// frame's layer order can be read off.
 // What the compositor draws itself is seen on the canvases, outside any drawer's own call.
 const { log, logged, inDrawer } = vi.hoisted(() => {
   const log: string[] = [];
@@ -26,7 +28,7 @@ const { log, logged, inDrawer } = vi.hoisted(() => {
     for (const name of names) {
       const real = module[name] as (...args: unknown[]) => unknown;
       out[name] = (...args: unknown[]) => {
-        log.push(name);
+        if (depth === 0) log.push(name);
         depth++;
         try {
           return real(...args);
@@ -65,6 +67,9 @@ vi.mock("./drawers/text/drawText", async (real) =>
   logged(await real<typeof import("./drawers/text/drawText")>(), ["drawTextOverlay"]),
 );
 vi.mock("./effects/region", async (real) => logged(await real<typeof import("./effects/region")>(), ["drawRegionEffect"]));
+vi.mock("./drawers/sections/drawSection", async (real) =>
+  logged(await real<typeof import("./drawers/sections/drawSection")>(), ["drawOverlaySections"]),
+);
 vi.mock("./camera/camera3d", async (real) => logged(await real<typeof import("./camera/camera3d")>(), ["drawCameraPlane"]));
 vi.mock("./composeBlur", async (real) => logged(await real<typeof import("./composeBlur")>(), ["drawBlurRegion"]));
 
@@ -88,6 +93,7 @@ const blur = (patch: Partial<BlurRegion> = {}): BlurRegion => ({
 });
 const callout = (): Effect => normalizeEffect({ id: "e1", kind: "callout", start: 0, end: 5, text: "Here" })!;
 const pop = (patch: Partial<PopOut> = {}): PopOut => ({ ...normalizePopOut({ id: "p1", start: 0, end: 5 })!, ...patch });
+const overlaySection = (): Section => ({ ...sectionDefaults(), id: "s1", mode: "overlay", at: 1, duration: 3 });
 const move = (patch: Record<string, unknown> = {}): Camera3DBlock =>
   normalizeCamera3DBlock({ id: "c1", start: 0, end: 4, preset: "orbit", edgeBlur: 0.25, ...patch })!;
 const text = (): TextOverlay => ({ ...textOverlayDefaults, id: "t1", start: 0, end: 5, text: "Hello" });
@@ -112,6 +118,7 @@ interface Case {
   fx?: Effect[];
   pops?: PopOut[];
   texts?: TextOverlay[];
+  inserts?: Section[];
   keys?: PointerKey[];
   t?: number;
   W?: number;
@@ -149,7 +156,7 @@ function frame(c: Case = {}, layout?: FrameLayout): FrameInput {
       pops: c.pops ?? [],
       fx: c.fx ?? [],
       texts: c.texts ?? [],
-      inserts: [],
+      inserts: c.inserts ?? [],
       style,
     },
   };
@@ -249,8 +256,8 @@ describe("composeFrame layer order", () => {
     ],
     [
       "a settled full-frame webcam: backdrop, camera and overlays only",
-      { ...everything, webcam: { mode: "full" } },
-      ["drawBackground", "drawFullFrameCamera", "drawTextOverlay"],
+      { ...everything, webcam: { mode: "full" }, inserts: [overlaySection()] },
+      ["drawBackground", "drawFullFrameCamera", "drawOverlaySections", "drawTextOverlay"],
     ],
     [
       "without a webcam frame nothing of the webcam, whatever the style",
@@ -537,6 +544,7 @@ describe("framePlan holds every lookup composeFrame makes", () => {
     { style: { background: "vid:gone.mp4" } },
     { style: { background: "video", frame: "browser" }, blurs: [blur()], pops: [pop()], fx: [callout()], texts: [text()] },
     { webcam: { mode: "full" }, texts: [text()] },
+    { inserts: [{ ...overlaySection(), bg: "image", bgImage: "/s.png", media: [{ file: "s.mp4", kind: "video" }] } as Section] },
   ];
   it.each(cases.map((c) => [JSON.stringify(c), c] as const))("%s", (_name, c) => {
     const input = frame(c);

@@ -16,6 +16,7 @@ import {
   type Insets,
 } from "./drawers/frame";
 import { drawPopOuts, type CardTransform } from "./drawers/popOuts";
+import { drawOverlaySections } from "./drawers/sections/drawSection";
 import { drawTextOverlay } from "./drawers/text/drawText";
 import { drawKeystrokes } from "./drawers/keystrokes";
 import {
@@ -300,9 +301,12 @@ export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv): boo
   return fw.ok;
 }
 
-/** The last pass over the finished frame: the text overlays in force, recorded in the layout. */
+/** The last pass over the finished frame: overlay sections, then the text overlays in force, recorded in the layout. */
 export function composeOverlays(ctx: Ctx2D, input: FrameInput, env: RenderEnv): void {
   const { W, H, project, t, layout } = input;
+  const S = project.style;
+  if (project.inserts.some((s) => s.mode === "overlay"))
+    drawOverlaySections(ctx, W, H, project.inserts, t, { key: S.background, blur: S.bgBlur || 0, dim: S.bgDim || 0 }, env);
   for (const text of project.texts) {
     if (!(text.start <= t && t <= text.end)) continue;
     const rect = drawTextOverlay(ctx, W, H, text, t, env);
