@@ -4,7 +4,7 @@ import { drawCameraPlane, type Camera3DState } from "./camera/camera3d";
 import { pushTransform } from "./camera/zoom";
 import { drawCardContent } from "./composeCard";
 import { drawStillLayer } from "./composeCache";
-import { frameWork, isMode, type FrameWork } from "./composeLayout";
+import { frameWork, isMode, type FrameWork, type StepMarks } from "./composeLayout";
 import { backgroundKind, clipFileOf, drawBackground, drawVideoBackdrop } from "./drawers/background";
 import {
   drawFrameBacking,
@@ -37,6 +37,7 @@ import { roundRectPath } from "./text/path";
 import type { Ctx2D, FrameInput, Rect } from "./types";
 
 export { blurFade, drawBlurRegion } from "./composeBlur";
+export type { StepMarks } from "./composeLayout";
 
 const grown = (r: Rect, by: number): Rect => ({ x: r.x - by, y: r.y - by, w: r.w + 2 * by, h: r.h + 2 * by });
 const keyOf = (...parts: unknown[]): string => JSON.stringify(parts);
@@ -191,17 +192,22 @@ function drawFlat(ctx: Ctx2D, fw: FrameWork): void {
   const light = isLightFrame(S);
   const R = frameOuterRadius(S, r, insets);
   drawUnderCard(ctx, fw, F, R, light);
+  fw.mark("frame backing and card shadow");
   drawCardContent(ctx, fw, card, { overlays: !transform, squareTop: frameHasTitleBar(S), squareBottom: frameIsStrip(S) });
   drawOverCard(ctx, fw, F, R, insets, light);
+  fw.mark("window frame");
   if (transform) {
     ctx.restore();
     drawAfterPush(ctx, fw);
+    fw.mark("after the push");
   }
   drawBeside(ctx, fw);
+  fw.mark("webcam beside the card");
   if (project.pops.some((p) => p.start < t && t < p.end)) {
     const shown = fw.shown();
     if (shown)
       drawPopOuts(ctx, W, H, project, t, shown, crop, shown.srcX ?? 0, shown.srcY ?? 0, card, r, transform, layout ?? null);
+    fw.mark("pop-outs");
   }
 }
 
@@ -266,17 +272,21 @@ function draw3D(ctx: Ctx2D, fw: FrameWork, cam3d: Camera3DState): boolean {
   }
   if (cam3d.edgeBlur > 0.01) softenEdges(g, fw, w, h, cam3d.edgeBlur * 0.07 * Math.min(w, h));
   g.restore();
+  fw.mark("3D surface");
   drawCameraPlane(ctx, surface.canvas, w, h, cam3d, input.W, input.H, S.background);
+  fw.mark("3D plane");
   drawBeside(ctx, fw);
+  fw.mark("webcam beside the card");
   return true;
 }
 
 /**
  * Paints the whole frame (every pixel) and its overlays. False when a privacy blur could not be
  * kept (no work canvas: the region was covered opaque or a layer showing the picture was left
- * out), so an export can stop rather than write such a frame.
+ * out), so an export can stop rather than write such a frame. `marks`, when given, hears the
+ * name of each step as it ends (a benchmark's clock).
  */
-export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv): boolean {
+export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv, marks?: StepMarks): boolean {
   const { layout, webcam } = input;
   if (layout) {
     layout.bubble = null;
@@ -284,11 +294,13 @@ export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv): boo
     layout.texts.clear();
     layout.fx.clear();
   }
-  const fw = frameWork(input, env);
+  const fw = frameWork(input, env, marks);
   drawBackdrop(ctx, fw);
+  fw.mark("backdrop");
   const { cam } = fw;
   if (webcam && isMode(cam.look, "full") && !cam.transitioning) {
     drawFullFrameCamera(ctx, input.W, input.H, webcam, fw.S, cam.look);
+    fw.mark("full-frame webcam");
   } else {
     if (layout) {
       layout.card = { ...fw.card.card };
@@ -297,19 +309,22 @@ export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv): boo
     if (!fw.cam3d) drawFlat(ctx, fw);
     else if (!draw3D(ctx, fw, fw.cam3d)) return fw.ok;
   }
-  composeOverlays(ctx, input, env);
+  composeOverlays(ctx, input, env, marks);
   return fw.ok;
 }
 
 /** The last pass over the finished frame: overlay sections, then the text overlays in force, recorded in the layout. */
-export function composeOverlays(ctx: Ctx2D, input: FrameInput, env: RenderEnv): void {
+export function composeOverlays(ctx: Ctx2D, input: FrameInput, env: RenderEnv, marks?: StepMarks): void {
   const { W, H, project, t, layout } = input;
   const S = project.style;
-  if (project.inserts.some((s) => s.mode === "overlay"))
+  if (project.inserts.some((s) => s.mode === "overlay")) {
     drawOverlaySections(ctx, W, H, project.inserts, t, { key: S.background, blur: S.bgBlur || 0, dim: S.bgDim || 0 }, env);
+    marks?.("overlay sections");
+  }
   for (const text of project.texts) {
     if (!(text.start <= t && t <= text.end)) continue;
     const rect = drawTextOverlay(ctx, W, H, text, t, env);
     if (rect && layout) layout.texts.set(text.id, rect);
+    marks?.("texts");
   }
 }

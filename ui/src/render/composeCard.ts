@@ -13,6 +13,7 @@ import { numOr } from "./drawers/webcam/values";
 import type { PictureGeometry } from "./effects/geometry";
 import { drawRegionEffect, effectDrawers } from "./effects/region";
 import { roundRectPath } from "./text/path";
+import type { RenderEnv } from "./env";
 import type { CropRect, Ctx2D, PictureSource, Rect } from "./types";
 
 const DEFAULT_ACCENT = "#ffd640";
@@ -52,18 +53,62 @@ function drawThrough(ctx: Ctx2D, picture: PictureSource, c: CropRect, x: number,
   ctx.restore();
 }
 
-/** The picture drawn through each sample crop, each at its share of the running weight. */
-function drawMotionBlurred(ctx: Ctx2D, picture: PictureSource, samples: readonly CropRect[], x: number, y: number, w: number) {
+const MOTION_SCALE = 1 / 3;
+
+/**
+ * The picture drawn through each sample crop, each at its share of the weights. The copies
+ * either side of the frame's own are averaged on a canvas a third the size (they only smear),
+ * which is laid down first; the frame's own crop then goes over it sharp at its share.
+ */
+function drawMotionBlurred(
+  ctx: Ctx2D,
+  env: RenderEnv,
+  picture: PictureSource,
+  samples: readonly CropRect[],
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+) {
   const n = samples.length;
-  let sum = 0;
+  const weights = samples.map((_, i) => 1 - 0.6 * Math.abs(n > 1 ? -1 + (2 * i) / (n - 1) : 0));
+  const mid = (n - 1) >> 1;
+  const total = weights.reduce((a, b) => a + b, 0);
+  const [sw, sh] = [Math.max(1, Math.ceil(w * MOTION_SCALE)), Math.max(1, Math.ceil(h * MOTION_SCALE))];
+  const smear = n > 1 ? env.scratch("compose.motion", sw, sh) : null;
   ctx.save();
   const base = ctx.globalAlpha;
-  samples.forEach((s, i) => {
-    const weight = 1 - 0.6 * Math.abs(n > 1 ? -1 + (2 * i) / (n - 1) : 0);
-    sum += weight;
-    ctx.globalAlpha = (base * weight) / sum;
-    drawThrough(ctx, picture, s, x, y, w);
-  });
+  if (smear) {
+    const g = smear.ctx;
+    g.save();
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.globalCompositeOperation = "source-over";
+    g.filter = "none";
+    g.clearRect(0, 0, sw, sh);
+    g.beginPath();
+    g.rect(0, 0, sw, sh);
+    g.clip();
+    g.imageSmoothingEnabled = true;
+    g.imageSmoothingQuality = "low";
+    let sum = 0;
+    samples.forEach((s, i) => {
+      if (i === mid) return;
+      sum += weights[i];
+      g.globalAlpha = weights[i] / sum;
+      drawThrough(g, picture, s, 0, 0, sw);
+    });
+    g.restore();
+    ctx.drawImage(smear.canvas, 0, 0, sw, sh, x, y, w, h);
+    ctx.globalAlpha = (base * weights[mid]) / total;
+    drawThrough(ctx, picture, samples[mid], x, y, w);
+  } else {
+    let sum = 0;
+    samples.forEach((s, i) => {
+      sum += weights[i];
+      ctx.globalAlpha = (base * weights[i]) / sum;
+      drawThrough(ctx, picture, s, x, y, w);
+    });
+  }
   ctx.restore();
 }
 
@@ -189,9 +234,10 @@ export function drawCardContent(ctx: Ctx2D, fw: FrameWork, card: Rect, options: 
   clipToCard(0);
   // The copies of a moving camera would smear a private region past its blur.
   const blurred = zoom.samples && (fw.blurs.length > 0 ? fw.shown() : picture);
-  if (zoom.samples && blurred) drawMotionBlurred(ctx, blurred, zoom.samples, x, y, w);
+  if (zoom.samples && blurred) drawMotionBlurred(ctx, env, blurred, zoom.samples, x, y, w, h);
   else drawThrough(ctx, picture, crop, x, y, w);
   ctx.restore();
+  fw.mark(zoom.samples ? "motion-blurred picture" : "picture");
 
   const k = w / crop.sw;
   const map: CardMap = {
@@ -229,6 +275,7 @@ export function drawCardContent(ctx: Ctx2D, fw: FrameWork, card: Rect, options: 
       if (!kept) fw.ok = false;
     }
     ctx.restore();
+    fw.mark("privacy blurs");
   }
 
   ctx.save();
@@ -236,9 +283,14 @@ export function drawCardContent(ctx: Ctx2D, fw: FrameWork, card: Rect, options: 
   if (project.fx.length > 0) {
     const source = effectsReadPicture(fw) ? fw.shown() : picture;
     if (source) drawRegionEffect(ctx, project.fx, pictureGeometry(card, crop, source), track, t, source.source, env, layout?.fx);
+    fw.mark("region effects");
   }
   drawPointerLayer(ctx, fw, card, map);
-  if (options.overlays && S.keystrokes.enabled) drawKeystrokes(ctx, track.keys, t, x, y, w, h, S.keystrokes);
+  fw.mark("pointer");
+  if (options.overlays && S.keystrokes.enabled) {
+    drawKeystrokes(ctx, track.keys, t, x, y, w, h, S.keystrokes);
+    fw.mark("keystrokes");
+  }
   ctx.restore();
 
   if (S.background !== "none") {
@@ -278,4 +330,5 @@ export function drawCardContent(ctx: Ctx2D, fw: FrameWork, card: Rect, options: 
     drawCardCamera(ctx, card, webcam, look, r);
     ctx.restore();
   }
+  fw.mark("webcam on the card");
 }

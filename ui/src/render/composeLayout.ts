@@ -141,6 +141,11 @@ export function bubblePlan(
   return bubbleBehaviour(cam.look, input.t, input.track, zoom.crop, card.w, card.h, scale, cam.state);
 }
 
+/** Hears the name of each step of a frame as it ends. */
+export type StepMarks = (step: string) => void;
+
+const noMarks: StepMarks = () => {};
+
 /** One frame's plan and what its layers share while it is drawn. */
 export interface FrameWork {
   input: FrameInput;
@@ -162,9 +167,10 @@ export interface FrameWork {
    * cannot be made, and the layer is left out.
    */
   shown(): PictureSource | null;
+  mark: StepMarks;
 }
 
-export function frameWork(input: FrameInput, env: RenderEnv): FrameWork {
+export function frameWork(input: FrameInput, env: RenderEnv, marks: StepMarks = noMarks): FrameWork {
   const S = input.project.style;
   const cam = webcamPlan(input);
   const cam3d = camera3DAt(input.project.cams, input.t);
@@ -183,6 +189,7 @@ export function frameWork(input: FrameInput, env: RenderEnv): FrameWork {
     behaviour: bubblePlan(input, cam, zoom, card.card),
     blurs: blursInForce(input.project.blurs, input.t),
     ok: true,
+    mark: marks,
     shown() {
       if (work.blurs.length === 0) return input.picture;
       if (safe === undefined) {
