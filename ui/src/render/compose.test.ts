@@ -362,6 +362,17 @@ describe("composeFrame layer order", () => {
 });
 
 describe("composeFrame layout", () => {
+  it.each([
+    ["no size yet", { width: 0, height: 0 }],
+    ["a broken size", { width: Number.NaN, height: 1080 }],
+  ])("a picture with %s still gives a whole frame and throws nothing", (_name, picture) => {
+    const { ok, main, work, order } = draw(frame({ picture, blurs: [blur()], pops: [pop()], style: { background: "video" } }));
+    expect(ok).toBe(true);
+    // Nothing to show of the picture: the backdrop is the plain one the recording would cover.
+    expect(order[0]).toBe("drawBackground");
+    expectAllRestored([main, ...work]);
+  });
+
   it("records the card, the crop, the bubble, the pop-outs and the texts, and forgets the last frame's", () => {
     const layout = newFrameLayout();
     layout.texts.set("old", { x: 0, y: 0, w: 1, h: 1 });

@@ -255,8 +255,8 @@ export function drawBlurRegion(
  * The picture with every region in force blurred as the card shows it (k canvas pixels per
  * picture pixel), at the picture's own size: what the layers that show the picture elsewhere
  * (the backdrop, region copies, the screen behind, pop-outs, motion-blur copies) read while a
- * blur is in force. `ok` is false when a region had to be covered opaque; the picture is null
- * when no canvas for it could be had.
+ * blur is in force. `ok` is false when a region had to be covered opaque or no canvas for the
+ * copy could be had; the picture is null then, and when the picture has no pixels to copy.
  */
 export function privatePicture(
   picture: PictureSource,

@@ -195,7 +195,7 @@ export function frameWork(input: FrameInput, env: RenderEnv, marks: StepMarks = 
       if (safe === undefined) {
         const made = privatePicture(input.picture, work.blurs, work.card.card.w / work.zoom.crop.sw, env);
         safe = made.picture;
-        if (!made.ok || !safe) work.ok = false;
+        if (!made.ok) work.ok = false;
       }
       return safe;
     },
