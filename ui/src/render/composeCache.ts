@@ -17,8 +17,8 @@ interface LayerCache {
   held: Map<string, Held>;
 }
 
-/** Pictures kept per layer: enough for the preview and a second size, not for a growing pile. */
-const KEPT = 2;
+/** Pictures kept per layer: a frame-sized picture each, so only the one in use (4K: 33 MB). */
+const KEPT = 1;
 const CACHE = "compose.layers";
 
 const sameDeps = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((v, i) => v === b[i]);
