@@ -109,8 +109,8 @@ test("the same reference frame is byte-identical drawn again, after larger frame
   expect(got.fresh).toBe(true);
 });
 
-// The reference frames whose every layer the compositor draws today.
-for (const t of [1, 6, 26, 35, 46, 53])
+// The reference frames, each showing one thing (see referenceFrames).
+for (const t of [1, 6, 13, 26, 35, 46, 53])
   test(`reference frame ${t} s matches its golden`, async ({ page, composePage }) => {
     await open(page, composePage.url);
     await page.evaluate(() => window.compose.loadReferenceFaces());

@@ -70,6 +70,10 @@ vi.mock("./effects/region", async (real) => logged(await real<typeof import("./e
 vi.mock("./drawers/sections/drawSection", async (real) =>
   logged(await real<typeof import("./drawers/sections/drawSection")>(), ["drawOverlaySections"]),
 );
+vi.mock("./effects/camera", async (real) =>
+  logged(await real<typeof import("./effects/camera")>(), ["drawGlitch", "drawSplitEffect"]),
+);
+vi.mock("./effects/frame", async (real) => logged(await real<typeof import("./effects/frame")>(), ["drawFrameEffect"]));
 vi.mock("./camera/camera3d", async (real) => logged(await real<typeof import("./camera/camera3d")>(), ["drawCameraPlane"]));
 vi.mock("./composeBlur", async (real) => logged(await real<typeof import("./composeBlur")>(), ["drawBlurRegion"]));
 
@@ -91,6 +95,7 @@ const blur = (patch: Partial<BlurRegion> = {}): BlurRegion => ({
   ...normalizeBlurRegion({ id: "b1", start: 0, end: 5 })!,
   ...patch,
 });
+const fxOf = (kind: string): Effect => normalizeEffect({ id: kind, kind, start: 0, end: 5 })!;
 const callout = (): Effect => normalizeEffect({ id: "e1", kind: "callout", start: 0, end: 5, text: "Here" })!;
 const pop = (patch: Partial<PopOut> = {}): PopOut => ({ ...normalizePopOut({ id: "p1", start: 0, end: 5 })!, ...patch });
 const overlaySection = (): Section => ({ ...sectionDefaults(), id: "s1", mode: "overlay", at: 1, duration: 3 });
@@ -246,7 +251,9 @@ describe("composeFrame layer order", () => {
         "drawBubble",
         "drawWindowFrame",
         "drawPopOuts",
+        "drawFrameEffect",
         "drawTextOverlay",
+        "drawGlitch",
       ],
     ],
     [
@@ -257,7 +264,7 @@ describe("composeFrame layer order", () => {
     [
       "a settled full-frame webcam: backdrop, camera and overlays only",
       { ...everything, webcam: { mode: "full" }, inserts: [overlaySection()] },
-      ["drawBackground", "drawFullFrameCamera", "drawOverlaySections", "drawTextOverlay"],
+      ["drawBackground", "drawFullFrameCamera", "drawFrameEffect", "drawOverlaySections", "drawTextOverlay", "drawGlitch"],
     ],
     [
       "without a webcam frame nothing of the webcam, whatever the style",
@@ -346,7 +353,27 @@ describe("composeFrame layer order", () => {
         "drawPopOuts",
         "drawCameraPlane",
         "drawSplitPane",
+        "drawFrameEffect",
         "drawTextOverlay",
+        "drawGlitch",
+      ],
+    ],
+    [
+      "a split effect moving the card, a shake round the whole frame, a frame effect and the glitch last",
+      { fx: [fxOf("split"), fxOf("shake"), fxOf("vignette"), fxOf("glitch")], texts: [text()], withWebcam: false },
+      [
+        "drawBackground",
+        "drawFrameBacking",
+        "card shadow",
+        "picture",
+        "drawRegionEffect",
+        ...pointer,
+        "light edge",
+        "drawKeystrokes",
+        "drawSplitEffect",
+        "drawFrameEffect",
+        "drawTextOverlay",
+        "drawGlitch",
       ],
     ],
     [

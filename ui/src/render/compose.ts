@@ -2,7 +2,7 @@
 // and the time, in a fixed order of layers; a second pass puts the overlays on top.
 import { drawCameraPlane, type Camera3DState } from "./camera/camera3d";
 import { pushTransform } from "./camera/zoom";
-import { drawCardContent } from "./composeCard";
+import { drawCardContent, pictureGeometry } from "./composeCard";
 import { drawStillLayer } from "./composeCache";
 import { frameWork, isMode, type FrameWork, type StepMarks } from "./composeLayout";
 import { backgroundKind, clipFileOf, drawBackground, drawVideoBackdrop } from "./drawers/background";
@@ -30,6 +30,8 @@ import {
   morphShapeOf,
   splitLayout,
 } from "./drawers/webcam";
+import { cameraShakeAt, drawGlitch, drawSplitEffect, splitEffectAt } from "./effects/camera";
+import { drawFrameEffect } from "./effects/frame";
 import type { RenderEnv } from "./env";
 import { blurFilter } from "./filterLayer";
 import { frameFonts } from "./plan";
@@ -171,13 +173,14 @@ function drawAfterPush(ctx: Ctx2D, fw: FrameWork): void {
 
 /** The card on the canvas itself, with its frame and shadow, under the push zoom. */
 function drawFlat(ctx: Ctx2D, fw: FrameWork): void {
-  const { input, S } = fw;
+  const { input, env, S } = fw;
   const { W, H, project, t, layout, picture } = input;
   const { card, insets, r } = fw.card;
   const { crop, push } = fw.zoom;
   const fx = card.x + ((push.cx * picture.width - crop.sx) / crop.sw) * card.w;
   const fy = card.y + ((push.cy * picture.height - crop.sy) / crop.sh) * card.h;
-  const transform: CardTransform | null = pushTransform(push.scale, fx, fy);
+  const split = splitEffectAt(project.fx, t, W, H, card);
+  const transform: CardTransform | null = split ? { s: split.s, tx: split.tx, ty: split.ty } : pushTransform(push.scale, fx, fy);
   if (transform) {
     ctx.save();
     ctx.translate(transform.tx, transform.ty);
@@ -203,6 +206,19 @@ function drawFlat(ctx: Ctx2D, fw: FrameWork): void {
   }
   drawBeside(ctx, fw);
   fw.mark("webcam beside the card");
+  if (split) {
+    const lead = split.active[0];
+    if (lead.effect.dim > 0.01) {
+      ctx.save();
+      ctx.fillStyle = `rgba(0,0,0,${(lead.effect.dim * 0.5 * lead.k).toFixed(3)})`;
+      ctx.fillRect(0, 0, W, H);
+      ctx.restore();
+    }
+    // The enlargements copy the picture's own pixels: the privacy-safe picture while a blur is in force.
+    const shown = fw.shown();
+    if (shown) drawSplitEffect(ctx, split, pictureGeometry(card, crop, shown), W, H, shown.source, r, env, layout?.fx);
+    fw.mark("split effect");
+  }
   if (project.pops.some((p) => p.start < t && t < p.end)) {
     const shown = fw.shown();
     if (shown)
@@ -287,7 +303,7 @@ function draw3D(ctx: Ctx2D, fw: FrameWork, cam3d: Camera3DState): boolean {
  * name of each step as it ends (a benchmark's clock).
  */
 export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv, marks?: StepMarks): boolean {
-  const { layout, webcam } = input;
+  const { layout, webcam, project, W, H, t } = input;
   if (layout) {
     layout.bubble = null;
     layout.pops.clear();
@@ -295,11 +311,18 @@ export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv, mark
     layout.fx.clear();
   }
   const fw = frameWork(input, env, marks);
+  const shake = cameraShakeAt(project.fx, t, W, H);
+  if (shake) {
+    ctx.save();
+    ctx.translate(W / 2 + shake.dx, H / 2 + shake.dy);
+    ctx.scale(shake.scale, shake.scale);
+    ctx.translate(-W / 2, -H / 2);
+  }
   drawBackdrop(ctx, fw);
   fw.mark("backdrop");
   const { cam } = fw;
   if (webcam && isMode(cam.look, "full") && !cam.transitioning) {
-    drawFullFrameCamera(ctx, input.W, input.H, webcam, fw.S, cam.look);
+    drawFullFrameCamera(ctx, W, H, webcam, fw.S, cam.look);
     fw.mark("full-frame webcam");
   } else {
     if (layout) {
@@ -307,16 +330,37 @@ export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv, mark
       layout.crop = { ...fw.zoom.crop };
     }
     if (!fw.cam3d) drawFlat(ctx, fw);
-    else if (!draw3D(ctx, fw, fw.cam3d)) return fw.ok;
+    else if (!draw3D(ctx, fw, fw.cam3d)) {
+      if (shake) ctx.restore();
+      return fw.ok;
+    }
   }
   composeOverlays(ctx, input, env, marks);
+  // The finish: the shake undone, its white flash, then the glitch over the finished frame.
+  if (shake) {
+    ctx.restore();
+    if (shake.flash > 0.005) {
+      ctx.save();
+      ctx.fillStyle = `rgba(255,255,255,${shake.flash.toFixed(3)})`;
+      ctx.fillRect(0, 0, W, H);
+      ctx.restore();
+    }
+  }
+  if (project.fx.length > 0) {
+    drawGlitch(ctx, project.fx, W, H, t, env);
+    fw.mark("shake flash and glitch");
+  }
   return fw.ok;
 }
 
-/** The last pass over the finished frame: overlay sections, then the text overlays in force, recorded in the layout. */
+/** The last pass over the finished frame: frame effects, overlay sections, then the text overlays in force, recorded in the layout. */
 export function composeOverlays(ctx: Ctx2D, input: FrameInput, env: RenderEnv, marks?: StepMarks): void {
   const { W, H, project, t, layout } = input;
   const S = project.style;
+  if (project.fx.length > 0) {
+    drawFrameEffect(ctx, project.fx, W, H, t, env, layout?.fx);
+    marks?.("frame effects");
+  }
   if (project.inserts.some((s) => s.mode === "overlay")) {
     drawOverlaySections(ctx, W, H, project.inserts, t, { key: S.background, blur: S.bgBlur || 0, dim: S.bgDim || 0 }, env);
     marks?.("overlay sections");
