@@ -168,8 +168,14 @@ TEST_F(PulseCapture, DevicesInAnyFormatRecord) {
     auto recorded = folder_.path() / (name + ".wav");
     auto start = std::chrono::steady_clock::now();
     auto stop = std::make_shared<std::atomic<bool>>(false);
-    auto capture = std::async(std::launch::async, audio_thread_main,
-                              AudioCaptureRequest{recorded, description, start, stop, c.output});
+    // A null device loaded a moment ago may take a while to deliver on a busy machine: record
+    // 600 ms from its first sample rather than from the start.
+    auto first = std::make_shared<std::promise<void>>();
+    auto arrived = first->get_future();
+    auto capture = std::async(
+        std::launch::async, audio_thread_main,
+        AudioCaptureRequest{recorded, description, start, stop, c.output, [first](double) { first->set_value(); }});
+    EXPECT_EQ(arrived.wait_for(5s), std::future_status::ready) << name << ": no sample within 5 s";
     std::this_thread::sleep_for(600ms);
     double stopped_at = seconds_since(start);
     *stop = true;
