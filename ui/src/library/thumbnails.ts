@@ -36,7 +36,9 @@ export function grabThumbnail(url: string, doc: Document = document): Promise<st
     video.onloadedmetadata = () => {
       video.currentTime = thumbnailSeekTime(video.duration);
     };
-    video.onseeked = () => {
+    // "seeked" may come before the frame at the new time can be drawn (the canvas stays empty):
+    // look at the middle pixel and try again a little later, within the same time limit.
+    const draw = () => {
       const width = Math.max(1, video.videoWidth);
       const height = Math.max(1, video.videoHeight);
       const canvas = doc.createElement("canvas");
@@ -47,9 +49,12 @@ export function grabThumbnail(url: string, doc: Document = document): Promise<st
       ctx.imageSmoothingEnabled = true;
       ctx.imageSmoothingQuality = "high";
       ctx.drawImage(video, 0, 0, canvas.width, canvas.height);
+      const drawn = ctx.getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data[3] > 0;
+      if (!drawn && !done) return void setTimeout(draw, 20);
       const data = canvas.toDataURL("image/jpeg", JPEG_QUALITY);
       finish(() => resolve(data));
     };
+    video.onseeked = draw;
     video.src = url;
   });
 }
