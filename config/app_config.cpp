@@ -88,6 +88,20 @@ PermissionSet program_permissions() {
       "dialog:message",
       "dialog:open",
       "dialog:save",
+      // File system, inside the Videos and recordings folders only.
+      "fs:read_file",
+      "fs:read_text_file",
+      "fs:read_dir",
+      "fs:exists",
+      "fs:write_file",
+      "fs:write_text_file",
+      "fs:mkdir",
+      "fs:copy_file",
+      "fs:rename",
+      "fs:remove",
+      // Opener: web addresses as open_url takes them, and files shown in their folder.
+      "opener:open_url",
+      "opener:reveal_item_in_dir",
       // Updater.
       "updater:check",
       "updater:download",

@@ -10,12 +10,17 @@
 
 #include "config/app_config.h"
 #include "config/embedded.h"
+#include "framework/plugins/fs_plugin.h"
+#include "framework/plugins/opener_plugin.h"
 #include "framework/plugins/single_instance.h"
+#include "framework/plugins/updater/updater_plugin.h"
 #include "framework/shell_headless/headless_shell.h"
 #include "lib/commands.h"
 #include "lib/export_state.h"
+#include "lib/files.h"
 #include "lib/window_commands.h"
 #include "platform/desktop/folders.h"
+#include "platform/desktop/opener.h"
 #include "platform/end_signal_watcher.h"
 #include "platform/files.h"
 #include "recorder/recorder.h"
@@ -75,6 +80,16 @@ int run_loop(App& app) {
   return exit_code;
 }
 
+// An installed update runs in this process's place once everything of this one is torn down.
+int restart_if_updated(std::unique_ptr<App> app, int exit_code, const RunOptions& options) {
+  auto executable = app->restart_executable();
+  app.reset();
+  if (!executable || options.argv == nullptr) return exit_code;
+  auto restarted = restart_into(*executable, options.argv);
+  std::cerr << "the updated program could not start: " << restarted.error() << std::endl;
+  return exit_code;
+}
+
 }  // namespace
 
 // The headless shell hands the secret to a test harness through a file only the user can read.
@@ -108,6 +123,38 @@ Result<int> run_headless(App& app, const std::string& name) {
   return exit_code;
 }
 
+std::optional<std::string> refuse_install_while_recording(App& app) {
+  auto* recorder = app.states().try_get<RecorderState>();
+  if (recorder == nullptr) return std::nullopt;
+  auto active = recorder->active.lock();
+  if (!active) return active.error();
+  if (**active) return "A recording is running. Finish it, then update.";
+  return std::nullopt;
+}
+
+namespace {
+
+std::vector<std::filesystem::path> file_system_scope() {
+  std::vector<std::filesystem::path> roots;
+  if (auto videos = videos_folder()) roots.push_back(*videos);
+  if (auto recordings = recordings_folder_path()) roots.push_back(*recordings);
+  return roots;
+}
+
+OpenerOptions desktop_opener() {
+  OpenerOptions options;
+  options.allowed = is_allowed_url;
+  options.open_url = open_with_default_handler;
+  options.reveal = [](const std::string& path) -> Status {
+    auto shown = reveal_in_explorer(path);
+    if (!shown) return fail(shown.error());
+    return {};
+  };
+  return options;
+}
+
+}  // namespace
+
 void configure(Builder& builder, std::vector<std::string> arguments) {
   auto folder = runtime_folder([](const std::string& note) { std::cerr << note << std::endl; });
   if (folder) {
@@ -116,6 +163,11 @@ void configure(Builder& builder, std::vector<std::string> arguments) {
     // Without a private folder there is no safe place for the hand-over socket.
     std::cerr << "running without single instance: " << folder.error() << std::endl;
   }
+  builder.plugin(std::make_unique<FsPlugin>(file_system_scope));
+  builder.plugin(std::make_unique<OpenerPlugin>(desktop_opener()));
+  UpdaterOptions updater;
+  updater.install_guard = refuse_install_while_recording;
+  builder.plugin(std::make_unique<UpdaterPlugin>(std::move(updater)));
   builder.manage(std::make_shared<ExportState>());
   builder.setup(setup);
   builder.on_window_event(on_window_event);
@@ -167,10 +219,14 @@ int run(const RunOptions& options) {
       std::cerr << "error while running Pelko: " << exit_code.error() << std::endl;
       return kStartupFailure;
     }
-    return *exit_code;
+    return restart_if_updated(std::move(*app), *exit_code, options);
   }
-  auto watcher = end_on_signal(**app);
-  return run_loop(**app);
+  int exit_code = 0;
+  {
+    auto watcher = end_on_signal(**app);
+    exit_code = run_loop(**app);
+  }
+  return restart_if_updated(std::move(*app), exit_code, options);
 }
 
 }  // namespace pelko

@@ -38,6 +38,9 @@ Result<int> run_headless(App& app, const std::string& name);
 // Stops a take that is still running when the program ends, through the normal stop.
 void stop_running_take(App& app);
 
+// The updater's guard: the text that refuses an install while a recording runs.
+std::optional<std::string> refuse_install_while_recording(App& app);
+
 // Plugins, shared states and handlers, in start-up order.
 void configure(Builder& builder, std::vector<std::string> arguments = {});
 

@@ -122,6 +122,12 @@ bool App::on_message(const std::shared_ptr<Connection>& connection, std::string_
   call.answer = [weak, id = std::move(*id)](Result<json> result) {
     if (auto target = weak.lock()) target->send_text(answer_text(id, result));
   };
+  call.notify = [weak](const std::string& event, const json& payload) {
+    if (auto target = weak.lock()) {
+      target->send_text(
+          json{{"event", event}, {"payload", payload}}.dump(-1, ' ', false, json::error_handler_t::replace));
+    }
+  };
   if (!command) {
     call.answer(fail(command.error()));
     return true;
@@ -144,6 +150,9 @@ void App::route(const std::shared_ptr<Connection>& connection, Invocation call) 
     // A shell's own commands exist only on that shell and are granted by it.
     bool allowed = shell_->has_own_command(call.command) || context_.permissions.allows(call.command);
     if (!allowed) return call.answer(fail(not_allowed_text(call.command)));
+    for (auto& plugin : plugins_) {
+      if (plugin->handle(*this, call)) return;
+    }
     const json* args = std::get_if<json>(&call.body);
     if (call.command == "event:listen" || call.command == "event:unlisten") {
       const std::string* event = event_name(args);

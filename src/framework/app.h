@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,9 @@ class Plugin {
   virtual ~Plugin() = default;
   virtual std::string_view name() const = 0;
   virtual Status start(App& app) = 0;
+  // Takes a granted framework command of the plugin's own area and answers it, now or later;
+  // false leaves it to the framework. Runs on the server's thread: long work goes elsewhere.
+  virtual bool handle(App& /*app*/, Invocation& /*call*/) { return false; }
 };
 
 using SetupHandler = std::function<Status(App&)>;
@@ -63,6 +67,17 @@ class App {
 
   ExclusionSet& excluded_windows() { return excluded_; }
 
+  // After the loop ends and the application is torn down, start-up runs this executable in
+  // place of the process (an installed update).
+  void restart_after_exit(std::filesystem::path executable) {
+    std::lock_guard lock(restart_mutex_);
+    restart_ = std::move(executable);
+  }
+  std::optional<std::filesystem::path> restart_executable() {
+    std::lock_guard lock(restart_mutex_);
+    return restart_;
+  }
+
   // Sends a window event to every page that listens for it; `label` limits it to one window's pages.
   void emit_event(const std::string& event, const json& payload, const std::string* label = nullptr);
 
@@ -92,6 +107,8 @@ class App {
   StartupFaults faults_;
   std::string secret_;
   std::optional<int> early_exit_;
+  std::mutex restart_mutex_;
+  std::optional<std::filesystem::path> restart_;
 
   struct Subscriber {
     std::weak_ptr<Connection> connection;

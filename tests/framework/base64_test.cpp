@@ -34,5 +34,14 @@ TEST(Base64, HighBytesAndTheLastTwoLettersOfTheAlphabet) {
   for (const auto& [bytes, encoded] : cases) EXPECT_EQ(base64_encode(bytes), encoded);
 }
 
+TEST(Base64, DecodesWhatItEncodesAndRefusesWhatIsNotBase64) {
+  for (const char* bytes : {"", "f", "fo", "foo", "foob", "fooba", "foobar", "\xFB\xFF", "\xFF\xD8\xFF\xE0"}) {
+    EXPECT_EQ(base64_decode(base64_encode(bytes)), std::string(bytes));
+  }
+  for (const char* text : {"Zg", "Zg=", "Z===", "Zm9v!A==", "=m9v", "Zg==Zg==", "Zm 9"}) {
+    EXPECT_EQ(base64_decode(text), std::nullopt) << text;
+  }
+}
+
 }  // namespace
 }  // namespace pelko

@@ -87,7 +87,7 @@ TEST(FrameworkCommands, OverlayWindowsCreatedAtRunTimeMayOperateOnWindows) {
   EXPECT_EQ(info["width"], 600);
   EXPECT_FALSE(visible(*app, "launcher"));
 
-  for (const char* refused : {"window:set_title", "window:set_fullscreen", "window:set_decorations", "fs:read_file"}) {
+  for (const char* refused : {"window:set_title", "window:set_fullscreen", "window:set_decorations", "fs:chmod"}) {
     json answer = prompter.call(refused, {{"title", "x"}, {"value", true}});
     EXPECT_EQ(answer["ok"], false);
     EXPECT_EQ(answer["error"], std::string(refused) + " not allowed");

@@ -22,13 +22,16 @@ namespace pelko::test {
 // commands a test registers; pages are played by WsClient.
 class RunningApp {
  public:
-  explicit RunningApp(CommandTable commands, std::function<void(AppContext&)> adjust = {}, bool program = false)
+  // `extend` adds plugins and states of the test's own.
+  explicit RunningApp(CommandTable commands, std::function<void(AppContext&)> adjust = {}, bool program = false,
+                      std::function<void(Builder&)> extend = {})
       : commands_(std::move(commands)) {
     AppContext context = test_context();
     if (adjust) adjust(context);
     Builder builder;
     // The program's plugins, states and handlers, with the test's commands before its own.
     if (program) configure(builder);
+    if (extend) extend(builder);
     builder.invoke_handler([this, program](App& app, Invocation& call) {
       return commands_.invoke(app, call) || (program && invoke_handler(app, call));
     });

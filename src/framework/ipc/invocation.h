@@ -20,6 +20,9 @@ struct Invocation {
   std::variant<json, std::string> body;  // json: the argument object; string: a raw byte body
   std::string window_label;
   std::function<void(Result<json>)> answer;
+  // Sends an event to the calling socket only (a download's progress); may be called from any
+  // thread, before the answer.
+  std::function<void(const std::string& event, const json& payload)> notify;
 
   bool has_raw_body() const { return std::holds_alternative<std::string>(body); }
 };
