@@ -13,6 +13,9 @@ App::App(AppContext context, std::unique_ptr<Shell> shell, StateRegistry states)
 
 App::~App() {
   if (server_) server_->stop();
+  // A plugin's worker may still be answering or sending progress through the server: end the
+  // plugins while the server's event loop still exists.
+  plugins_.clear();
 }
 
 namespace {

@@ -257,5 +257,42 @@ TEST_F(Transport, ListensOnLoopbackOnly) {
   EXPECT_TRUE(found);
 }
 
+// A plugin whose worker keeps sending to the asking page until the plugin is destroyed, as a
+// download's progress does.
+class ChattyPlugin : public Plugin {
+ public:
+  ~ChattyPlugin() override {
+    stopping_ = true;
+    if (worker_.joinable()) worker_.join();
+  }
+  std::string_view name() const override { return "chatty"; }
+  Status start(App&) override { return {}; }
+  bool handle(App&, Invocation& call) override {
+    if (call.command != "chatty:talk") return false;
+    worker_ = std::thread([this, call] {
+      call.answer(json(nullptr));
+      while (!stopping_) call.notify("chatty://word", json(1));
+    });
+    return true;
+  }
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::thread worker_;
+};
+
+TEST(PluginLifetime, AWorkerStillSendingWhenTheAppClosesFindsItsSocketAlive) {
+  // The worker sends while the app is torn down; the server must outlive it, or its sends land
+  // in a freed event loop.
+  for (int run = 0; run < 20; ++run) {
+    auto app = std::make_unique<test::RunningApp>(
+        CommandTable{}, [](AppContext& context) { context.permissions.granted.push_back("chatty:talk"); }, false,
+        [](Builder& builder) { builder.plugin(std::make_unique<ChattyPlugin>()); });
+    test::WsClient page(app->port(), "main", app->secret());
+    ASSERT_EQ(page.call("chatty:talk")["ok"], true);
+    app.reset();
+  }
+}
+
 }  // namespace
 }  // namespace pelko
