@@ -1,7 +1,8 @@
 // Pictures and clips chosen in the open dialog. The copy into the recordings folder takes a while,
 // so each result is applied to the state as it is when the copy is done (its element found again
 // by id): edits made meanwhile stay.
-import type { OpenDialogOptions } from "../../bridge/dialogs";
+import { importMedia } from "../../bridge/commands";
+import { openFileDialog, type OpenDialogOptions } from "../../bridge/dialogs";
 import type { Effect } from "../../model/elements/effect";
 import type { Section, SectionMedia } from "../../model/elements/section";
 import { patchElement } from "./patch";
@@ -19,6 +20,18 @@ export interface ImportDeps {
   /** Applies a change to the editor's current state. */
   apply: (update: StateUpdate) => void;
   log: (message: string, error?: unknown) => void;
+}
+
+/** The framework's open dialog behind one signature. */
+export function openDialog(options: OpenDialogOptions): Promise<string | string[] | null> {
+  return options.multiple ? openFileDialog({ ...options, multiple: true }) : openFileDialog({ ...options, multiple: false });
+}
+
+export const consoleLog = (message: string, error?: unknown) => console.error(message, error);
+
+/** The program's dialog and copy, applying results through the editor's `apply`. */
+export function programImportDeps(recordingId: string, apply: ImportDeps["apply"]): ImportDeps {
+  return { recordingId, openDialog, importMedia, apply, log: consoleLog };
 }
 
 const images = { name: "Images", extensions: ["png", "jpg", "jpeg", "webp", "bmp", "gif"] };

@@ -34,6 +34,7 @@ import {
   activeWebcamLook,
   patchWebcamLook,
   removeElement,
+  runActions,
   selectBlock,
   setClipSpeed,
   shortcutFor,
@@ -486,5 +487,30 @@ describe("selecting", () => {
     ]);
     const cleared = selectBlock(picked.state, null).state;
     expect(cleared.selected).toBeNull();
+  });
+});
+
+describe("playback steps", () => {
+  it("run in order, the next-turn ones only when the deferred turn comes", () => {
+    const calls: string[] = [];
+    const playback = {
+      togglePlay: () => calls.push("toggle"),
+      seekSource: (t: number) => calls.push(`seek ${t}`),
+      seekOutput: (t: number) => calls.push(`seekOut ${t}`),
+      stepFrames: (n: number) => calls.push(`step ${n}`),
+      goToStart: () => calls.push("start"),
+      goToEnd: () => calls.push("end"),
+      stop: () => calls.push("stop"),
+      startSectionPreview: (id: string, local: number, playing: boolean) => calls.push(`preview ${id} ${local} ${playing}`),
+      endSectionPreview: (resume: boolean) => calls.push(`end preview ${resume}`),
+    };
+    const deferred: (() => void)[] = [];
+    const overlay = addSection(editor({ time: 2 }), counterEnv(), "title", "overlay");
+    runActions(overlay.actions, playback, (run) => deferred.push(run));
+    expect(calls).toEqual(["end preview false"]);
+    deferred.forEach((run) => run());
+    expect(calls).toEqual(["end preview false", `seek ${2 + Math.min(1.4, 0.4 * overlay.state.inserts[0].duration)}`]);
+    runActions(nudgeSelected(editor(), -10).actions, playback, () => {});
+    expect(calls[2]).toBe("step -10");
   });
 });

@@ -1,7 +1,8 @@
 // Style presets: the project's look written to a file of the user's choice, and read back.
-import type { OpenDialogOptions, SaveDialogOptions } from "../../bridge/dialogs";
+import { readTextAbs, writeTextFile } from "../../bridge/commands";
+import { saveFileDialog, type OpenDialogOptions, type SaveDialogOptions } from "../../bridge/dialogs";
 import { parseStylePreset, stylePresetFileName, stylePresetText } from "../../model/stylePreset";
-import type { StateUpdate } from "./imports";
+import { consoleLog, openDialog, type StateUpdate } from "./imports";
 import type { EditorState } from "./state";
 
 const presetFilter = { name: "Pelko style preset", extensions: ["json"] };
@@ -14,6 +15,10 @@ export interface PresetDeps {
   readTextAbs: (path: string) => Promise<string>;
   apply: (update: StateUpdate) => void;
   log: (message: string, error?: unknown) => void;
+}
+
+export function programPresetDeps(apply: PresetDeps["apply"]): PresetDeps {
+  return { saveDialog: saveFileDialog, openDialog, writeTextFile, readTextAbs, apply, log: consoleLog };
 }
 
 export async function exportStylePreset(
