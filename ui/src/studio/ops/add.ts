@@ -155,13 +155,19 @@ export function addSection(
   const section: Section = { ...sectionFromTemplate(template, id, at), ...overlay, kind: template.kind, id, at };
   const inserts = [...state.inserts, section].sort(byAt);
   const next = withSelected(clearModes({ ...state, inserts }), "insert", id);
-  const actions: OpAction[] =
-    mode === "overlay"
-      ? [
-          { kind: "endSectionPreview", resume: false },
-          { kind: "seek", t: Math.min(state.duration, at + Math.min(1.4, 0.4 * section.duration)), nextTurn: true },
-        ]
-      : [{ kind: "startSectionPreview", id, local: Math.min(1.4, 0.4 * section.duration), playing: false, nextTurn: true }];
+  const actions: OpAction[] = [];
+  if (mode === "overlay") {
+    if (state.sectionPreview) actions.push({ kind: "endSectionPreview", resume: false });
+    actions.push({ kind: "seek", t: Math.min(state.duration, at + Math.min(1.4, 0.4 * section.duration)), nextTurn: true });
+  } else {
+    actions.push({
+      kind: "startSectionPreview",
+      id,
+      local: Math.min(1.4, 0.4 * section.duration),
+      playing: false,
+      nextTurn: true,
+    });
+  }
   return { state: { ...next, tab: "inserts" }, actions };
 }
 

@@ -392,10 +392,15 @@ describe("adding elements", () => {
       transOut: "fade",
     });
     const d = state.inserts[0].duration;
-    expect(overlay.actions).toEqual([
-      { kind: "endSectionPreview", resume: false },
-      { kind: "seek", t: 2 + Math.min(1.4, 0.4 * d), nextTurn: true },
-    ]);
+    expect(overlay.actions).toEqual([{ kind: "seek", t: 2 + Math.min(1.4, 0.4 * d), nextTurn: true }]);
+    // A running preview ends at once.
+    const previewing = addSection(
+      { ...state, time: 2, sectionPreview: { id: "z1", local: 0.4 } },
+      counterEnv(),
+      "title",
+      "overlay",
+    );
+    expect(previewing.actions[0]).toEqual({ kind: "endSectionPreview", resume: false });
     const between = addSection(editor({ time: 6 }), counterEnv(), "nope");
     expect(between.state.inserts[0].mode).toBe("between");
     expect(between.actions).toEqual([
@@ -505,7 +510,7 @@ describe("playback steps", () => {
       endSectionPreview: (resume: boolean) => calls.push(`end preview ${resume}`),
     };
     const deferred: (() => void)[] = [];
-    const overlay = addSection(editor({ time: 2 }), counterEnv(), "title", "overlay");
+    const overlay = addSection(editor({ time: 2, sectionPreview: { id: "s", local: 0.2 } }), counterEnv(), "title", "overlay");
     runActions(overlay.actions, playback, (run) => deferred.push(run));
     expect(calls).toEqual(["end preview false"]);
     deferred.forEach((run) => run());

@@ -70,7 +70,7 @@ export function selectBlock(state: EditorState, id: string | null): OpResult {
   if (kind === "insert") {
     const section = state.inserts.find((s) => s.id === id)!;
     if (section.mode === "overlay") {
-      actions.push({ kind: "endSectionPreview", resume: false });
+      // The seek ends a running preview without resuming it.
       actions.push({ kind: "seek", t: section.at + Math.min(0.5, 0.3 * section.duration) });
     } else if (!state.sectionPreview) {
       const span = editTimeline(state).insertSpan(id);
