@@ -307,6 +307,14 @@ describe("adding elements", () => {
       reflection: 0,
     });
     expect(addCamera3D(at, counterEnv()).state.cams[0].preset).toBe("tilt-in");
+    // The new block is another selection: an area edit of another element ends.
+    const zoomed = addZoom({ ...blur.state, poseEdit: "to" }, { newId: () => "z9", newClipId: () => "c" }).state;
+    expect([zoomed.selected, zoomed.blurEdit, zoomed.poseEdit, zoomed.blurs.length]).toEqual([
+      { kind: "zoom", id: "z9" },
+      null,
+      null,
+      1,
+    ]);
   });
 
   it("numbers callouts after those present and moves the playhead so that the effect shows", () => {

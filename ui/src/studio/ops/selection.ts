@@ -37,10 +37,24 @@ export function hasBlock(state: EditorState, kind: BlockKind, id: string): boole
   return (state[listOf(kind)] as readonly { id: string }[]).some((e) => e.id === id);
 }
 
-/** The block of that kind and id becomes the selected one; the Effects tab folds up for a new id. */
+/**
+ * The block of that kind and id becomes the selected one: an area or target edit of another element
+ * ends, so does the pose edit, and the Effects tab folds up for a new id.
+ */
 export function withSelected(state: EditorState, kind: BlockKind, id: string): EditorState {
   const fxSections = state.selected?.id === id ? state.fxSections : {};
-  return { ...state, selected: { kind, id }, fxSections };
+  const own = (edit: string | null) => (edit === id ? id : null);
+  return {
+    ...state,
+    selected: { kind, id },
+    fxSections,
+    blurEdit: own(state.blurEdit),
+    zoomEdit: own(state.zoomEdit),
+    zoomPoint: state.zoomEdit === id ? state.zoomPoint : 0,
+    popEdit: own(state.popEdit),
+    fxEdit: own(state.fxEdit),
+    poseEdit: null,
+  };
 }
 
 /** No block is selected any more. */
@@ -65,7 +79,7 @@ export function selectBlock(state: EditorState, id: string | null): OpResult {
   const row = blockLists.find(([kind]) => hasBlock(state, kind, id));
   if (!row) return unchanged(state);
   const kind = row[0];
-  let next: EditorState = { ...withSelected(state, kind, id), tab: blockTabs[kind] };
+  const next: EditorState = { ...withSelected(state, kind, id), tab: blockTabs[kind] };
   const actions: OpAction[] = [];
   if (kind === "insert") {
     const section = state.inserts.find((s) => s.id === id)!;
@@ -78,16 +92,6 @@ export function selectBlock(state: EditorState, id: string | null): OpResult {
       actions.push({ kind: "startSectionPreview", id, local: Math.min(0.6, 0.4 * length), playing: false });
     }
   }
-  // An area or target edit of another element ends, and so does the pose edit.
-  next = {
-    ...next,
-    blurEdit: next.blurEdit === id ? id : null,
-    zoomEdit: next.zoomEdit === id ? id : null,
-    zoomPoint: next.zoomEdit === id ? next.zoomPoint : 0,
-    popEdit: next.popEdit === id ? id : null,
-    fxEdit: next.fxEdit === id ? id : null,
-    poseEdit: null,
-  };
   return { state: next, actions };
 }
 
