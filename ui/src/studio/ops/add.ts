@@ -47,7 +47,7 @@ export function addBlur(state: EditorState, env: OpsEnv): OpResult {
     feather: 0.35,
   };
   const next = withSelected(clearModes({ ...state, blurs: [...state.blurs, blur] }), "blur", blur.id);
-  return { state: { ...next, tab: "effects", blurEdit: blur.id }, actions: [stop] };
+  return { state: { ...next, tab: "effects", editBlur: blur.id }, actions: [stop] };
 }
 
 export function addCamera3D(state: EditorState, env: OpsEnv, preset = "tilt-in"): OpResult {
@@ -95,7 +95,7 @@ export function addPopOut(state: EditorState, env: OpsEnv): OpResult {
     keepSource: true,
   };
   const next = withSelected(clearModes({ ...state, pops: [...state.pops, pop] }), "pop", pop.id);
-  return { state: { ...next, tab: "effects", popEdit: pop.id }, actions: [stop] };
+  return { state: { ...next, tab: "effects", editPop: pop.id }, actions: [stop] };
 }
 
 /** Where the playhead goes so that a new effect shows; null leaves it where it is. */
@@ -114,7 +114,7 @@ export function addEffect(state: EditorState, env: OpsEnv, kind: EffectKind): Op
   const show = effectShowTime(kind, effect.start, effect.end, effect.transition);
   if (show !== null) actions.push({ kind: "seek", t: Math.max(0, show) });
   if (effectCatalogueRow(kind).needsRegion) {
-    next = { ...next, fxEdit: effect.id };
+    next = { ...next, editFx: effect.id };
     actions.push(stop);
   }
   return { state: next, actions };
@@ -174,7 +174,7 @@ export function addSection(
 /** "Move target" and "Point": the zoom's single target is placed on the preview. */
 export function placeZoomTarget(state: EditorState, zoomId: string): OpResult {
   if (!state.zooms.some((z) => z.id === zoomId)) return unchanged(state);
-  return { state: { ...clearModes(state), zoomEdit: zoomId }, actions: [stop] };
+  return { state: { ...clearModes(state), editZoom: { id: zoomId, point: 0 } }, actions: [stop] };
 }
 
 /** Turns a zoom into a path of points, or appends one; a path holds at most ten points. */
@@ -210,7 +210,7 @@ export function addZoomPoint(state: EditorState, zoomId: string): OpResult {
     return unchanged(state);
   }
   const zooms = state.zooms.map((z) => (z.id === zoomId ? patched : z));
-  return { state: { ...clearModes({ ...state, zooms }), zoomEdit: zoomId, zoomPoint: point }, actions: [stop] };
+  return { state: { ...clearModes({ ...state, zooms }), editZoom: { id: zoomId, point } }, actions: [stop] };
 }
 
 export function duplicateText(state: EditorState, env: OpsEnv, textId: string): OpResult {

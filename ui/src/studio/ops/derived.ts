@@ -52,8 +52,8 @@ interface DrawingEntry {
 const drawingCache = new WeakMap<PointerTrack, DrawingEntry>();
 
 /** The loaded track smoothed, its keys filtered by the overlay's mode, moved into the project crop. */
-export function drawingTrack(state: Pick<EditorState, "pointerTrack" | "style" | "crop">): PointerTrack | null {
-  const loaded = state.pointerTrack;
+export function drawingTrack(state: Pick<EditorState, "track" | "style" | "crop">): PointerTrack | null {
+  const loaded = state.track;
   if (!loaded) return null;
   const smoothing = state.style.cursorSmoothing;
   const mode = state.style.keystrokes.mode;

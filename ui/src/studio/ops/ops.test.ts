@@ -119,14 +119,14 @@ const edgeCases: [string, () => void][] = [
   [
     "with a project crop the zoom target is the pointer's place in the cropped picture",
     () => {
-      const pointerTrack = restingPointer(1000, 600);
-      const plain = addZoom(editor({ time: 5, pointerTrack }), counterEnv()).state.zooms[0];
+      const track = restingPointer(1000, 600);
+      const plain = addZoom(editor({ time: 5, track }), counterEnv()).state.zooms[0];
       expect([plain.cx, plain.cy]).toEqual([expect.closeTo(1000 / 1920, 6), expect.closeTo(600 / 1080, 6)]);
       const crop = { x: 200, y: 100, w: 1200, h: 800 };
-      const cropped = addZoom(editor({ time: 5, pointerTrack, crop }), counterEnv()).state.zooms[0];
+      const cropped = addZoom(editor({ time: 5, track, crop }), counterEnv()).state.zooms[0];
       expect([cropped.cx, cropped.cy]).toEqual([expect.closeTo(800 / 1200, 6), expect.closeTo(500 / 800, 6)]);
       // A pointer outside the crop still aims inside the picture.
-      const edge = addZoom(editor({ time: 5, pointerTrack: restingPointer(100, 2000), crop }), counterEnv()).state.zooms[0];
+      const edge = addZoom(editor({ time: 5, track: restingPointer(100, 2000), crop }), counterEnv()).state.zooms[0];
       expect([edge.cx, edge.cy]).toEqual([0.02, 0.98]);
     },
   ],
@@ -140,7 +140,7 @@ const edgeCases: [string, () => void][] = [
         texts: [text("t-inside", 5, 6), text("t-after-a", 1, 2)],
         inserts: addSection(editor({ time: 5 }), counterEnv(), "title").state.inserts,
         webcamSegs: [segment("w", 5, 6)],
-        blurEdit: "x",
+        editBlur: "x",
       });
       const { state } = deleteSelection(given);
       expect(state.clips.map((c) => c.id)).toEqual(["a"]);
@@ -148,7 +148,7 @@ const edgeCases: [string, () => void][] = [
       expect(state.texts.map((t) => t.id)).toEqual(["t-after-a"]);
       expect(state.inserts).toHaveLength(1);
       expect(state.webcamSegs).toHaveLength(1);
-      expect([state.selectedClip, state.blurEdit]).toEqual([null, null]);
+      expect([state.selectedClip, state.editBlur]).toEqual([null, null]);
       const menu = deleteClip(given, "b").state;
       expect(menu.clips.map((c) => c.id)).toEqual(["a"]);
       expect(menu.zooms).toHaveLength(2);
@@ -200,7 +200,7 @@ const edgeCases: [string, () => void][] = [
       let state = addZoom(editor({ time: 2 }), counterEnv()).state;
       for (let i = 0; i < 9; i++) state = addZoomPoint(state, "z1").state;
       expect(state.zooms[0].keys).toHaveLength(10);
-      expect(state.zoomPoint).toBe(9);
+      expect(state.editZoom).toEqual({ id: "z1", point: 9 });
       const refused = addZoomPoint(state, "z1");
       expect(refused.state).toBe(state);
       expect(refused.actions).toEqual([]);
@@ -259,10 +259,10 @@ describe("adding elements", () => {
     expect(blur.state.blurs).toEqual([
       { id: "z1", start: 2.9, end: 7, x: 0.3, y: 0.3, w: 0.4, h: 0.25, strength: 0.7, feather: 0.35 },
     ]);
-    expect([blur.state.selected, blur.state.tab, blur.state.blurEdit]).toEqual([{ kind: "blur", id: "z1" }, "effects", "z1"]);
+    expect([blur.state.selected, blur.state.tab, blur.state.editBlur]).toEqual([{ kind: "blur", id: "z1" }, "effects", "z1"]);
     expect(blur.actions).toEqual([{ kind: "stop" }]);
 
-    const pop = addPopOut({ ...at, zoomEdit: "old" }, counterEnv());
+    const pop = addPopOut({ ...at, editZoom: { id: "old", point: 2 } }, counterEnv());
     expect(pop.state.pops[0]).toEqual({
       id: "z1",
       start: 2.9,
@@ -284,7 +284,7 @@ describe("adding elements", () => {
       ease: "spring",
       keepSource: true,
     });
-    expect([pop.state.popEdit, pop.state.zoomEdit, pop.state.tab]).toEqual(["z1", null, "effects"]);
+    expect([pop.state.editPop, pop.state.editZoom, pop.state.tab]).toEqual(["z1", null, "effects"]);
 
     const cam = addCamera3D(at, counterEnv(), "orbit").state.cams[0];
     const poses = presetPoses("orbit");
@@ -308,8 +308,8 @@ describe("adding elements", () => {
     });
     expect(addCamera3D(at, counterEnv()).state.cams[0].preset).toBe("tilt-in");
     // The new block is another selection: an area edit of another element ends.
-    const zoomed = addZoom({ ...blur.state, poseEdit: "to" }, { newId: () => "z9", newClipId: () => "c" }).state;
-    expect([zoomed.selected, zoomed.blurEdit, zoomed.poseEdit, zoomed.blurs.length]).toEqual([
+    const zoomed = addZoom({ ...blur.state, editPose: "to" }, { newId: () => "z9", newClipId: () => "c" }).state;
+    expect([zoomed.selected, zoomed.editBlur, zoomed.editPose, zoomed.blurs.length]).toEqual([
       { kind: "zoom", id: "z9" },
       null,
       null,
@@ -323,7 +323,7 @@ describe("adding elements", () => {
     state = addEffect(state, env, "callout").state;
     const second = addEffect(state, env, "callout");
     expect(second.state.fx.map((e) => e.number)).toEqual([1, 2]);
-    expect(second.state.fxEdit).toBe("z2");
+    expect(second.state.editFx).toBe("z2");
     const callout = second.state.fx[1];
     expect(second.actions).toEqual([
       { kind: "seek", t: Math.min(callout.end - 0.05, callout.start + callout.transition + 0.25) },
@@ -343,7 +343,7 @@ describe("adding elements", () => {
     }
     // A frame look needs no region: no area edit, playback goes on.
     const grade = addEffect(editor({ time: 2 }), counterEnv(), "grade");
-    expect([grade.state.fxEdit, grade.actions.some((a) => a.kind === "stop")]).toEqual([null, false]);
+    expect([grade.state.editFx, grade.actions.some((a) => a.kind === "stop")]).toEqual([null, false]);
   });
 
   it("makes texts from a look with its default words and shows their entrance", () => {
@@ -431,9 +431,9 @@ describe("adding elements", () => {
 
 describe("deleting", () => {
   it("a selected block ends its edit mode; a section's running preview ends", () => {
-    const zoomed = { ...addZoom(editor({ time: 2 }), counterEnv()).state, zoomEdit: "z1" };
+    const zoomed = { ...addZoom(editor({ time: 2 }), counterEnv()).state, editZoom: { id: "z1", point: 0 } };
     const gone = deleteSelection(zoomed).state;
-    expect([gone.zooms, gone.selected, gone.zoomEdit]).toEqual([[], null, null]);
+    expect([gone.zooms, gone.selected, gone.editZoom]).toEqual([[], null, null]);
     const section = { ...addSection(editor({ time: 2 }), counterEnv(), "title").state, sectionPreview: { id: "z1", local: 0.3 } };
     expect(deleteSelection(section).actions).toEqual([{ kind: "endSectionPreview", resume: false }]);
   });
@@ -441,7 +441,7 @@ describe("deleting", () => {
   it("a panel's remove button removes by id and clears the selection and that element's edit mode", () => {
     const state = { ...addBlur(editor({ time: 2 }), counterEnv()).state };
     const next = removeElement(state, "blur", "z1").state;
-    expect([next.blurs, next.selected, next.blurEdit]).toEqual([[], null, null]);
+    expect([next.blurs, next.selected, next.editBlur]).toEqual([[], null, null]);
     expect(removeElement(state, "blur", "missing").state).toBe(state);
   });
 
@@ -493,8 +493,8 @@ describe("selecting", () => {
   it("switches to the block's tab, ends other edits, and previews a section", () => {
     let state = addSection(editor({ time: 5 }), counterEnv(), "title").state;
     state = { ...addBlur({ ...state, selected: null }, { newId: () => "b1", newClipId: () => "c" }).state };
-    const picked = selectBlock({ ...state, poseEdit: "from" }, "z1");
-    expect([picked.state.tab, picked.state.blurEdit, picked.state.poseEdit]).toEqual(["inserts", null, null]);
+    const picked = selectBlock({ ...state, editPose: "from" }, "z1");
+    expect([picked.state.tab, picked.state.editBlur, picked.state.editPose]).toEqual(["inserts", null, null]);
     expect(picked.actions).toEqual([
       { kind: "startSectionPreview", id: "z1", local: Math.min(0.6, 0.4 * state.inserts[0].duration), playing: false },
     ]);

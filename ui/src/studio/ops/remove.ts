@@ -17,15 +17,15 @@ function withoutBlock(state: EditorState, kind: BlockKind, id: string): EditorSt
 function endModeOf(state: EditorState, kind: BlockKind): EditorState {
   switch (kind) {
     case "zoom":
-      return { ...state, zoomEdit: null, zoomPoint: 0 };
+      return { ...state, editZoom: null };
     case "blur":
-      return { ...state, blurEdit: null };
+      return { ...state, editBlur: null };
     case "cam":
-      return { ...state, poseEdit: null };
+      return { ...state, editPose: null };
     case "pop":
-      return { ...state, popEdit: null };
+      return { ...state, editPop: null };
     case "fx":
-      return { ...state, fxEdit: null };
+      return { ...state, editFx: null };
     default:
       return state;
   }
@@ -58,7 +58,7 @@ export function deleteSelection(state: EditorState): OpResult {
     texts: keep(state.texts),
     clips: removeClip(state.clips, clip.id),
     selectedClip: null,
-    blurEdit: null,
+    editBlur: null,
   };
   return { state: pruneSelection(next), actions: [] };
 }

@@ -48,12 +48,11 @@ export function withSelected(state: EditorState, kind: BlockKind, id: string): E
     ...state,
     selected: { kind, id },
     fxSections,
-    blurEdit: own(state.blurEdit),
-    zoomEdit: own(state.zoomEdit),
-    zoomPoint: state.zoomEdit === id ? state.zoomPoint : 0,
-    popEdit: own(state.popEdit),
-    fxEdit: own(state.fxEdit),
-    poseEdit: null,
+    editBlur: own(state.editBlur),
+    editZoom: state.editZoom?.id === id ? state.editZoom : null,
+    editPop: own(state.editPop),
+    editFx: own(state.editFx),
+    editPose: null,
   };
 }
 
@@ -63,7 +62,7 @@ export function deselect(state: EditorState): EditorState {
 }
 
 export function clearModes(state: EditorState): EditorState {
-  return { ...state, blurEdit: null, zoomEdit: null, zoomPoint: 0, popEdit: null, fxEdit: null, poseEdit: null };
+  return { ...state, editBlur: null, editZoom: null, editPop: null, editFx: null, editPose: null };
 }
 
 /** Escape: every edit mode and crop mode end; the selection stays. */
@@ -106,10 +105,10 @@ export function pruneSelection(state: EditorState): EditorState {
   }
   if (next.selectedClip !== null && !next.clips.some((c) => c.id === next.selectedClip)) next = { ...next, selectedClip: null };
   const gone = (kind: BlockKind, id: string | null) => id !== null && !hasBlock(next, kind, id);
-  if (gone("blur", next.blurEdit)) next = { ...next, blurEdit: null };
-  if (gone("zoom", next.zoomEdit)) next = { ...next, zoomEdit: null, zoomPoint: 0 };
-  if (gone("pop", next.popEdit)) next = { ...next, popEdit: null };
-  if (gone("fx", next.fxEdit)) next = { ...next, fxEdit: null };
-  if (next.poseEdit !== null && next.selected?.kind !== "cam") next = { ...next, poseEdit: null };
+  if (gone("blur", next.editBlur)) next = { ...next, editBlur: null };
+  if (gone("zoom", next.editZoom?.id ?? null)) next = { ...next, editZoom: null };
+  if (gone("pop", next.editPop)) next = { ...next, editPop: null };
+  if (gone("fx", next.editFx)) next = { ...next, editFx: null };
+  if (next.editPose !== null && next.selected?.kind !== "cam") next = { ...next, editPose: null };
   return next;
 }

@@ -53,7 +53,7 @@ export interface EditorState {
   /** Source seconds of the video; the trim end. */
   duration: number;
   /** The loaded pointer track in picture pixels (before smoothing and the project crop); null until loaded. */
-  pointerTrack: PointerTrack | null;
+  track: PointerTrack | null;
   webcamTake: WebcamTake | null;
 
   /** The playhead: the current source time. */
@@ -66,15 +66,15 @@ export interface EditorState {
   /** The crop rectangle being edited, in content pixels. */
   cropRect: ProjectCrop | null;
   /** The five edit modes: the element whose area or target is being edited, and the 3D pose. */
-  blurEdit: string | null;
-  zoomEdit: string | null;
-  /** The selected point of the zoom whose target is being placed. */
-  zoomPoint: number;
-  popEdit: string | null;
-  fxEdit: string | null;
-  poseEdit: PoseEdit | null;
+  editBlur: string | null;
+  /** The zoom whose target is being placed, with its selected point. */
+  editZoom: { id: string; point: number } | null;
+  editPop: string | null;
+  editFx: string | null;
+  editPose: PoseEdit | null;
 
-  tab: InspectorTab;
+  /** An `InspectorTab` key. */
+  tab: string;
   /** Open sections of the Zoom tab. */
   zoomSections: Record<string, boolean>;
   /** Open sections of the Effects tab; emptied whenever the selected block's id changes. */
@@ -101,7 +101,7 @@ export function initialEditorState(meta: RecordingEntry): EditorState {
     crop: null,
     layers: [],
     duration: meta.durationMs / 1000,
-    pointerTrack: null,
+    track: null,
     webcamTake: null,
     time: 0,
     sectionPreview: null,
@@ -109,12 +109,11 @@ export function initialEditorState(meta: RecordingEntry): EditorState {
     selectedClip: null,
     cropMode: false,
     cropRect: null,
-    blurEdit: null,
-    zoomEdit: null,
-    zoomPoint: 0,
-    popEdit: null,
-    fxEdit: null,
-    poseEdit: null,
+    editBlur: null,
+    editZoom: null,
+    editPop: null,
+    editFx: null,
+    editPose: null,
     tab: "video",
     zoomSections: { zooms: true },
     fxSections: {},
