@@ -2,7 +2,7 @@
 // (?theme=dark|light); ?size=72 draws them larger for looking closely.
 import { createRoot } from "react-dom/client";
 import "../../src/styles/index.css";
-import { CursorEffectGlyph, cursorEffectGlyphs } from "../../src/studio/panels/glyphs";
+import { CursorEffectGlyph, EffectGlyph, cursorEffectGlyphs, effectGlyphs } from "../../src/studio/panels/glyphs";
 
 const params = new URLSearchParams(location.search);
 document.documentElement.setAttribute("data-theme", params.get("theme") === "dark" ? "dark" : "light");
@@ -29,6 +29,13 @@ function Grid({ title, children }: { title: string; children: JSX.Element[] }) {
 function Page() {
   return (
     <main style={{ padding: 16, width: 960 }}>
+      <Grid title="Effects">
+        {Object.keys(effectGlyphs).map((k) => (
+          <Cell key={k} name={k}>
+            <EffectGlyph kind={k} size={size} />
+          </Cell>
+        ))}
+      </Grid>
       <Grid title="Pointer effects">
         {Object.keys(cursorEffectGlyphs).map((k) => (
           <Cell key={k} name={k}>

@@ -39,9 +39,9 @@ export const cursorEffectGlyphs: Record<CursorFxKey, ReactNode> = {
   // Fainter copies of the pointer trailing behind it.
   echo: (
     <>
-      <path d={pointerPath(2.5, 2, 0.7)} opacity="0.3" />
-      <path d={pointerPath(6, 4.5, 0.7)} opacity="0.6" />
-      <path d={pointerPath(9.5, 7, 0.8)} />
+      <path d={pointerPath(2, 2, 0.6)} opacity="0.3" />
+      <path d={pointerPath(6.2, 4.8, 0.65)} opacity="0.6" />
+      <path d={pointerPath(10.5, 7.5, 0.8)} />
     </>
   ),
   // Stars spilling off a small pointer.

@@ -2,7 +2,9 @@
 import { cleanup, render } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { cursorFxKeys } from "../../../model/cursorFx";
+import { effectKinds } from "../../../model/elements/effect";
 import { CursorEffectGlyph, cursorEffectGlyphs } from "./cursorEffectGlyphs";
+import { EffectGlyph, effectGlyphs } from "./effectGlyphs";
 
 afterEach(cleanup);
 
@@ -47,5 +49,34 @@ describe("cursor effect glyphs", () => {
 
   it("treats names inherited by every object as unknown", () => {
     expect(drawing(render(<CursorEffectGlyph kind="toString" />).container)).toBe('<circle cx="10" cy="10" r="5"></circle>');
+  });
+});
+
+describe("effect glyphs", () => {
+  const names = [...effectKinds, "pop", "blur", "cam"];
+
+  it("has one drawing for each effect kind, pop-out, privacy blur and 3D camera, and none besides", () => {
+    expect(Object.keys(effectGlyphs).sort()).toEqual([...names].sort());
+  });
+
+  it("draws each its own picture, none of them the unknown circle nor a pointer effect's", () => {
+    const unknown = drawing(render(<EffectGlyph kind="nope" />).container);
+    expect(unknown).toBe('<circle cx="10" cy="10" r="5"></circle>');
+    const seen = new Map<string, string>([[unknown, "unknown"]]);
+    for (const key of cursorFxKeys) seen.set(drawing(render(<CursorEffectGlyph kind={key} />).container), `cursor ${key}`);
+    for (const name of names) {
+      const svg = drawing(render(<EffectGlyph kind={name} />).container);
+      expect(seen.get(svg), `${name} looks like ${seen.get(svg)}`).toBeUndefined();
+      seen.set(svg, name);
+    }
+  });
+
+  it("is 18 px unless told and hidden from assistive technology", () => {
+    const svg = render(<EffectGlyph kind="callout" />).container.querySelector("svg")!;
+    expect([svg.getAttribute("width"), svg.getAttribute("viewBox"), svg.getAttribute("aria-hidden")]).toEqual([
+      "18",
+      "0 0 20 20",
+      "true",
+    ]);
   });
 });
