@@ -43,3 +43,46 @@ test.describe("close-ups", () => {
     await page.locator("main").screenshot({ path: `${SHOTS}/effect-glyphs-64.png` });
   });
 });
+
+// Every row of every kind's editor inside the 292 px inspector, with nothing past its edge.
+test("each kind's editor fits the inspector", async ({ page, glyphsUrl }) => {
+  await page.setViewportSize({ width: 800, height: 1400 });
+  await page.goto(`${glyphsUrl}?view=panel&select=none`);
+  const heads = page.locator(".acc-head");
+  const count = await heads.count();
+  expect(count).toBe(38);
+  const overflow: string[] = [];
+  for (let i = 0; i < count; i++) {
+    // Adding selects the new effect, which opens its section on the editor.
+    await heads.nth(i).locator(".acc-add").click();
+    const name = await heads.nth(i).locator(".acc-name").textContent();
+    overflow.push(
+      ...(await page.evaluate((kind) => {
+        const panel = document.querySelector(".inspector")!;
+        const limit = panel.getBoundingClientRect().right - 16;
+        const editor = document.querySelector(".fx-editor")!;
+        return [...editor.querySelectorAll("*")]
+          .filter((el) => el.getBoundingClientRect().right > limit + 0.5)
+          .map((el) => `${kind}: ${el.className || el.tagName} ${el.textContent?.slice(0, 20)}`);
+      }, name)),
+    );
+  }
+  expect(overflow).toEqual([]);
+});
+
+for (const [select, name] of [
+  ["c1", "callout"],
+  ["s1", "sticker"],
+  ["k1", "check"],
+] as const) {
+  test(`the ${name} editor in the inspector`, async ({ page, glyphsUrl }) => {
+    await page.setViewportSize({ width: 800, height: 1400 });
+    await page.goto(`${glyphsUrl}?view=panel&select=${select}`);
+    await page.evaluate(async () => {
+      await document.fonts.load('20px "Segoe UI Emoji"', "👍😀");
+      await document.fonts.ready;
+    });
+    await page.waitForTimeout(250);
+    await page.locator(".acc.open").screenshot({ path: `${SHOTS}/effects-panel-${name}.png` });
+  });
+}

@@ -75,7 +75,7 @@ export function StickerSource({ effect, onPatch, onImportSticker, mediaUrl }: St
             ))}
           </div>
           <input
-            className="fx-field"
+            className="fx-field fx-emoji-field"
             type="text"
             placeholder="Or type any emoji"
             aria-label="Or type any emoji"
