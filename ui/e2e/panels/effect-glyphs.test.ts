@@ -70,19 +70,20 @@ test("each kind's editor fits the inspector", async ({ page, glyphsUrl }) => {
   expect(overflow).toEqual([]);
 });
 
-for (const [select, name] of [
-  ["c1", "callout"],
-  ["s1", "sticker"],
-  ["k1", "check"],
+for (const [select, name, theme] of [
+  ["c1", "callout", "light"],
+  ["c1", "callout", "dark"],
+  ["s1", "sticker", "light"],
+  ["k1", "check", "dark"],
 ] as const) {
-  test(`the ${name} editor in the inspector`, async ({ page, glyphsUrl }) => {
+  test(`the ${name} editor in the inspector in ${theme}`, async ({ page, glyphsUrl }) => {
     await page.setViewportSize({ width: 800, height: 1400 });
-    await page.goto(`${glyphsUrl}?view=panel&select=${select}`);
+    await page.goto(`${glyphsUrl}?view=panel&select=${select}&theme=${theme}`);
     await page.evaluate(async () => {
       await document.fonts.load('20px "Segoe UI Emoji"', "👍😀");
       await document.fonts.ready;
     });
     await page.waitForTimeout(250);
-    await page.locator(".acc.open").screenshot({ path: `${SHOTS}/effects-panel-${name}.png` });
+    await page.locator(".acc.open").screenshot({ path: `${SHOTS}/effects-panel-${name}-${theme}.png` });
   });
 }
