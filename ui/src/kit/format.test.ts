@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { formatClock, formatDegrees, formatFactor, formatPercent, formatSeconds } from "./format";
+import {
+  formatClock,
+  formatDecimal2,
+  formatDegrees,
+  formatFactor,
+  formatFactor2,
+  formatPercent,
+  formatPermille,
+  formatSeconds,
+} from "./format";
 
 describe("formatters", () => {
   it.each([
@@ -10,6 +19,14 @@ describe("formatters", () => {
     [formatSeconds, 0, "0.0s"],
     [formatFactor, 1.75, "1.8×"],
     [formatFactor, 2, "2.0×"],
+    [formatFactor2, 1.256, "1.26×"],
+    [formatFactor2, 2, "2.00×"],
+    [formatDecimal2, 0.6, "0.60"],
+    [formatDecimal2, 1.405, "1.41"],
+    [formatPermille, 0.02, "2.0"],
+    [formatPermille, 0.002, "0.2"],
+    [formatPermille, 0.0555, "5.6"],
+    [formatPermille, 0, "0.0"],
     [formatDegrees, -12.6, "-13°"],
     [formatDegrees, 44.4, "44°"],
     [formatClock, 0, "00:00"],

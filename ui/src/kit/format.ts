@@ -12,6 +12,20 @@ export function formatFactor(v: number): string {
   return v.toFixed(1) + "×";
 }
 
+/** Two decimals and "×": the finer factors (widths, sizes, punch-in). */
+export function formatFactor2(v: number): string {
+  return v.toFixed(2) + "×";
+}
+
+export function formatDecimal2(v: number): string {
+  return v.toFixed(2);
+}
+
+/** Tenths of a per cent: round(v × 1000) / 10 with one decimal, so a gap of 0.02 reads "2.0". */
+export function formatPermille(v: number): string {
+  return (Math.round(v * 1000) / 10).toFixed(1);
+}
+
 export function formatDegrees(v: number): string {
   return Math.round(v) + "°";
 }

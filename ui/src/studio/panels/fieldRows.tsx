@@ -1,0 +1,135 @@
+import type { ReactNode } from "react";
+import "./fieldRows.css";
+import { InspectorRow, SegmentedControl, SliderRow, SwatchRow, ToggleRow, type SegmentOption } from "../../kit";
+
+// The inspector panels describe their controls as data, one entry per row, and draw them all
+// through `FieldRows`: every row reads one field of the edited value and sends one patch.
+
+type Field<T> = Extract<keyof T, string>;
+
+interface RowBase<T> {
+  label?: string;
+  hint?: string;
+  /** The row shows only while this holds for the edited value. */
+  when?: (value: T) => boolean;
+}
+
+export interface SliderField<T> extends RowBase<T> {
+  kind: "slider";
+  label: string;
+  field: Field<T>;
+  min: number;
+  max: number;
+  step: number;
+  /** Without one the value shows rounded. */
+  fmt?: (v: number) => string;
+}
+
+export interface ToggleField<T> extends RowBase<T> {
+  kind: "toggle";
+  label: string;
+  field: Field<T>;
+}
+
+export interface ChoiceField<T> extends RowBase<T> {
+  kind: "choice";
+  field: Field<T>;
+  options: readonly SegmentOption<string>[];
+  small?: boolean;
+}
+
+export interface SwatchField<T> extends RowBase<T> {
+  kind: "swatch";
+  label: string;
+  field: Field<T>;
+  colors: readonly string[];
+  /** The colour shown while the field holds none of its own. */
+  shown?: (value: T) => unknown;
+}
+
+export type FieldRow<T> = SliderField<T> | ToggleField<T> | ChoiceField<T> | SwatchField<T>;
+
+/** A stored number as a slider can show it; anything else sits at the bottom of the range. */
+function numberIn(v: unknown, min: number): number {
+  return typeof v === "number" && Number.isFinite(v) ? v : min;
+}
+
+export interface FieldRowsProps<T> {
+  rows: readonly FieldRow<T>[];
+  value: T;
+  onPatch: (patch: Partial<T>) => void;
+}
+
+export function FieldRows<T extends object>({ rows, value, onPatch }: FieldRowsProps<T>): ReactNode {
+  const read = (field: Field<T>): unknown => (value as Record<string, unknown>)[field];
+  const send = (field: Field<T>, v: unknown) => onPatch({ [field]: v } as Partial<T>);
+  return rows
+    .filter((row) => !row.when || row.when(value))
+    .map((row) => {
+      const key = `${row.kind}:${row.field}:${row.label ?? ""}`;
+      switch (row.kind) {
+        case "slider":
+          return (
+            <SliderRow
+              key={key}
+              label={row.label}
+              hint={row.hint}
+              min={row.min}
+              max={row.max}
+              step={row.step}
+              value={numberIn(read(row.field), row.min)}
+              fmt={row.fmt}
+              onChange={(v) => send(row.field, v)}
+            />
+          );
+        case "toggle":
+          return (
+            <ToggleRow
+              key={key}
+              label={row.label}
+              hint={row.hint}
+              on={Boolean(read(row.field))}
+              onChange={(on) => send(row.field, on)}
+            />
+          );
+        case "swatch": {
+          const stored = read(row.field);
+          const shown = row.shown ? row.shown(value) : stored;
+          return (
+            <SwatchRow
+              key={key}
+              label={row.label}
+              hint={row.hint}
+              value={shown}
+              colors={row.colors}
+              onChange={(c) => send(row.field, c)}
+            />
+          );
+        }
+        case "choice": {
+          const control = (
+            <SegmentedControl
+              value={String(read(row.field))}
+              options={row.options}
+              small={row.small}
+              onChange={(k) => send(row.field, k)}
+            />
+          );
+          return row.label ? (
+            <InspectorRow key={key} label={row.label} hint={row.hint}>
+              {control}
+            </InspectorRow>
+          ) : (
+            <div key={key} className="insp-choice">
+              {control}
+            </div>
+          );
+        }
+      }
+    });
+}
+
+/** Segment options from [key, label] pairs, with an optional hint as third item. */
+export function options(...pairs: readonly (readonly [string, string, string?])[]): SegmentOption<string>[] {
+  return pairs.map(([key, label, hint]) => (hint ? { key, label, hint } : { key, label }));
+}
