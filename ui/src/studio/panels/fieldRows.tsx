@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import { Fragment, type ReactNode } from "react";
 import "./fieldRows.css";
 import { InspectorRow, SegmentedControl, SliderRow, SwatchRow, ToggleRow, type SegmentOption } from "../../kit";
 
@@ -36,6 +36,8 @@ export interface ChoiceField<T> extends RowBase<T> {
   field: Field<T>;
   options: readonly SegmentOption<string>[];
   small?: boolean;
+  /** The key shown as chosen, when the stored value needs reading first. */
+  read?: (value: T) => string;
 }
 
 export interface SwatchField<T> extends RowBase<T> {
@@ -47,7 +49,14 @@ export interface SwatchField<T> extends RowBase<T> {
   shown?: (value: T) => unknown;
 }
 
-export type FieldRow<T> = SliderField<T> | ToggleField<T> | ChoiceField<T> | SwatchField<T>;
+/** A row of its own kind (a tile grid, a cell picker) kept in the table's order. */
+export interface CustomRow<T> extends RowBase<T> {
+  kind: "custom";
+  key: string;
+  render: (value: T, onPatch: (patch: Partial<T>) => void) => ReactNode;
+}
+
+export type FieldRow<T> = SliderField<T> | ToggleField<T> | ChoiceField<T> | SwatchField<T> | CustomRow<T>;
 
 /** A stored number as a slider can show it; anything else sits at the bottom of the range. */
 function numberIn(v: unknown, min: number): number {
@@ -66,6 +75,7 @@ export function FieldRows<T extends object>({ rows, value, onPatch }: FieldRowsP
   return rows
     .filter((row) => !row.when || row.when(value))
     .map((row) => {
+      if (row.kind === "custom") return <Fragment key={row.key}>{row.render(value, onPatch)}</Fragment>;
       const key = `${row.kind}:${row.field}:${row.label ?? ""}`;
       switch (row.kind) {
         case "slider":
@@ -109,7 +119,7 @@ export function FieldRows<T extends object>({ rows, value, onPatch }: FieldRowsP
         case "choice": {
           const control = (
             <SegmentedControl
-              value={String(read(row.field))}
+              value={row.read ? row.read(value) : String(read(row.field))}
               options={row.options}
               small={row.small}
               onChange={(k) => send(row.field, k)}
