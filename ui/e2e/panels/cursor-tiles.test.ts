@@ -114,3 +114,22 @@ test.describe("tile pictures", () => {
     expect(body.slice(0, 3)).toEqual([255, 107, 107]);
   });
 });
+
+test.describe("a custom pointer picture", () => {
+  test.use({ deviceScaleFactor: 2 });
+
+  test("the tile shows the plus until the picture has loaded, then the picture by its hotspot", async ({ page, tilesUrl }) => {
+    await page.goto(`${tilesUrl}?picture=1`);
+    await tiles(page);
+    const plus = await pixel(page, "Custom", 32, 23);
+    expect(plus.slice(0, 3).every((v) => Math.abs(v - 140) <= 3)).toBe(true);
+
+    await page.evaluate(() => window.loadPicture!());
+    // Drawn 1.6 × 30 = 48 wide with its (0.08, 0.06) hotspot on (18.36, 7.36): from (14.5, 4.5) on.
+    await expect.poll(() => pixel(page, "Custom", 30, 30)).toEqual([255, 0, 0, 255]);
+    expect((await pixel(page, "Custom", 16, 6))[0]).toBeGreaterThan(200);
+    expect((await pixel(page, "Custom", 13, 3))[3]).toBeLessThan(100);
+    // Where the picture lies in its own tile, the arrow's tile stays empty.
+    expect(await pixel(page, "Arrow", 45, 40)).toEqual([0, 0, 0, 0]);
+  });
+});

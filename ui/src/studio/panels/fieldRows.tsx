@@ -1,6 +1,6 @@
 import { Fragment, type ReactNode } from "react";
 import "./fieldRows.css";
-import { InspectorRow, SegmentedControl, SliderRow, SwatchRow, ToggleRow, type SegmentOption } from "../../kit";
+import { InspectorRow, SegmentedControl, SelectBox, SliderRow, SwatchRow, ToggleRow, type SegmentOption } from "../../kit";
 
 // The inspector panels describe their controls as data, one entry per row, and draw them all
 // through `FieldRows`: every row reads one field of the edited value and sends one patch.
@@ -49,6 +49,14 @@ export interface SwatchField<T> extends RowBase<T> {
   shown?: (value: T) => unknown;
 }
 
+/** A labelled drop-down, for a choice with too many options to sit side by side. */
+export interface SelectField<T> extends RowBase<T> {
+  kind: "select";
+  label: string;
+  field: Field<T>;
+  options: readonly SegmentOption<string>[];
+}
+
 /** A row of its own kind (a tile grid, a cell picker) kept in the table's order. */
 export interface CustomRow<T> extends RowBase<T> {
   kind: "custom";
@@ -56,7 +64,7 @@ export interface CustomRow<T> extends RowBase<T> {
   render: (value: T, onPatch: (patch: Partial<T>) => void) => ReactNode;
 }
 
-export type FieldRow<T> = SliderField<T> | ToggleField<T> | ChoiceField<T> | SwatchField<T> | CustomRow<T>;
+export type FieldRow<T> = SliderField<T> | ToggleField<T> | ChoiceField<T> | SelectField<T> | SwatchField<T> | CustomRow<T>;
 
 /** A stored number as a slider can show it; anything else sits at the bottom of the range. */
 function numberIn(v: unknown, min: number): number {
@@ -116,6 +124,18 @@ export function FieldRows<T extends object>({ rows, value, onPatch }: FieldRowsP
             />
           );
         }
+        case "select":
+          return (
+            <InspectorRow key={key} label={row.label} hint={row.hint}>
+              <SelectBox value={String(read(row.field))} onChange={(e) => send(row.field, e.target.value)}>
+                {row.options.map((o) => (
+                  <option key={o.key} value={o.key}>
+                    {o.label}
+                  </option>
+                ))}
+              </SelectBox>
+            </InspectorRow>
+          );
         case "choice": {
           const control = (
             <SegmentedControl

@@ -175,7 +175,17 @@ describe("3D camera panel", () => {
   it("hides the float speed without a float, and sets the feel and full frame", () => {
     const { props } = setup({ cams: [move("m1", { float: 0 })] });
     expect(labels()).not.toContain("Float speed");
-    fireEvent.click(screen.getByText("Spring"));
+    const feel = within(row("Feel")).getByRole("button");
+    expect(feel.textContent).toContain("Cinematic");
+    fireEvent.click(feel);
+    expect(screen.getAllByRole("option").map((o) => o.textContent)).toEqual([
+      "Cinematic",
+      "Smooth",
+      "Snappy",
+      "Spring",
+      "Linear",
+    ]);
+    fireEvent.click(screen.getByRole("option", { name: "Spring" }));
     fireEvent.click(within(row("Full frame")).getByRole("switch"));
     expect(vi.mocked(props.onPatch).mock.calls).toEqual([
       ["m1", { ease: "spring" }],

@@ -72,9 +72,9 @@ const seconds = (label: string, field: "inDur" | "outDur"): FieldRow<Camera3DBlo
 
 export const feelRows: readonly FieldRow<Camera3DBlock>[] = [
   {
-    kind: "choice",
+    kind: "select",
+    label: "Feel",
     field: "ease",
-    small: true,
     options: options(
       ["cinematic", "Cinematic"],
       ["smooth", "Smooth"],
@@ -192,7 +192,6 @@ export function Camera3DPanel({ cams, selected, poseEdit, onPoseEdit, onAdd, onP
               </button>
             </>
           ) : null}
-          <LabelRow>Feel</LabelRow>
           <FieldRows rows={feelRows} value={cam} onPatch={(p) => onPatch(cam.id, p)} />
           <LabelRow>Look</LabelRow>
           <FieldRows rows={lookRows} value={cam} onPatch={(p) => onPatch(cam.id, p)} />

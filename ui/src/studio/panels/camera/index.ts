@@ -1,0 +1,2 @@
+export { CameraPanel, type CameraPanelProps } from "./CameraPanel";
+export { LookGlyph, type LookGlyphProps } from "./LookGlyph";

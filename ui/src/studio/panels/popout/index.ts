@@ -1,0 +1,1 @@
+export { PopOutPanel, type PopOutPanelProps } from "./PopOutPanel";
