@@ -123,11 +123,11 @@ describe("camera panel look controls", () => {
     const layout = sectionOf("Layout")!;
     expect(layout.querySelector(".cam-cell.active")).toBeNull();
     expect(within(layout).getByText("Placed by hand. Pick a corner to snap back.")).toBeTruthy();
-    fireEvent.click(within(layout).getByLabelText("tl"));
+    fireEvent.click(within(layout).getByLabelText("Top left"));
     expect(props.onPatch).toHaveBeenCalledWith({ position: "tl", free: false, offsetX: 0, offsetY: 0 });
     cleanup();
     setup({ position: "mc" });
-    expect(document.querySelector(".cam-cell.active")!.getAttribute("aria-label")).toBe("mc");
+    expect(document.querySelector(".cam-cell.active")!.getAttribute("data-cell")).toBe("mc");
     expect(screen.queryByText("Placed by hand. Pick a corner to snap back.")).toBeNull();
   });
 

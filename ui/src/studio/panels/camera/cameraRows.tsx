@@ -39,6 +39,18 @@ const share = (label: string, field: Extract<keyof Look, string>, when?: (w: Loo
 
 export const positionCells = ["tl", "tc", "tr", "ml", "mc", "mr", "bl", "bc", "br"] as const;
 
+const CELL_NAMES: Record<(typeof positionCells)[number], string> = {
+  tl: "Top left",
+  tc: "Top",
+  tr: "Top right",
+  ml: "Left",
+  mc: "Centre",
+  mr: "Right",
+  bl: "Bottom left",
+  bc: "Bottom",
+  br: "Bottom right",
+};
+
 export const layoutRows: readonly Row[] = [
   {
     kind: "choice",
@@ -94,7 +106,8 @@ function PositionRow({ look, onPatch }: { look: Look; onPatch: (p: Partial<Look>
                 key={cell}
                 type="button"
                 className={active ? "cam-cell active" : "cam-cell"}
-                aria-label={cell}
+                aria-label={CELL_NAMES[cell]}
+                data-cell={cell}
                 aria-pressed={active}
                 onClick={() => onPatch({ position: cell, free: false, offsetX: 0, offsetY: 0 })}
               />
