@@ -1,0 +1,446 @@
+// The inspector's Text tab: add an overlay from a look, pick one, edit every field of it.
+// A view over the studio's state; every control reports one changed field through onPatch.
+import { useState, type ReactNode } from "react";
+import {
+  AccordionSection,
+  IconDelete,
+  IconPlus,
+  InspectorRow,
+  LabelRow,
+  SegmentedControl,
+  SelectBox,
+  SliderRow,
+  SwatchRow,
+  ToggleRow,
+  formatDegrees,
+  formatPercent,
+  formatSeconds,
+} from "../../../kit";
+import { fontCatalogue } from "../../../model/fonts";
+import { textEntrances, textExits, textLooks, textMotions } from "../../../model/elements/textLooks";
+import type { TextOverlay, TextOverlayFields } from "../../../model/elements/textOverlay";
+import { accentColours, glowColours, plateColours, plateOnColour, shadowColours, textColours } from "./colours";
+import { LookGlyph } from "./LookGlyph";
+import { byStart, effectsCount, layoutCount, plateCount, textChipLabel } from "./textList";
+import "./textPanel.css";
+
+export type TextPatch = Partial<TextOverlayFields>;
+
+export interface TextPanelProps {
+  texts: readonly TextOverlay[];
+  selected: TextOverlay | null;
+  /** Formats a start time for the chips. */
+  fmtTime: (seconds: number) => string;
+  onAdd: (look: string) => void;
+  onSelect: (id: string) => void;
+  onPatch: (id: string, patch: TextPatch) => void;
+  onRemove: (id: string) => void;
+  onDuplicate: (id: string) => void;
+  onApplyLook: (id: string, look: string) => void;
+}
+
+type SectionKey = "add" | "list" | "text" | "style" | "motion" | "plate" | "layout" | "effects";
+
+const firstOpen: Record<SectionKey, boolean> = {
+  add: true,
+  list: false,
+  text: true,
+  style: true,
+  motion: false,
+  plate: false,
+  layout: false,
+  effects: false,
+};
+
+const multiple = (v: number) => v.toFixed(2) + "×";
+const twoDecimals = (v: number) => v.toFixed(2);
+const outSeconds = (v: number) => (v < 0.01 ? "same" : formatSeconds(v));
+
+const alignOptions = [
+  { key: "left", label: "Left" },
+  { key: "center", label: "Centre" },
+  { key: "right", label: "Right" },
+] as const;
+
+const fillOptions = [
+  { key: "none", label: "Flat" },
+  { key: "vertical", label: "Gradient ↓" },
+  { key: "horizontal", label: "Gradient →" },
+] as const;
+
+const exitOptions = textExits.map((e) => ({ key: e.key, label: e.label, hint: e.hint || undefined }));
+
+export function TextPanel({
+  texts,
+  selected,
+  fmtTime,
+  onAdd,
+  onSelect,
+  onPatch,
+  onRemove,
+  onDuplicate,
+  onApplyLook,
+}: TextPanelProps) {
+  const [open, setOpen] = useState(firstOpen);
+  const section = (key: SectionKey, title: string, hint: string, count: number, body: ReactNode) => (
+    <AccordionSection
+      title={title}
+      hint={hint}
+      count={count}
+      open={open[key]}
+      onToggle={() => setOpen((o) => ({ ...o, [key]: !o[key] }))}
+    >
+      {body}
+    </AccordionSection>
+  );
+
+  return (
+    <div className="text-panel insp-section">
+      {section(
+        "add",
+        "Add text",
+        "Each look adds a block at the playhead. Drag it on the preview to place it.",
+        0,
+        <div className="preset-grid">
+          {textLooks.map((l) => (
+            <button key={l.key} type="button" className="preset-tile" title={l.label} onClick={() => onAdd(l.key)}>
+              <LookGlyph look={l.key} />
+              <span className="preset-label">{l.label}</span>
+            </button>
+          ))}
+        </div>,
+      )}
+      {section(
+        "list",
+        "Texts",
+        "Every text block on the timeline. Click one to edit it.",
+        texts.length,
+        <>
+          {texts.length === 0 ? (
+            <p className="tp-empty">No text yet — pick a look above.</p>
+          ) : (
+            <div className="tp-chips">
+              {byStart(texts).map((t) => (
+                <button
+                  key={t.id}
+                  type="button"
+                  className={t.id === selected?.id ? "tp-chip active" : "tp-chip"}
+                  aria-pressed={t.id === selected?.id}
+                  onClick={() => onSelect(t.id)}
+                >
+                  {fmtTime(t.start)} · {textChipLabel(t.text)}
+                </button>
+              ))}
+            </div>
+          )}
+          {selected ? (
+            <div className="tp-actions">
+              <button type="button" className="btn small" onClick={() => onDuplicate(selected.id)}>
+                <IconPlus size={14} /> Duplicate
+              </button>
+              <button type="button" className="btn small btn-danger" onClick={() => onRemove(selected.id)}>
+                <IconDelete size={14} /> Remove
+              </button>
+            </div>
+          ) : null}
+        </>,
+      )}
+      {selected ? (
+        <OverlayEditor t={selected} section={section} onPatch={(p) => onPatch(selected.id, p)} onApplyLook={onApplyLook} />
+      ) : null}
+    </div>
+  );
+}
+
+interface EditorProps {
+  t: TextOverlay;
+  section: (key: SectionKey, title: string, hint: string, count: number, body: ReactNode) => ReactNode;
+  onPatch: (patch: TextPatch) => void;
+  onApplyLook: (id: string, look: string) => void;
+}
+
+function OverlayEditor({ t, section, onPatch, onApplyLook }: EditorProps) {
+  const plate = t.bg !== "none";
+  return (
+    <>
+      {section(
+        "text",
+        "Text",
+        "Enter for a new line. Wrap words in *asterisks* to colour them with the accent.",
+        0,
+        <>
+          <textarea
+            className="tp-text"
+            rows={3}
+            placeholder="Your text"
+            value={t.text}
+            onChange={(e) => onPatch({ text: e.target.value })}
+          />
+          <InspectorRow label="Look" hint="Swap the whole look. The block stays where it is.">
+            <SelectBox value={t.look} onChange={(e) => onApplyLook(t.id, e.target.value)}>
+              {textLooks.map((l) => (
+                <option key={l.key} value={l.key}>
+                  {l.label}
+                </option>
+              ))}
+            </SelectBox>
+          </InspectorRow>
+          <ToggleRow label="Uppercase" on={t.uppercase} onChange={(uppercase) => onPatch({ uppercase })} />
+          <ToggleRow label="Italic" on={t.italic} onChange={(italic) => onPatch({ italic })} />
+        </>,
+      )}
+      {section(
+        "style",
+        "Style",
+        "Font, size, colours and alignment.",
+        0,
+        <>
+          <InspectorRow label="Font">
+            <SelectBox value={t.font} onChange={(e) => onPatch({ font: e.target.value as TextOverlay["font"] })}>
+              {fontCatalogue.map((f) => (
+                <option key={f.key} value={f.key}>
+                  {f.label}
+                </option>
+              ))}
+            </SelectBox>
+          </InspectorRow>
+          <SliderRow
+            label="Size"
+            min={0.02}
+            max={0.3}
+            step={0.005}
+            value={t.size}
+            fmt={formatPercent}
+            onChange={(size) => onPatch({ size })}
+          />
+          <SliderRow label="Weight" min={300} max={900} step={100} value={t.weight} onChange={(weight) => onPatch({ weight })} />
+          <SwatchRow label="Colour" value={t.color} colors={textColours} onChange={(color) => onPatch({ color })} />
+          <SwatchRow
+            label="Accent"
+            hint="Used by *accented words* and the marker sweep."
+            value={t.accent}
+            colors={accentColours}
+            onChange={(accent) => onPatch({ accent })}
+          />
+          <SegmentedControl value={t.align} options={alignOptions} onChange={(align) => onPatch({ align })} />
+        </>,
+      )}
+      {section(
+        "motion",
+        "Motion",
+        "How the text arrives, leaves and lives on screen.",
+        0,
+        <>
+          <InspectorRow label="Entrance">
+            <SelectBox value={t.anim} onChange={(e) => onPatch({ anim: e.target.value })}>
+              {textEntrances.map((a) => (
+                <option key={a.key} value={a.key}>
+                  {a.label}
+                </option>
+              ))}
+            </SelectBox>
+          </InspectorRow>
+          <SliderRow
+            label="In"
+            hint="How long the entrance takes."
+            min={0.1}
+            max={2.5}
+            step={0.05}
+            value={t.animDur}
+            fmt={formatSeconds}
+            onChange={(animDur) => onPatch({ animDur })}
+          />
+          <LabelRow>Exit</LabelRow>
+          <SegmentedControl value={t.animOut} options={exitOptions} onChange={(animOut) => onPatch({ animOut })} />
+          {t.animOut !== "none" ? (
+            <SliderRow
+              label="Out"
+              hint="0 = same as the entrance."
+              min={0}
+              max={2.5}
+              step={0.05}
+              value={t.animOutDur}
+              fmt={outSeconds}
+              onChange={(animOutDur) => onPatch({ animOutDur })}
+            />
+          ) : null}
+          <LabelRow hint="A continuous motion while the text is up.">On screen</LabelRow>
+          <SegmentedControl value={t.idle} options={textMotions} onChange={(idle) => onPatch({ idle })} />
+        </>,
+      )}
+      {section(
+        "plate",
+        "Plate",
+        "A pill or box behind the text.",
+        plateCount(t),
+        <>
+          <ToggleRow label="Plate" on={plate} onChange={(on) => onPatch({ bg: on ? plateOnColour : "none" })} />
+          {plate ? (
+            <>
+              <SwatchRow label="Colour" value={t.bg} colors={plateColours} onChange={(bg) => onPatch({ bg })} />
+              <SliderRow
+                label="Opacity"
+                min={0.1}
+                max={1}
+                step={0.05}
+                value={t.bgOpacity}
+                fmt={formatPercent}
+                onChange={(bgOpacity) => onPatch({ bgOpacity })}
+              />
+              <SliderRow
+                label="Rounding"
+                min={0}
+                max={1}
+                step={0.05}
+                value={t.bgRadius}
+                fmt={formatPercent}
+                onChange={(bgRadius) => onPatch({ bgRadius })}
+              />
+              <SliderRow
+                label="Padding"
+                min={0.2}
+                max={2.5}
+                step={0.05}
+                value={t.bgPad}
+                fmt={multiple}
+                onChange={(bgPad) => onPatch({ bgPad })}
+              />
+              <SliderRow
+                label="Border"
+                min={0}
+                max={1}
+                step={0.05}
+                value={t.bgBorder}
+                fmt={formatPercent}
+                onChange={(bgBorder) => onPatch({ bgBorder })}
+              />
+              {t.bgBorder > 0.01 ? (
+                <SwatchRow
+                  label="Border colour"
+                  value={t.bgBorderColor}
+                  colors={textColours}
+                  onChange={(bgBorderColor) => onPatch({ bgBorderColor })}
+                />
+              ) : null}
+            </>
+          ) : null}
+        </>,
+      )}
+      {section(
+        "layout",
+        "Layout",
+        "Fill, spacing, wrap width, angle and opacity.",
+        layoutCount(t),
+        <>
+          <LabelRow>Fill</LabelRow>
+          <SegmentedControl value={t.gradient} options={fillOptions} onChange={(gradient) => onPatch({ gradient })} />
+          {t.gradient !== "none" ? (
+            <SwatchRow label="Second colour" value={t.color2} colors={textColours} onChange={(color2) => onPatch({ color2 })} />
+          ) : null}
+          <SliderRow
+            label="Spacing"
+            hint="Letter spacing."
+            min={-0.05}
+            max={0.3}
+            step={0.01}
+            value={t.letterSpacing}
+            fmt={twoDecimals}
+            onChange={(letterSpacing) => onPatch({ letterSpacing })}
+          />
+          <SliderRow
+            label="Line height"
+            min={0.9}
+            max={1.8}
+            step={0.05}
+            value={t.lineHeight}
+            fmt={twoDecimals}
+            onChange={(lineHeight) => onPatch({ lineHeight })}
+          />
+          <SliderRow
+            label="Width"
+            hint="Wrap width, as a share of the frame."
+            min={0.2}
+            max={1}
+            step={0.05}
+            value={t.maxWidth}
+            fmt={formatPercent}
+            onChange={(maxWidth) => onPatch({ maxWidth })}
+          />
+          <SliderRow
+            label="Rotate"
+            min={-45}
+            max={45}
+            step={1}
+            value={t.rotate}
+            fmt={formatDegrees}
+            onChange={(rotate) => onPatch({ rotate })}
+          />
+          <SliderRow
+            label="Opacity"
+            min={0.1}
+            max={1}
+            step={0.05}
+            value={t.opacity}
+            fmt={formatPercent}
+            onChange={(opacity) => onPatch({ opacity })}
+          />
+        </>,
+      )}
+      {section(
+        "effects",
+        "Effects",
+        "Shadow, outline, glow, underline.",
+        effectsCount(t),
+        <>
+          <SliderRow
+            label="Shadow"
+            min={0}
+            max={1}
+            step={0.05}
+            value={t.shadow}
+            fmt={formatPercent}
+            onChange={(shadow) => onPatch({ shadow })}
+          />
+          {t.shadow > 0.01 ? (
+            <SwatchRow
+              label="Colour"
+              value={t.shadowColor}
+              colors={shadowColours}
+              onChange={(shadowColor) => onPatch({ shadowColor })}
+            />
+          ) : null}
+          <SliderRow
+            label="Outline"
+            min={0}
+            max={1}
+            step={0.05}
+            value={t.outline}
+            fmt={formatPercent}
+            onChange={(outline) => onPatch({ outline })}
+          />
+          {t.outline > 0.01 ? (
+            <SwatchRow
+              label="Colour"
+              value={t.outlineColor}
+              colors={textColours}
+              onChange={(outlineColor) => onPatch({ outlineColor })}
+            />
+          ) : null}
+          <SliderRow
+            label="Glow"
+            min={0}
+            max={1}
+            step={0.05}
+            value={t.glow}
+            fmt={formatPercent}
+            onChange={(glow) => onPatch({ glow })}
+          />
+          {t.glow > 0.01 ? (
+            <SwatchRow label="Colour" value={t.glowColor} colors={glowColours} onChange={(glowColor) => onPatch({ glowColor })} />
+          ) : null}
+          <ToggleRow label="Underline" on={t.underline} onChange={(underline) => onPatch({ underline })} />
+        </>,
+      )}
+    </>
+  );
+}
