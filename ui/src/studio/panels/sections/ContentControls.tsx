@@ -13,6 +13,7 @@ import {
 import { chartTypes, type ChartPoint, type Section, type SectionChart, type SectionStat } from "../../../model/elements/section";
 import { formatChartData, parseChartData, parseNumber } from "./chartData";
 import { contentControls } from "./content";
+import { StackRow, WideSegments } from "./Segments";
 import { placementPatch, type SectionPatch } from "./rules";
 import { useDraft } from "./useDraft";
 
@@ -144,7 +145,7 @@ function ChartControls({ s, onPatch }: { s: Section; onPatch: (patch: SectionPat
   return (
     <>
       <TextLine placeholder="Chart title" value={s.chart.title} onChange={(title) => chart({ title })} />
-      <SegmentedControl small value={s.chart.type} options={chartTypeOptions} onChange={(type) => chart({ type })} />
+      <WideSegments value={s.chart.type} options={chartTypeOptions} onChange={(type) => chart({ type })} />
       <LabelRow hint="One row per data point: label, value. Add a colour as a third field if you like.">Data</LabelRow>
       <textarea
         className="sp-area mono"
@@ -267,9 +268,9 @@ export function ContentControls(props: ContentControlsProps) {
         </>
       ) : null}
       {s.kind === "list" ? (
-        <InspectorRow label="Marker">
-          <SegmentedControl small value={s.bullet} options={bulletOptions} onChange={(bullet) => onPatch({ bullet })} />
-        </InspectorRow>
+        <StackRow label="Marker">
+          <WideSegments value={s.bullet} options={bulletOptions} onChange={(bullet) => onPatch({ bullet })} />
+        </StackRow>
       ) : null}
       {s.kind === "post" ? (
         <ToggleRow label="Verified mark" on={s.verified} onChange={(verified) => onPatch({ verified })} />
@@ -308,22 +309,16 @@ export function ContentControls(props: ContentControlsProps) {
       ) : null}
       {s.kind === "endcard" ? <TextLine placeholder="Button text" value={s.cta} onChange={(cta) => onPatch({ cta })} /> : null}
       {s.kind === "device" ? (
-        <SegmentedControl small value={s.device} options={deviceOptions} onChange={(device) => onPatch({ device })} />
+        <WideSegments value={s.device} options={deviceOptions} onChange={(device) => onPatch({ device })} />
       ) : null}
       {s.kind === "stat" ? <StatControls s={s} onPatch={onPatch} /> : null}
       {s.kind === "chart" ? <ChartControls s={s} onPatch={onPatch} /> : null}
       {c.media ? <MediaStripControls {...props} heading={c.media.heading} hint={c.media.hint} caption={c.caption} /> : null}
       {s.kind === "media" ? (
-        <SegmentedControl
-          small
-          value={s.mediaLayout}
-          options={layoutOptions}
-          onChange={(mediaLayout) => onPatch({ mediaLayout })}
-        />
+        <WideSegments value={s.mediaLayout} options={layoutOptions} onChange={(mediaLayout) => onPatch({ mediaLayout })} />
       ) : null}
       {fit ? (
-        <SegmentedControl
-          small
+        <WideSegments
           value={s.mediaFit}
           options={[
             { key: "cover", label: fit[0] },

@@ -3,7 +3,6 @@ import {
   ColorPicker,
   InspectorRow,
   LabelRow,
-  SegmentedControl,
   SelectBox,
   SliderRow,
   SwatchRow,
@@ -28,6 +27,7 @@ import {
   type SectionTheme,
 } from "../../../model/sectionLooks";
 import { gradientCatalogue, gradientRow, gradientSwatchCss, solidCatalogue } from "../../../render/drawers/background";
+import { StackRow, WideSegments } from "./Segments";
 import { backgroundChoice, customColourStart, type SectionPatch } from "./rules";
 
 export const sectionColours = ["#0a84ff", "#30d158", "#ff9f0a", "#ff375f", "#bf5af2", "#64d2ff", "#ffffff", "#1d1d1f"] as const;
@@ -94,7 +94,7 @@ export function BackgroundControls({
           </button>
         ))}
       </div>
-      <SegmentedControl small value={kind} options={kinds} onChange={choose} />
+      <WideSegments value={kind} options={kinds} onChange={choose} />
       {kind === "solid" ? (
         <>
           <div className="dot-swatches sp-wrap">
@@ -133,7 +133,7 @@ export function BackgroundControls({
       {kind === "picture" ? (
         <div className="sp-picture">
           {s.bgImage ? <img className="sp-preview" src={fileUrl(s.bgImage)} alt="" /> : null}
-          <button type="button" className="btn small" onClick={() => onImportPicture("bgImage")}>
+          <button type="button" className="btn small btn-ghost" onClick={() => onImportPicture("bgImage")}>
             {s.bgImage ? "Replace picture…" : "Choose picture…"}
           </button>
         </div>
@@ -174,8 +174,7 @@ export function BackgroundControls({
         <SwatchRow label="Tint color" value={s.bgTint} colors={sectionColours} onChange={(bgTint) => onPatch({ bgTint })} />
       ) : null}
       <LabelRow hint="A pattern laid over the background.">Pattern</LabelRow>
-      <SegmentedControl
-        small
+      <WideSegments
         value={s.overlay}
         options={options<SectionFields["overlay"]>(sectionPatterns)}
         onChange={(overlay) => onPatch({ overlay })}
@@ -217,8 +216,7 @@ export function DecorationControls({
 }: Props & { fileUrl: (file: string) => string; onImportPicture: (field: PictureField) => void }) {
   return (
     <>
-      <SegmentedControl
-        small
+      <WideSegments
         value={s.deco}
         options={options<SectionFields["deco"]>(sectionDecorations)}
         onChange={(deco) => onPatch({ deco })}
@@ -235,8 +233,7 @@ export function DecorationControls({
         />
       ) : null}
       <LabelRow hint="A thin line, corner marks or a mat round the whole picture.">Frame</LabelRow>
-      <SegmentedControl
-        small
+      <WideSegments
         value={s.frame}
         options={options<SectionFields["frame"]>(sectionFrameRows)}
         onChange={(frame) => onPatch({ frame })}
@@ -250,7 +247,7 @@ export function DecorationControls({
       <LabelRow hint="A picture (PNG with transparency works best) pinned to a corner.">Logo</LabelRow>
       <div className="sp-picture">
         {s.logo ? <img className="sp-preview logo" src={fileUrl(s.logo)} alt="" /> : null}
-        <button type="button" className="btn small" onClick={() => onImportPicture("logo")}>
+        <button type="button" className="btn small btn-ghost" onClick={() => onImportPicture("logo")}>
           {s.logo ? "Replace logo…" : "Choose logo…"}
         </button>
         {s.logo ? (
@@ -261,7 +258,7 @@ export function DecorationControls({
       </div>
       {s.logo ? (
         <>
-          <SegmentedControl small value={s.logoPos} options={logoOptions} onChange={(logoPos) => onPatch({ logoPos })} />
+          <WideSegments value={s.logoPos} options={logoOptions} onChange={(logoPos) => onPatch({ logoPos })} />
           <SliderRow
             label="Logo size"
             min={0.05}
@@ -322,8 +319,7 @@ export function TextControls({ s, onPatch }: Props) {
         onChange={(tracking) => onPatch({ tracking })}
       />
       <LabelRow hint="How headings are painted. Gradient runs from the accent to a second colour.">Title style</LabelRow>
-      <SegmentedControl
-        small
+      <WideSegments
         value={s.titleStyle}
         options={options<SectionFields["titleStyle"]>(titleStyleRows)}
         onChange={(titleStyle) => onPatch({ titleStyle })}
@@ -358,8 +354,8 @@ export function TextControls({ s, onPatch }: Props) {
           />
         </>
       ) : null}
-      <SegmentedControl small value={s.textAlign} options={alignOptions} onChange={(textAlign) => onPatch({ textAlign })} />
-      <SegmentedControl small value={s.vPos} options={vPosOptions} onChange={(vPos) => onPatch({ vPos })} />
+      <WideSegments value={s.textAlign} options={alignOptions} onChange={(textAlign) => onPatch({ textAlign })} />
+      <WideSegments value={s.vPos} options={vPosOptions} onChange={(vPos) => onPatch({ vPos })} />
       <ToggleRow label="Uppercase titles" on={s.uppercase} onChange={(uppercase) => onPatch({ uppercase })} />
       <ToggleRow
         label="Text shadow"
@@ -393,8 +389,7 @@ export function CardControls({ s, onPatch }: Props) {
       >
         Style
       </LabelRow>
-      <SegmentedControl
-        small
+      <WideSegments
         value={s.cardStyle}
         options={options<SectionFields["cardStyle"]>(cardStyleRows)}
         onChange={(cardStyle) => onPatch({ cardStyle })}
@@ -463,12 +458,12 @@ export function MotionControls({ s, onPatch }: Props) {
         fmt={multiple}
         onChange={(animSpeed) => onPatch({ animSpeed })}
       />
-      <InspectorRow label="In">
-        <SegmentedControl small value={s.transIn} options={sectionTransitions} onChange={(transIn) => onPatch({ transIn })} />
-      </InspectorRow>
-      <InspectorRow label="Out">
-        <SegmentedControl small value={s.transOut} options={sectionTransitions} onChange={(transOut) => onPatch({ transOut })} />
-      </InspectorRow>
+      <StackRow label="In">
+        <WideSegments value={s.transIn} options={sectionTransitions} onChange={(transIn) => onPatch({ transIn })} />
+      </StackRow>
+      <StackRow label="Out">
+        <WideSegments value={s.transOut} options={sectionTransitions} onChange={(transOut) => onPatch({ transOut })} />
+      </StackRow>
       <SliderRow
         label="Transition"
         min={0.1}

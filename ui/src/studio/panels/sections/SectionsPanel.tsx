@@ -154,10 +154,10 @@ export function SectionsPanel(props: SectionsPanelProps) {
           )}
           {selected ? (
             <div className="sp-actions">
-              <button type="button" className="btn small" onClick={() => props.onPreview(selected.id)}>
+              <button type="button" className="btn small btn-ghost" onClick={() => props.onPreview(selected.id)}>
                 <IconPlay size={14} /> Play
               </button>
-              <button type="button" className="btn small" onClick={() => props.onDuplicate(selected.id)}>
+              <button type="button" className="btn small btn-ghost" onClick={() => props.onDuplicate(selected.id)}>
                 <IconPlus size={14} /> Duplicate
               </button>
               <button type="button" className="btn small btn-danger" onClick={() => props.onRemove(selected.id)}>

@@ -170,9 +170,9 @@ export const templateIconShapes: Readonly<Record<string, ReactNode>> = {
   ),
   logos: (
     <>
-      <circle cx="4.5" cy="10" r="2.3" />
-      <path d="M7.8 12.3L10 7.7l2.2 4.6z" />
-      <rect x="13.5" y="7.7" width="4.5" height="4.6" rx="1" />
+      <circle cx="4.3" cy="10" r="2.8" />
+      <path d="M7.4 12.8L10.2 7.2l2.8 5.6z" />
+      <rect x="14" y="7.2" width="4.4" height="5.6" rx="1" />
     </>
   ),
   side: (
@@ -184,8 +184,7 @@ export const templateIconShapes: Readonly<Record<string, ReactNode>> = {
   beforeafter: (
     <>
       <rect x="2.5" y="4" width="15" height="12" rx="2" />
-      <path d="M10 2v16M4.5 13.5l3-3M4.5 10l2-2" />
-      <circle cx="10" cy="10" r="1.6" />
+      <path d="M10 2v16M6.5 8.2L4.7 10l1.8 1.8M13.5 8.2l1.8 1.8-1.8 1.8" />
     </>
   ),
   device: (

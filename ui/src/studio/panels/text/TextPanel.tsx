@@ -135,7 +135,7 @@ export function TextPanel({
           )}
           {selected ? (
             <div className="tp-actions">
-              <button type="button" className="btn small" onClick={() => onDuplicate(selected.id)}>
+              <button type="button" className="btn small btn-ghost" onClick={() => onDuplicate(selected.id)}>
                 <IconPlus size={14} /> Duplicate
               </button>
               <button type="button" className="btn small btn-danger" onClick={() => onRemove(selected.id)}>
@@ -222,7 +222,7 @@ function OverlayEditor({ t, section, onPatch, onApplyLook }: EditorProps) {
             colors={accentColours}
             onChange={(accent) => onPatch({ accent })}
           />
-          <SegmentedControl value={t.align} options={alignOptions} onChange={(align) => onPatch({ align })} />
+          <SegmentedControl small value={t.align} options={alignOptions} onChange={(align) => onPatch({ align })} />
         </>,
       )}
       {section(
@@ -251,7 +251,7 @@ function OverlayEditor({ t, section, onPatch, onApplyLook }: EditorProps) {
             onChange={(animDur) => onPatch({ animDur })}
           />
           <LabelRow>Exit</LabelRow>
-          <SegmentedControl value={t.animOut} options={exitOptions} onChange={(animOut) => onPatch({ animOut })} />
+          <SegmentedControl small value={t.animOut} options={exitOptions} onChange={(animOut) => onPatch({ animOut })} />
           {t.animOut !== "none" ? (
             <SliderRow
               label="Out"
@@ -265,7 +265,7 @@ function OverlayEditor({ t, section, onPatch, onApplyLook }: EditorProps) {
             />
           ) : null}
           <LabelRow hint="A continuous motion while the text is up.">On screen</LabelRow>
-          <SegmentedControl value={t.idle} options={textMotions} onChange={(idle) => onPatch({ idle })} />
+          <SegmentedControl small value={t.idle} options={textMotions} onChange={(idle) => onPatch({ idle })} />
         </>,
       )}
       {section(
@@ -333,7 +333,7 @@ function OverlayEditor({ t, section, onPatch, onApplyLook }: EditorProps) {
         layoutCount(t),
         <>
           <LabelRow>Fill</LabelRow>
-          <SegmentedControl value={t.gradient} options={fillOptions} onChange={(gradient) => onPatch({ gradient })} />
+          <SegmentedControl small value={t.gradient} options={fillOptions} onChange={(gradient) => onPatch({ gradient })} />
           {t.gradient !== "none" ? (
             <SwatchRow label="Second colour" value={t.color2} colors={textColours} onChange={(color2) => onPatch({ color2 })} />
           ) : null}
