@@ -195,6 +195,17 @@ describe("background", () => {
     expect(p.onImportPicture).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ["#336699", "Colour"],
+    ["aurora", "Gradient"],
+  ])("choosing %s's own kind %s again keeps it", async (bg, kind) => {
+    const s = section("a", { bg });
+    const { p, user } = setup([s], s);
+    await open(user, "Background");
+    await user.click(within(acc("Background")).getByRole("button", { name: kind }));
+    expect(p.onPatch).not.toHaveBeenCalled();
+  });
+
   it("asks for a picture when there is none, and a cancelled one leaves the kind", async () => {
     const s = section("a", { bg: "#336699" });
     const { p, user } = setup([s], s);
@@ -412,5 +423,75 @@ describe("items and media", () => {
     await user.click(within(deco).getByRole("button", { name: "Clear" }));
     expect(p.onImportPicture).toHaveBeenCalledWith("s", "logo");
     expect(patches(p)).toEqual([{ logo: "" }]);
+  });
+});
+
+describe("every look control", () => {
+  it("sends its own field, and only the theme, colours-on and video choices send more", async () => {
+    const s = section("a", {
+      mode: "overlay",
+      bg: "#336699",
+      bgImage: "p.png",
+      logo: "l.png",
+      deco: "rings",
+      overlay: "dots",
+      card: true,
+      bgTintAmount: 0.5,
+      titleStyle: "gradient",
+    });
+    const { p, user } = setup([s], s);
+    const titles = ["Background", "Decoration", "Text", "Cards", "Motion"];
+    for (const t of titles) await open(user, t);
+    const controls = titles.flatMap((t) => [
+      ...acc(t).querySelectorAll<HTMLElement>(
+        "input[type=range], [role=switch], .seg-buttons > button:not(.active), .dot-swatch:not(.active), .sp-theme:not(.active), .sp-gradient, .sp-chip:not(.active)",
+      ),
+    ]);
+    for (const c of controls) {
+      if (c instanceof HTMLInputElement) fireEvent.change(c, { target: { value: c.value === c.max ? c.min : c.max } });
+      else fireEvent.click(c);
+    }
+    const sent = patches(p);
+    expect(sent).toHaveLength(controls.length);
+    const multi = sent.filter((patch) => Object.keys(patch).length > 1).map((patch) => Object.keys(patch).sort().join(","));
+    expect(new Set(multi)).toEqual(new Set(["accent,theme", "bg,bgBlur,bgDim", "bodyColor,titleColor"]));
+    const fields = new Set(sent.flatMap((patch) => Object.keys(patch)));
+    for (const f of [
+      "bg",
+      "bgBlur",
+      "bgDim",
+      "bgTintAmount",
+      "bgTint",
+      "overlay",
+      "overlayAmount",
+      "motion",
+      "deco",
+      "decoAmount",
+      "frame",
+      "progress",
+      "logoPos",
+      "logoSize",
+      "textScale",
+      "tracking",
+      "titleStyle",
+      "accent",
+      "accent2",
+      "textAlign",
+      "vPos",
+      "uppercase",
+      "textShadow",
+      "accentBar",
+      "cardStyle",
+      "cardRadius",
+      "card",
+      "cardColor",
+      "cardOpacity",
+      "anim",
+      "animSpeed",
+      "transIn",
+      "transOut",
+      "transDur",
+    ])
+      expect(fields.has(f), f).toBe(true);
   });
 });

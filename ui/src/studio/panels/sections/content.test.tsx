@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, render } from "@testing-library/react";
+import { cleanup, fireEvent, render } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { sectionDefaults, sectionKinds, type Section, type SectionKind } from "../../../model/elements/section";
 import { SectionsPanel } from "./SectionsPanel";
@@ -127,5 +127,54 @@ describe("content controls by kind", () => {
     const acc = content(kind, [{ file: "rec-1.media-2.png", kind: "image", caption: "" }]);
     expect(acc.querySelectorAll('input[placeholder="Caption"]')).toHaveLength(captions);
     expect(acc.querySelector(".sp-media-tile img")!.getAttribute("src")).toBe("asset://rec-1.media-2.png");
+  });
+});
+
+describe("every content control sends its own field", () => {
+  // Controls that keep a whole record send it whole, with only their own entry changed.
+  const ownKeys = (patch: Record<string, unknown>, s: Section) =>
+    Object.entries(patch).flatMap(([k, v]) =>
+      k === "stat" || k === "chart"
+        ? Object.keys(v as object)
+            .filter((f) => (v as Record<string, unknown>)[f] !== (s[k] as unknown as Record<string, unknown>)[f])
+            .map((f) => `${k}.${f}`)
+        : [k],
+    );
+
+  it.each(sectionKinds)("%s", (kind) => {
+    const onPatch = vi.fn();
+    const s: Section = { ...sectionDefaults(), id: "s", kind, media: [{ file: "a.png", kind: "image", caption: "" }] };
+    render(
+      <SectionsPanel
+        inserts={[s]}
+        selected={s}
+        fmtTime={String}
+        fileUrl={String}
+        onAdd={vi.fn()}
+        onSelect={vi.fn()}
+        onPatch={onPatch}
+        onRemove={vi.fn()}
+        onDuplicate={vi.fn()}
+        onPreview={vi.fn()}
+        onImportMedia={vi.fn()}
+        onImportPicture={vi.fn()}
+      />,
+    );
+    const acc = document.querySelectorAll(".acc")[2] as HTMLElement;
+    const placement = acc.querySelector(".insp-row")!;
+    const controls = [
+      ...acc.querySelectorAll<HTMLElement>("input, textarea, [role=switch], .seg-buttons > button:not(.active)"),
+    ].filter((c) => !placement.contains(c));
+    for (const c of controls) {
+      if (c instanceof HTMLInputElement && c.type === "range")
+        fireEvent.change(c, { target: { value: c.value === c.max ? c.min : c.max } });
+      else if (c instanceof HTMLInputElement || c instanceof HTMLTextAreaElement) fireEvent.change(c, { target: { value: "7" } });
+      else fireEvent.click(c);
+    }
+    expect(onPatch.mock.calls.length).toBe(controls.length);
+    for (const [id, patch] of onPatch.mock.calls) {
+      expect(id).toBe("s");
+      expect(ownKeys(patch, s)).toHaveLength(1);
+    }
   });
 });
