@@ -74,6 +74,8 @@ export function BackgroundControls({
     else onPatch(choice.patch);
   };
   const kinds = backgroundOptions.filter((o) => o.key !== "video" || s.mode === "overlay");
+  // The background drawer darkens and blurs only pictures and the recording, so a colour or a
+  // gradient offers neither.
   const darkens = kind === "picture" || kind === "video";
   return (
     <>
