@@ -188,8 +188,9 @@ function MediaStripControls({
               )}
               <button
                 type="button"
-                className="sp-media-remove"
-                title="Remove"
+                className="sp-media-remove tip"
+                data-tip="Remove"
+                aria-label="Remove"
                 onClick={() => onPatch({ media: s.media.filter((_, j) => j !== i) })}
               >
                 ×

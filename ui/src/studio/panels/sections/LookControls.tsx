@@ -85,8 +85,8 @@ export function BackgroundControls({
           <button
             key={t.key}
             type="button"
-            className={t.key === s.theme ? "sp-theme active" : "sp-theme"}
-            title={t.label}
+            className={t.key === s.theme ? "sp-theme tip active" : "sp-theme tip"}
+            data-tip={t.label}
             aria-label={t.label}
             aria-pressed={t.key === s.theme}
             style={{ background: themeCss(t), color: t.accent }}
@@ -104,8 +104,8 @@ export function BackgroundControls({
               <button
                 key={c.key}
                 type="button"
-                className={lower(c.key) === lower(s.bg) ? "dot-swatch active" : "dot-swatch"}
-                title={c.label}
+                className={lower(c.key) === lower(s.bg) ? "dot-swatch tip active" : "dot-swatch tip"}
+                data-tip={c.label}
                 aria-label={c.label}
                 style={{ background: c.key }}
                 onClick={() => onPatch({ bg: c.key })}
@@ -123,8 +123,8 @@ export function BackgroundControls({
             <button
               key={g.key}
               type="button"
-              className={g.key === s.bg ? "sp-gradient active" : "sp-gradient"}
-              title={g.label}
+              className={g.key === s.bg ? "sp-gradient tip active" : "sp-gradient tip"}
+              data-tip={g.label}
               aria-label={g.label}
               style={{ background: gradientSwatchCss(g) }}
               onClick={() => onPatch({ bg: g.key })}

@@ -69,7 +69,7 @@ describe("adding and listing", () => {
     expect(groups.map((g) => g.querySelectorAll(".sp-template").length)).toEqual([10, 8, 12, 5]);
     const keys = templateGroups.flatMap((g) => g.templates);
     expect([...keys].sort()).toEqual(sectionTemplates.map((t) => t.key).sort());
-    const video = screen.getByTitle("Play a clip in between.");
+    const video = document.querySelector('[data-tip="Play a clip in between."]') as HTMLElement;
     expect(video.textContent).toBe("Video clip");
     await user.click(video);
     await user.click(screen.getByRole("button", { name: "Overlay" }));
@@ -402,7 +402,7 @@ describe("items and media", () => {
     const video = document.querySelector(".sp-media-tile video") as HTMLVideoElement;
     expect([video.getAttribute("src"), video.muted]).toEqual(["asset://b.mp4", true]);
     fireEvent.change(screen.getAllByPlaceholderText("Caption")[0], { target: { value: "First" } });
-    await user.click(screen.getAllByTitle("Remove")[1]);
+    await user.click(document.querySelectorAll<HTMLElement>(".sp-media-remove")[1]);
     await user.click(screen.getByRole("button", { name: "Add" }));
     expect(patches(p)).toEqual([{ media: [{ ...media[0], caption: "First" }, media[1]] }, { media: [media[0]] }]);
     expect(p.onImportMedia).toHaveBeenCalledWith("s");

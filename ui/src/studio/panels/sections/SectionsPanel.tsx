@@ -118,7 +118,13 @@ export function SectionsPanel(props: SectionsPanelProps) {
                 {g.templates.map((key) => {
                   const t = sectionTemplate(key);
                   return (
-                    <button key={key} type="button" className="sp-template" title={t?.hint} onClick={() => onAdd(key, placement)}>
+                    <button
+                      key={key}
+                      type="button"
+                      className="sp-template tip"
+                      data-tip={t?.hint}
+                      onClick={() => onAdd(key, placement)}
+                    >
                       <TemplateIcon template={key} />
                       <span>{t?.label ?? key}</span>
                     </button>

@@ -77,7 +77,7 @@ describe("TextPanel lists", () => {
     const list = await openSection(user, "Texts");
     expect(list.querySelector(".acc-body")!.textContent).toBe("No text yet — pick a look above.");
     const tiles = section("Add text").querySelectorAll(".preset-tile");
-    expect([...tiles].map((t) => t.getAttribute("title"))).toEqual(textLooks.map((l) => l.label));
+    expect([...tiles].map((t) => t.getAttribute("data-tip"))).toEqual(textLooks.map((l) => l.label));
     await user.click(tiles[6] as HTMLElement);
     expect(props.onAdd).toHaveBeenCalledWith("big");
   });

@@ -103,7 +103,7 @@ export function TextPanel({
         0,
         <div className="preset-grid">
           {textLooks.map((l) => (
-            <button key={l.key} type="button" className="preset-tile" title={l.label} onClick={() => onAdd(l.key)}>
+            <button key={l.key} type="button" className="preset-tile tip" data-tip={l.label} onClick={() => onAdd(l.key)}>
               <LookGlyph look={l.key} />
               <span className="preset-label">{l.label}</span>
             </button>
