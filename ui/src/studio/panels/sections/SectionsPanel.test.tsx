@@ -495,3 +495,55 @@ describe("every look control", () => {
       expect(fields.has(f), f).toBe(true);
   });
 });
+
+describe("kind controls", () => {
+  const stat = sectionDefaults().stat;
+  const chart = sectionDefaults().chart;
+  const click = (name: string) => () => fireEvent.click(within(acc(contentTitle())).getByRole("button", { name }));
+  const type = (placeholder: string, value: string) => () =>
+    fireEvent.change(within(acc(contentTitle())).getByPlaceholderText(placeholder), { target: { value } });
+  const slide = (label: string, value: number) => () =>
+    fireEvent.change(
+      within(acc(contentTitle())).getByText(label, { selector: ".row-label" }).closest(".insp-row")!.querySelector("input")!,
+      { target: { value: String(value) } },
+    );
+  const toggle = (label: string) => () =>
+    fireEvent.click(
+      within(acc(contentTitle()))
+        .getByText(label, { selector: ".row-label" })
+        .closest(".insp-row")!
+        .querySelector("[role=switch]")!,
+    );
+  const contentTitle = () => document.querySelectorAll(".acc-name")[2].textContent!;
+
+  it.each([
+    ["list", click("Number"), { bullet: "number" }],
+    ["post", toggle("Verified mark"), { verified: true }],
+    ["countdown", slide("Count from", 7), { count: 7 }],
+    ["testimonial", slide("Stars", 3.5), { rating: 3.5 }],
+    ["endcard", type("Button text", "Join"), { cta: "Join" }],
+    ["device", click("Phone"), { device: "phone" }],
+    ["beforeafter", type("After", "Later"), { heads: ["Before", "Later"] }],
+    ["compare", type("Right column", "a\nb"), { items2: ["a", "b"] }],
+    ["media", click("Beside text"), { mediaLayout: "side" }],
+    ["media", click("Fit"), { mediaFit: "contain" }],
+    ["logos", click("Mono"), { mediaFit: "contain" }],
+    ["media", slide("Rounding", 0.12), { mediaRadius: 0.12 }],
+    ["hero", slide("Scrim", 0.3), { scrim: 0.3 }],
+    ["bento", toggle("Hairline edge"), { mediaBorder: false }],
+    ["stat", type("$", "€"), { stat: { ...stat, prefix: "€" } }],
+    ["stat", slide("Decimals", 2), { stat: { ...stat, decimals: 2 } }],
+    ["stat", toggle("Count up"), { stat: { ...stat, countUp: false } }],
+    ["chart", click("Rows"), { chart: { ...chart, type: "hbar" } }],
+    ["chart", type("Chart title", "Reach"), { chart: { ...chart, title: "Reach" } }],
+    ["chart", toggle("Show values"), { chart: { ...chart, showValues: false } }],
+    ["title", type("Badge above the title (optional)", "New"), { badge: "New" }],
+    ["chapter", type("Chapter number", "02"), { subtitle: "02" }],
+    ["code", type("Your code", "let a = 1;"), { body: "let a = 1;" }],
+  ] as const)("%s: %#", (kind, act, patch) => {
+    const s = section("s", { kind });
+    const { p } = setup([s], s);
+    act();
+    expect(patches(p)).toEqual([patch]);
+  });
+});
