@@ -12,3 +12,4 @@ export { ZoomPointsOverlay, type ZoomPointsOverlayProps } from "./ZoomPointsOver
 export { PreviewHandles, type PreviewHandlesProps } from "./PreviewHandles";
 export { clampCropRect, placeMenu, type CropRectPx } from "./geometry";
 export * from "./rules";
+export { PreviewOverlays, type OverlayPatches, type PreviewOverlaysProps } from "./PreviewOverlays";
