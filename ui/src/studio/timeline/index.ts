@@ -15,3 +15,4 @@ export {
   type RetimeContext,
 } from "./content";
 export type * from "./types";
+export { useStudioTimeline, laneColors, type StudioTimelineInput } from "./useStudioTimeline";
