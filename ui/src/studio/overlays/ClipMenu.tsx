@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useEffect, useLayoutEffect, useReducer, useRef, useState } from "react";
 import { RangeSlider } from "../../kit";
 import { playbackSpeeds } from "../../model/clips";
 import { minSpeed, maxSpeed, type Clip } from "../../model/elements/clip";
@@ -27,11 +27,24 @@ export function ClipMenu({ at, speed, srcLength, canCut, canDelete, onCut, onSpe
   const close = useRef(onClose);
   close.current = onClose;
 
+  const [, resized] = useReducer((n: number) => n + 1, 0);
+
+  // Placed again after every render and whenever its size changes: the Reset line coming or
+  // going, or the face loading, changes it.
+  useEffect(() => {
+    const el = menu.current;
+    if (!el || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => resized());
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
+
   useLayoutEffect(() => {
     const r = menu.current?.getBoundingClientRect();
     const size = { w: r?.width ?? 0, h: r?.height ?? 0 };
-    setPos(placeMenu({ x: at.x, y: at.y }, size, { w: window.innerWidth, h: window.innerHeight }));
-  }, [at.x, at.y]);
+    const next = placeMenu(at, size, { w: window.innerWidth, h: window.innerHeight });
+    setPos((p) => (p.x === next.x && p.y === next.y ? p : next));
+  });
 
   // The outside pointer down is heard in the capture phase, before any other handler acts on it.
   useEffect(() => {
