@@ -27,10 +27,10 @@ export function ClipMenu({ at, speed, srcLength, canCut, canDelete, onCut, onSpe
   const close = useRef(onClose);
   close.current = onClose;
 
-  const [, resized] = useReducer((n: number) => n + 1, 0);
+  const [sizeTick, resized] = useReducer((n: number) => n + 1, 0);
 
-  // Placed again after every render and whenever its size changes: the Reset line coming or
-  // going, or the face loading, changes it.
+  // Placed again whenever its size changes: the Reset line coming or going, or the face loading,
+  // changes it.
   useEffect(() => {
     const el = menu.current;
     if (!el || typeof ResizeObserver === "undefined") return;
@@ -42,9 +42,9 @@ export function ClipMenu({ at, speed, srcLength, canCut, canDelete, onCut, onSpe
   useLayoutEffect(() => {
     const r = menu.current?.getBoundingClientRect();
     const size = { w: r?.width ?? 0, h: r?.height ?? 0 };
-    const next = placeMenu(at, size, { w: window.innerWidth, h: window.innerHeight });
+    const next = placeMenu({ x: at.x, y: at.y }, size, { w: window.innerWidth, h: window.innerHeight });
     setPos((p) => (p.x === next.x && p.y === next.y ? p : next));
-  });
+  }, [at.x, at.y, sizeTick]);
 
   // The outside pointer down is heard in the capture phase, before any other handler acts on it.
   useEffect(() => {
