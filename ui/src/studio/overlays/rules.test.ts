@@ -1,4 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { recordingEntry } from "../../testing/recordings";
+import { defaultWebcamStyle } from "../../model/webcamStyle";
+import { initialEditorState } from "../ops";
 import { normalizeBlurRegion } from "../../model/elements/blur";
 import { normalizeCamera3DBlock, type Camera3DBlock } from "../../model/elements/camera3d";
 import { normalizeEffect } from "../../model/elements/effect";
@@ -21,6 +24,7 @@ import {
   camScalePatch,
   canvasToPicture,
   fxMovePatch,
+  overlayStateOf,
   overlayView,
   type HandleTargets,
   type OverlayLists,
@@ -236,5 +240,39 @@ describe("overlayView", () => {
     ],
   ])("%s", (_n, over, view) => {
     expect(overlayView({ ...base, ...over })).toEqual(view);
+  });
+});
+
+describe("overlayStateOf", () => {
+  const base = initialEditorState(recordingEntry(1_000, { fps: 30 }));
+  const take = { url: "", startVideoSec: 0, duration: 10 };
+  const seg = (id: string, start: number, end: number, mode: string) => ({
+    id,
+    start,
+    end,
+    style: { ...defaultWebcamStyle(), enabled: true, mode },
+    transition: "cut" as const,
+    transitionDur: 0.45,
+    outro: false,
+  });
+
+  it("shows the bubble by the active segment's look under the playhead", () => {
+    const webcamSegs = [seg("a", 0, 5, "bubble"), seg("b", 5, 10, "split")];
+    const at = (time: number) => overlayView(overlayStateOf({ ...base, tab: "camera", webcamTake: take, webcamSegs, time }));
+    expect(at(2)).toMatchObject({ kind: "handles", targets: { bubble: true } });
+    expect(at(7)).toEqual({ kind: "none" });
+  });
+
+  it("reads the edit modes and the section preview", () => {
+    const zooms = [made(normalizeZoomBlock, { id: "z", start: 0, end: 1 })];
+    expect(overlayView(overlayStateOf({ ...base, zooms, editZoom: { id: "z", point: 0 } }))).toEqual({
+      kind: "focus",
+      target: "zoom",
+      id: "z",
+    });
+    const texts = [made(normalizeTextOverlay, { id: "t", start: 0, end: 1 })];
+    const text = { ...base, texts, tab: "text", selected: { kind: "text" as const, id: "t" } };
+    expect(overlayView(overlayStateOf(text))).toMatchObject({ kind: "handles", targets: { text: "t" } });
+    expect(overlayView(overlayStateOf({ ...text, sectionPreview: { id: "s", local: 0 } }))).toEqual({ kind: "none" });
   });
 });

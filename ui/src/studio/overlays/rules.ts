@@ -8,6 +8,7 @@ import type { ZoomBlock } from "../../model/elements/zoom";
 import type { WebcamStyle } from "../../model/webcamStyle";
 import { lookMode } from "../../render/drawers/webcam/values";
 import type { FrameLayout } from "../../render/types";
+import { activeWebcamLook, type EditorState } from "../ops";
 
 /** Kinds whose area can instead follow the pointer; while it follows, their area is a point. */
 export const followTargetKinds: readonly EffectKind[] = ["loupe", "focus"];
@@ -54,7 +55,7 @@ export interface OverlayState {
   /** The 3D pose being edited. */
   pose: "from" | "to" | null;
   webcamTake: boolean;
-  /** The style's webcam look and the active look (Part of the edit operations). */
+  /** The style's webcam look, and the look the Camera tab edits. */
   webcamLook: Pick<WebcamStyle, "enabled">;
   activeLook: Pick<WebcamStyle, "enabled" | "mode"> | null;
   lists: OverlayLists;
@@ -77,6 +78,25 @@ export type OverlayView =
   | { kind: "focus"; target: "fx" | "zoom"; id: string }
   | { kind: "points"; id: string }
   | { kind: "handles"; targets: HandleTargets };
+
+/** The overlay inputs of the editor's state. */
+export function overlayStateOf(state: EditorState): OverlayState {
+  return {
+    tab: state.tab,
+    sectionPreview: state.sectionPreview !== null,
+    cropMode: state.cropMode,
+    selected: state.selected,
+    blurArea: state.editBlur,
+    zoomTarget: state.editZoom?.id ?? null,
+    popArea: state.editPop,
+    fxArea: state.editFx,
+    pose: state.editPose,
+    webcamTake: state.webcamTake !== null,
+    webcamLook: state.style.webcam,
+    activeLook: activeWebcamLook(state),
+    lists: state,
+  };
+}
 
 const has = (list: readonly { id: string }[], id: string | null) => id !== null && list.some((e) => e.id === id);
 

@@ -15,6 +15,7 @@ import type { TextOverlay } from "../../model/elements/textOverlay";
 import type { WebcamSegment } from "../../model/elements/webcamSegment";
 import type { ZoomBlock } from "../../model/elements/zoom";
 import { sectionTemplates } from "../../model/sectionTemplates";
+import { camera3DPresetLabels } from "../panels/camera3d";
 import { lookMode } from "../../render/drawers/webcam/values";
 import type { PointerClick } from "../../render/types";
 import type { AudioLayer } from "../../media/audio/layer";
@@ -48,21 +49,6 @@ const minShownSeconds = 0.04;
 const labelChars = 18;
 const edgeInset = 1e-6;
 
-// The 3D presets as their panel names them.
-const presetLabels: Readonly<Record<string, string>> = {
-  "tilt-in": "Tilt in",
-  "swing-left": "Swing ←",
-  "swing-right": "Swing →",
-  "flip-up": "Flip up",
-  orbit: "Orbit",
-  "dolly-push": "Push in",
-  "dolly-pull": "Pull out",
-  "hero-rise": "Hero",
-  drift: "Drift",
-  isometric: "Isometric",
-  spin: "Spin",
-};
-
 /** The first `count` characters, a joined emoji counting as one. */
 export function firstChars(text: string, count = labelChars): string {
   return graphemes(text).slice(0, count).join("");
@@ -80,6 +66,10 @@ function textLabel(text: string, fallback: string): string {
 function zoomLabel(z: ZoomBlock): string {
   const scale = `${z.scale.toFixed(1)}×`;
   return z.keys && z.keys.length >= 2 ? `${z.keys.length} pts ${scale}` : scale;
+}
+
+function camLabel(c: Camera3DBlock): string {
+  return c.preset === "custom" ? "3D" : (camera3DPresetLabels[c.preset]?.label ?? "3D");
 }
 
 function webcamLabel(seg: WebcamSegment): string {
@@ -146,7 +136,7 @@ export function timelineRows(lists: ElementLists, edit: EditTimeline): TimelineR
     push({ kind: "fx", key: `fx-${row.key}`, label: row.label, blocks });
   }
   push({ kind: "blur", label: "Blur", blocks: lists.blurs.map((b) => timed("blur", b, "Blur")) }, true);
-  push({ kind: "cam", label: "3D", blocks: lists.cams.map((c) => timed("cam", c, presetLabels[c.preset] ?? "3D")) }, true);
+  push({ kind: "cam", label: "3D", blocks: lists.cams.map((c) => timed("cam", c, camLabel(c))) }, true);
   push({ kind: "wcam", label: "Camera", blocks: lists.webcamSegs.map((w) => timed("wcam", w, webcamLabel(w))) }, true);
   return rows;
 }
