@@ -294,6 +294,9 @@ describe("Timeline zoom and scrolling", () => {
     expect(away).toBeCloseTo(6 * 225 - 160 + 500, 6);
     rerender({ current: 6, selectedClipId: "a" });
     expect(scroller.scrollLeft).toBe(away);
+    // A wheel the engine already turned sideways scrolls the same way.
+    wheel(scroller, { shiftKey: true, deltaX: -100 });
+    expect(scroller.scrollLeft).toBeCloseTo(away - 100, 6);
     rerender({ current: 6.1 });
     expect(scroller.scrollLeft).toBeCloseTo(6.1 * 225 - 160, 6);
   });

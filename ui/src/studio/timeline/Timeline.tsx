@@ -231,7 +231,8 @@ export function Timeline(props: TimelineProps) {
         zoomTo(latest.current.zoom * (e.deltaY < 0 ? 1.25 : 0.8), e.clientX - left);
       } else if (e.shiftKey && view) {
         e.preventDefault();
-        view.scrollLeft += e.deltaY;
+        // Some engines already turn a Shift + wheel into a sideways one.
+        view.scrollLeft += e.deltaY !== 0 ? e.deltaY : e.deltaX;
       }
     };
     el.addEventListener("wheel", onWheel, { passive: false });
