@@ -117,6 +117,8 @@ describe("Timeline drawing", () => {
   });
 
   it("draws an audio lane from its start within the timeline, off when disabled", () => {
+    // The waveform's pixels are WaveformLane's own test; jsdom has no 2D context.
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
     const lane = { key: "mic", label: "Mic", color: "#123456", start: -1, end: 20, enabled: false, peaks: [0.5] };
     const { q } = mount({ lanes: [lane] });
     expect(q(".tl-lane").className).toBe("tl-lane off");
