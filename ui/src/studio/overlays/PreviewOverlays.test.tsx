@@ -186,12 +186,24 @@ describe("PreviewOverlays", () => {
   it("posing the 3D camera patches the edited pose and makes the preset custom", () => {
     const { container, patch } = mount({ pose: "to", selected: { kind: "cam", id: "c" } });
     const overlay = container.querySelector(".vp-overlay")!;
+    // The editor applies each update to the block as it holds it at that moment.
+    let held = cam;
+    patch.cam.mockImplementation((id: string, update: (b: Camera3DBlock) => Partial<Camera3DBlock>) => {
+      expect(id).toBe("c");
+      held = { ...held, ...update(held) };
+    });
     down(overlay, 0, 0);
+    move(10, 0);
+    move(20, 0);
+    // Two moves without a render in between: 3° and 3° more.
+    expect(held.to.ry).toBeCloseTo(cam.to.ry + 6, 9);
+    expect(held.preset).toBe("custom");
     move(1000, 0);
-    expect(patch.cam).toHaveBeenLastCalledWith("c", { to: { ...cam.to, ry: 80 }, preset: "custom" });
+    expect(held.to).toEqual({ ...cam.to, ry: 80 });
     fireEvent.pointerUp(window);
     overlay.dispatchEvent(new WheelEvent("wheel", { deltaY: -1, cancelable: true }));
-    expect(patch.cam).toHaveBeenLastCalledWith("c", { to: { ...cam.to, scale: cam.to.scale + 0.04 }, preset: "custom" });
+    expect(held.to.scale).toBeCloseTo(cam.to.scale + 0.04, 12);
+    expect(held.from).toEqual(cam.from);
   });
 
   it("shows nothing while a section preview runs", () => {

@@ -29,14 +29,18 @@ import {
 } from "./rules";
 import { ZoomPointsOverlay } from "./ZoomPointsOverlay";
 
-/** Patches of one element by id in each list, and of the active webcam look. */
+/**
+ * Patches of one element by id in each list, and of the active webcam look. The 3D camera's
+ * changes add to the pose, so they come as an update of the block as the editor holds it then:
+ * two moves between renders both count.
+ */
 export interface OverlayPatches {
   blur(id: string, patch: Partial<BlurRegion>): void;
   pop(id: string, patch: Partial<PopOut>): void;
   fx(id: string, patch: Partial<Effect>): void;
   zoom(id: string, patch: Partial<ZoomBlock>): void;
   text(id: string, patch: Partial<TextOverlay>): void;
-  cam(id: string, patch: Partial<Camera3DBlock>): void;
+  cam(id: string, update: (block: Camera3DBlock) => Partial<Camera3DBlock>): void;
   look(patch: Partial<WebcamStyle>): void;
 }
 
@@ -156,10 +160,9 @@ export function PreviewOverlays(p: PreviewOverlaysProps) {
 
 function Handles(p: PreviewOverlaysProps & { targets: HandleTargets }) {
   const { lists, selected, pose } = p.state;
-  const camBlock = () => (pose !== null && selected?.kind === "cam" ? lists.cams.find((c) => c.id === selected.id) : undefined);
   const cam = (make: (block: Camera3DBlock, key: "from" | "to") => Partial<Camera3DBlock>) => {
-    const block = camBlock();
-    if (block && pose) p.patch.cam(block.id, make(block, pose));
+    const block = pose !== null && selected?.kind === "cam" ? lists.cams.find((c) => c.id === selected.id) : undefined;
+    if (block && pose) p.patch.cam(block.id, (current) => make(current, pose));
   };
   return (
     <PreviewHandles
