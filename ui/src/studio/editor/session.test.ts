@@ -1,0 +1,466 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { AudioTrack, RecordingMeta } from "../../bridge/types";
+import type { AudioKind, AudioLayer } from "../../media/audio";
+import { canRedo, canUndo } from "../../model/history";
+import { parseProject, type Project } from "../../model/project";
+import { sectionDefaults, type Section } from "../../model/elements/section";
+import { recordingEntry } from "../../testing/recordings";
+import type { PlaybackOps } from "../preview/types";
+import type { EditorDeps, EditorMedia } from "./deps";
+import { createEditorSession, SAVE_DELAY_MS, type EditorSession } from "./session";
+
+const MISSING = "No such file or directory (os error 2)";
+
+class FakeMedia extends EventTarget implements EditorMedia {
+  src = "";
+  crossOrigin: string | null = null;
+  preload = "";
+  muted = false;
+  currentTime = 0;
+  duration = NaN;
+  released = false;
+  pause() {}
+  load() {
+    if (!this.src) this.released = true;
+  }
+  removeAttribute(name: string) {
+    if (name === "src") this.src = "";
+  }
+  loaded(duration: number) {
+    this.duration = duration;
+    this.dispatchEvent(new Event("loadedmetadata"));
+  }
+}
+
+function deferred<T>() {
+  let resolve!: (v: T) => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<T>((a, b) => ((resolve = a), (reject = b)));
+  return { promise, resolve, reject };
+}
+
+// The program and the page as the editor sees them; each load waits until the test lets it go.
+class World {
+  writes: { name: string; content: string }[] = [];
+  logs: string[] = [];
+  videos: FakeMedia[] = [];
+  audios: FakeMedia[] = [];
+  project = deferred<string>();
+  mouse = deferred<unknown>();
+  layers = new Map<AudioKind, ReturnType<typeof deferred<AudioLayer | null>>>();
+  webcam = deferred<{ startVideoSec: number } | null>();
+  renames: string[] = [];
+  failWrite = false;
+
+  layer(kind: AudioKind) {
+    if (!this.layers.has(kind)) this.layers.set(kind, deferred());
+    return this.layers.get(kind)!;
+  }
+
+  deps(): EditorDeps {
+    return {
+      readMouseData: () => this.mouse.promise as never,
+      readProjectText: () => this.project.promise,
+      writeRecordingText: async (name, content) => {
+        if (this.failWrite) throw "Disk full (os error 28)";
+        this.writes.push({ name, content });
+      },
+      renameRecording: async (id, name) => void this.renames.push(`${id} ${JSON.stringify(name)}`),
+      readImageDataUrl: async (path) => `data:${path}`,
+      loadPicture: async () => true,
+      loadSticker: async () => undefined,
+      loadAudioLayer: (_m, _d, _t: AudioTrack, kind) => this.layer(kind).promise,
+      loadWebcamTiming: () => this.webcam.promise,
+      mediaDuration: async (e) => e.duration,
+      cleanupPlatform: {
+        cleanUp: (raw) => raw,
+        encode: () => new Blob([]),
+        createObjectURL: () => "blob:x",
+        revokeObjectURL: () => {},
+        setTimeout: (run, ms) => setTimeout(run, ms),
+        clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+      },
+      createVideo: () => {
+        const v = new FakeMedia();
+        this.videos.push(v);
+        return v;
+      },
+      createAudio: () => {
+        const a = new FakeMedia();
+        this.audios.push(a);
+        return a;
+      },
+      fileUrl: (dir, file) => `asset://${dir}/${file}`,
+      setTimeout: (run, ms) => setTimeout(run, ms),
+      clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+      now: () => 1_000_000,
+      log: (message) => void this.logs.push(message),
+    };
+  }
+}
+
+const flush = () => vi.advanceTimersByTimeAsync(0);
+
+function fakeLayer(kind: AudioKind): AudioLayer {
+  const buffer = { duration: 10 } as AudioBuffer;
+  return {
+    kind,
+    label: kind,
+    url: `asset://${kind}.wav`,
+    startVideoSec: 0,
+    duration: 10,
+    enabled: true,
+    volume: 1,
+    gate: 0,
+    normalize: false,
+    raw: buffer,
+    buffer,
+  };
+}
+
+const stored = (patch: Partial<Project> = {}) => JSON.stringify({ version: 2, kind: "pelko-project", ...patch });
+
+let world: World;
+let session: EditorSession;
+let back: number;
+let renamed: string[];
+
+function open(meta: RecordingMeta = recordingEntry(1_700_000_000_000)) {
+  back = 0;
+  renamed = [];
+  session = createEditorSession(meta, "/v", world.deps(), { onBack: () => back++, onRenamed: (n) => renamed.push(n) });
+  return session;
+}
+
+/** Project read, video ready after `duration` seconds of metadata. */
+async function ready(project: string | Error = new Error(MISSING), duration = 10) {
+  if (project instanceof Error) world.project.reject(project.message);
+  else world.project.resolve(project);
+  world.mouse.resolve({ samples: [], clicks: [], keys: [] });
+  await flush();
+  world.videos[0].loaded(duration);
+  await flush();
+}
+
+const saved = (i = -1) => JSON.parse(world.writes.at(i)!.content) as Project;
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  world = new World();
+});
+afterEach(() => {
+  session?.close();
+  vi.useRealTimers();
+});
+
+describe("opening", () => {
+  it.each([
+    ["no pauses", [] as [number, number][], null, [[0, 10]]],
+    [
+      "pauses",
+      [
+        [2030, 3030],
+        [6030, 7030],
+      ] as [number, number][],
+      null,
+      [
+        [0, 2],
+        [3, 6],
+        [7, 10],
+      ],
+    ],
+    ["a project with clips", [[2030, 3030]] as [number, number][], [{ id: "a", start: 1, end: 4, speed: 2 }], [[1, 4]]],
+    [
+      "a project without clips",
+      [[2030, 3030]] as [number, number][],
+      [],
+      [
+        [0, 2],
+        [3, 10],
+      ],
+    ],
+  ])("with %s gives its clips", async (_, pauses, clips, spans) => {
+    open(recordingEntry(1_700_000_000_000, { pauses }));
+    await ready(clips ? stored({ clips }) : new Error(MISSING));
+    expect(session.state.get().clips.map((c) => [c.start, c.end])).toEqual(spans);
+  });
+
+  it("uses the recorded length when the video states none", async () => {
+    open(recordingEntry(1_700_000_000_000, { durationMs: 4_500 }));
+    await ready(new Error(MISSING), Infinity);
+    expect(session.state.get().duration).toBe(4.5);
+    expect(session.state.get().clips).toMatchObject([{ start: 0, end: 4.5 }]);
+  });
+
+  it("makes a muted video of the recording and an empty track when the pointer file is missing", async () => {
+    open();
+    world.mouse.reject("No such file or directory (os error 2)");
+    await flush();
+    const v = world.videos[0];
+    expect([v.src, v.muted, v.crossOrigin, v.preload]).toEqual(["asset:///v/rec-1700000000000.mp4", true, "anonymous", "auto"]);
+    expect(session.state.get().track?.t.length).toBe(0);
+    expect(world.logs).toContain("mouse data missing");
+  });
+});
+
+describe("autosave", () => {
+  it("writes one compact save 800 ms after the editor is ready, keys in document order", async () => {
+    open();
+    await ready();
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS - 1);
+    expect(world.writes).toEqual([]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(world.writes).toHaveLength(1);
+    const { name, content } = world.writes[0];
+    expect(name).toBe("rec-1700000000000.project.json");
+    expect(content).not.toContain("\n");
+    expect(Object.keys(JSON.parse(content))).toEqual([
+      ...["version", "kind", "zooms", "blurs", "cams", "webcamSegs", "pops", "fx", "texts", "inserts", "clips"],
+      ...["style", "aspectKey", "customAR", "crop", "audio"],
+    ]);
+    expect(session.state.get().saveStatus).toBe("saved");
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(world.writes).toHaveLength(1);
+  });
+
+  it("saves a burst of changes once, and a failed save leaves the status idle for the next change", async () => {
+    open();
+    await ready();
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    world.failWrite = true;
+    for (let i = 0; i < 5; i++) {
+      session.update((s) => ({ ...s, aspectKey: i % 2 ? "1:1" : "4:3" }));
+      await vi.advanceTimersByTimeAsync(200);
+    }
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(session.state.get().saveStatus).toBe("idle");
+    expect(world.logs).toContain("project save failed");
+    world.failWrite = false;
+    session.update((s) => ({ ...s, aspectKey: "21:9" }));
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(world.writes).toHaveLength(2);
+    expect(saved().aspectKey).toBe("21:9");
+  });
+
+  // Only a file that is not there (or holds nothing) may be replaced; any other failure keeps it.
+  it.each([
+    ["missing", new Error(MISSING), true],
+    ["empty", "", true],
+    ["not JSON", "{", false],
+    ["neither marker", '{"zooms":[]}', false],
+    ["not readable", new Error("Permission denied (os error 13)"), false],
+  ])("a project file that is %s is written: %s", async (_, file, written) => {
+    open();
+    await ready(file);
+    session.update((s) => ({ ...s, aspectKey: "1:1" }));
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    session.back();
+    session.close();
+    await flush();
+    expect(world.writes.length > 0).toBe(written);
+    expect(session.state.get().projectUnreadable !== null).toBe(!written);
+    if (!written) expect(world.logs.some((l) => l.includes("unreadable"))).toBe(true);
+    expect(back).toBe(1);
+  });
+});
+
+describe("closing", () => {
+  it("writes an edit made 300 ms before the editor closes", async () => {
+    open();
+    await ready();
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    session.update((s) => ({ ...s, aspectKey: "9:16" }));
+    await vi.advanceTimersByTimeAsync(300);
+    session.close();
+    await flush();
+    expect(world.writes).toHaveLength(2);
+    expect(saved().aspectKey).toBe("9:16");
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(world.writes).toHaveLength(2);
+  });
+
+  it("writes nothing on Back before the project is read, and stores nothing that arrives after closing", async () => {
+    open(recordingEntry(1_700_000_000_000, { mic: { file: "m.wav", offsetMs: 0 } }));
+    world.videos[0].loaded(10);
+    session.back();
+    session.close();
+    const before = session.state.get();
+    world.project.resolve(stored({ aspectKey: "1:1" }));
+    world.mouse.resolve({ samples: [], clicks: [], keys: [] });
+    world.layer("mic").resolve(fakeLayer("mic"));
+    world.webcam.resolve({ startVideoSec: 0 });
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(world.writes).toEqual([]);
+    expect(back).toBe(1);
+    expect(session.state.get()).toBe(before);
+    expect(world.audios).toEqual([]);
+    expect(world.videos).toHaveLength(1);
+    expect(world.videos[0].released).toBe(true);
+  });
+
+  it("writes once on Back, not again when the editor then closes", async () => {
+    open();
+    await ready();
+    session.update((s) => ({ ...s, aspectKey: "4:5" }));
+    session.back();
+    session.close();
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(world.writes).toHaveLength(1);
+    expect(saved().aspectKey).toBe("4:5");
+  });
+});
+
+describe("undo", () => {
+  it("makes one step of ten quick moves; undo then redo gives the same project back", async () => {
+    open();
+    await ready();
+    const first = session.state.get().style.padding;
+    for (let i = 1; i <= 10; i++) {
+      session.update((s) => ({ ...s, style: { ...s.style, padding: i / 100 } }));
+      await vi.advanceTimersByTimeAsync(300);
+    }
+    await vi.advanceTimersByTimeAsync(400);
+    const h = session.state.get().history;
+    expect(h.stack).toHaveLength(2);
+    const moved = JSON.stringify(session.state.get().style);
+    session.undo();
+    expect(session.state.get().style.padding).toBe(first);
+    expect(canUndo(session.state.get().history)).toBe(false);
+    await vi.advanceTimersByTimeAsync(400);
+    expect(canRedo(session.state.get().history)).toBe(true);
+    session.redo();
+    expect(JSON.stringify(session.state.get().style)).toBe(moved);
+  });
+
+  it("undoes an edit made just before Undo is pressed", async () => {
+    open();
+    await ready();
+    session.update((s) => ({ ...s, aspectKey: "1:1" }));
+    await vi.advanceTimersByTimeAsync(100);
+    session.undo();
+    expect(session.state.get().aspectKey).toBe("16:9");
+    session.redo();
+    expect(session.state.get().aspectKey).toBe("1:1");
+  });
+});
+
+describe("audio settings", () => {
+  it("keeps stored settings of a layer still loading through the first save and applies them on arrival", async () => {
+    open(recordingEntry(1_700_000_000_000, { mic: { file: "m.wav", offsetMs: 0 } }));
+    const settings = { enabled: false, volume: 0.8, gate: 0.4, normalize: true };
+    await ready(stored({ audio: { mic: settings } }));
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(saved().audio).toEqual({ mic: settings });
+    world.layer("mic").resolve(fakeLayer("mic"));
+    await flush();
+    expect(session.state.get().layers).toMatchObject([{ kind: "mic", ...settings }]);
+    expect(world.audios[0].src).toBe("asset://mic.wav");
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(parseProject(world.writes.at(-1)!.content)?.audio).toEqual({ mic: settings });
+  });
+
+  it("keeps the settings of a layer that failed to load", async () => {
+    open(recordingEntry(1_700_000_000_000, { mic: { file: "m.wav", offsetMs: 0 }, systemAudio: { file: "s.wav", offsetMs: 0 } }));
+    const mic = { enabled: true, volume: 1.2, gate: 0, normalize: false };
+    await ready(stored({ audio: { mic, system: { enabled: false, volume: 1, gate: 0, normalize: false } } }));
+    world.layer("mic").resolve(null);
+    await flush();
+    world.layer("system").resolve(fakeLayer("system"));
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(saved().audio).toEqual({ mic, system: { enabled: false, volume: 1, gate: 0, normalize: false } });
+  });
+});
+
+describe("webcam segment", () => {
+  it.each([
+    ["no segments", [], 1, [[0.5, 10]]],
+    ["one of its own", [{ id: "w", start: 2, end: 3 }], 1, [[2, 3]]],
+  ])("a project with %s", async (_, webcamSegs, count, spans) => {
+    open();
+    await ready(stored({ webcamSegs: webcamSegs as never }));
+    world.webcam.resolve({ startVideoSec: 0.5 });
+    await flush();
+    expect(world.videos[1].src).toBe("asset:///v/rec-1700000000000.webcam.webm");
+    world.videos[1].loaded(30);
+    await flush();
+    const segs = session.state.get().webcamSegs;
+    expect(segs).toHaveLength(count);
+    expect(segs.map((s) => [s.start, s.end])).toEqual(spans);
+    if (webcamSegs.length === 0) {
+      expect(segs[0]).toMatchObject({ transition: "cut", transitionDur: 0.45, outro: false });
+      expect(segs[0].style).toEqual(session.state.get().style.webcam);
+      expect(segs[0].style).not.toBe(session.state.get().style.webcam);
+    }
+  });
+});
+
+describe("selection", () => {
+  const between: Section = { ...sectionDefaults(), id: "s1", kind: "title", at: 4, duration: 3, mode: "between" } as Section;
+  const overlay: Section = { ...between, id: "s2", at: 6, duration: 1, mode: "overlay" };
+  const calls: string[] = [];
+  const ops: PlaybackOps = {
+    togglePlay: () => {},
+    seekSource: (t) => void calls.push(`seek ${t}`),
+    seekOutput: () => {},
+    stepFrames: () => {},
+    goToStart: () => {},
+    goToEnd: () => {},
+    stop: () => {},
+    startSectionPreview: (id, local, playing) => void calls.push(`preview ${id} ${local} ${playing}`),
+    endSectionPreview: (resume) => void calls.push(`end ${resume}`),
+  };
+
+  it.each([
+    ["z1", "zoom", "zoom"],
+    ["b1", "blur", "effects"],
+    ["w1", "wcam", "camera"],
+    ["t1", "text", "text"],
+  ])("selecting %s gives a %s block on the %s tab", async (id, kind, tab) => {
+    open();
+    await ready(
+      stored({
+        zooms: [{ id: "z1", start: 1, end: 2 }],
+        blurs: [{ id: "b1", start: 1, end: 2 }],
+        webcamSegs: [{ id: "w1", start: 1, end: 2 }],
+        texts: [{ id: "t1", start: 1, end: 2 }],
+      } as never),
+    );
+    session.update((s) => ({ ...s, editBlur: "b1", editPose: "from" }));
+    session.selectBlock(id);
+    const s = session.state.get();
+    expect(s.selected).toEqual({ kind, id });
+    expect(s.tab).toBe(tab);
+    expect(s.editBlur).toBe(id === "b1" ? "b1" : null);
+    expect(s.editPose).toBeNull();
+    session.patch("zooms", "z1", { start: 1.5 });
+    expect(session.state.get().zooms[0].start).toBe(1.5);
+    session.update((x) => ({ ...x, zooms: [], blurs: [], webcamSegs: [], texts: [] }));
+    expect(session.state.get().selected).toBeNull();
+    expect(session.state.get().editBlur).toBeNull();
+  });
+
+  it("previews a between section paused and seeks into an overlay one", async () => {
+    open();
+    await ready(stored({ inserts: [between, overlay] }));
+    calls.length = 0;
+    session.setPlayback(ops);
+    session.selectBlock("s1");
+    session.selectBlock("s2");
+    expect(calls).toEqual([`preview s1 ${Math.min(0.6, 0.4 * 3)} false`, `seek ${6 + 0.3}`]);
+    expect(session.state.get().tab).toBe("inserts");
+    session.selectBlock(null);
+    expect(session.state.get().selected).toBeNull();
+  });
+});
+
+describe("renaming", () => {
+  it.each([
+    ["  Intro  ", "Intro"],
+    ["   ", ""],
+  ])("sends %j trimmed", async (typed, sent) => {
+    open();
+    await session.rename(typed);
+    expect(world.renames).toEqual([`rec-1700000000000 ${JSON.stringify(sent)}`]);
+    expect(renamed).toEqual([sent]);
+  });
+});

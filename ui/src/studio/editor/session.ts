@@ -1,0 +1,476 @@
+// One open recording: its loads, autosave, undo history and selection around the editor's state.
+// The view subscribes; everything here runs on the page's thread and reads its clock and timers
+// from the deps, so tests drive it with fakes.
+import type { RecordingMeta } from "../../bridge/types";
+import type { AudioKind, AudioLayer } from "../../media/audio";
+import { clipsFromPauses, wholeClip } from "../../model/clips";
+import { clockIds } from "../../model/ids";
+import { parseProject, projectFileSuffix } from "../../model/project";
+import { pushHistory, redoStep, startHistory, undoStep, type HistoryStep } from "../../model/history";
+import { emptyPointerTrack, toPointerTrack } from "../../render/camera/pointer";
+import { createAudioCleanup, type AudioCleanup } from "../audio";
+import type { PlaybackOps, PlaybackSink, SectionPreview } from "../preview/types";
+import type { EditorDeps, EditorMedia } from "./deps";
+import { createDeriver, type Derived } from "./derive";
+import { projectDocument, readProjectFile, saveText, snapshotOf } from "./document";
+import {
+  applyProject,
+  clearEditModes,
+  initialEditorState,
+  layersLoaded,
+  patchElement,
+  patchLayer,
+  pruneSelection,
+  selectBlock,
+  type EditorState,
+  type ElementLists,
+  type ListKey,
+} from "./state";
+
+export const SAVE_DELAY_MS = 800;
+export const UNDO_DELAY_MS = 350;
+export const UNREADABLE_NOTE = "Project file unreadable — not saving";
+
+/** The playhead: changes every frame, so it is kept apart from the rest of the state. */
+export interface Clock {
+  time: number;
+  playing: boolean;
+  sectionPreview: SectionPreview | null;
+}
+
+export interface Store<T> {
+  get(): T;
+  subscribe(listener: () => void): () => void;
+}
+
+export interface EditorSession {
+  readonly meta: RecordingMeta;
+  readonly dir: string;
+  state: Store<EditorState>;
+  clock: Store<Clock> & PlaybackSink;
+  derived(): Derived;
+  video(): EditorMedia | null;
+  webcam(): EditorMedia | null;
+  audioElements(): ReadonlyMap<AudioKind, EditorMedia>;
+  update(change: (s: EditorState) => EditorState): void;
+  patch<K extends ListKey>(list: K, id: string, patch: Partial<ElementLists[K][number]>): void;
+  patchLayer(kind: AudioKind, patch: Partial<AudioLayer>): void;
+  selectBlock(id: string | null): void;
+  clearEditModes(): void;
+  /** The preview's playback, once it exists; selection drives section previews through it. */
+  setPlayback(ops: PlaybackOps | null): void;
+  undo(): void;
+  redo(): void;
+  rename(name: string): Promise<void>;
+  /** Saves at once (when saving is allowed) and leaves. */
+  back(): void;
+  /** Writes a save that is still waiting for its timer. */
+  flush(): void;
+  close(): void;
+}
+
+export interface SessionCallbacks {
+  onBack(): void;
+  onRenamed(name: string): void;
+}
+
+function store<T>(initial: T) {
+  let value = initial;
+  const listeners = new Set<() => void>();
+  return {
+    get: () => value,
+    set(next: T) {
+      if (Object.is(next, value)) return;
+      value = next;
+      for (const l of [...listeners]) l();
+    },
+    subscribe(listener: () => void) {
+      listeners.add(listener);
+      return () => void listeners.delete(listener);
+    },
+  };
+}
+
+function release(element: EditorMedia | null) {
+  if (!element) return;
+  element.pause();
+  element.removeAttribute("src");
+  element.load();
+}
+
+// The parts of the state the saved document is made of; when none changed, nothing is re-serialised.
+const documentFields = (s: EditorState) => [
+  s.zooms,
+  s.blurs,
+  s.cams,
+  s.webcamSegs,
+  s.pops,
+  s.fx,
+  s.texts,
+  s.inserts,
+  s.clips,
+  s.style,
+  s.aspectKey,
+  s.customAR,
+  s.crop,
+  s.layers,
+  s.pendingAudio,
+];
+
+export function createEditorSession(
+  meta: RecordingMeta,
+  dir: string,
+  deps: EditorDeps,
+  callbacks: SessionCallbacks,
+): EditorSession {
+  const projectName = meta.id + projectFileSuffix;
+  const states = store(initialEditorState(meta));
+  const clockStore = store<Clock>({ time: 0, playing: false, sectionPreview: null });
+  const derive = createDeriver(meta);
+  let closed = false;
+  let video: EditorMedia | null = null;
+  let webcam: EditorMedia | null = null;
+  const audioEls = new Map<AudioKind, EditorMedia>();
+  let playback: PlaybackOps | null = null;
+  let counter = 0;
+  const newId = () => "z" + deps.now().toString(36) + String(++counter);
+  const clipIds = clockIds(deps.now);
+
+  let saveTimer: unknown = null;
+  let undoTimer: unknown = null;
+  let seenFields: unknown[] | null = null;
+  let seenText: string | null = null;
+  let seenSnapshot: string | null = null;
+  let cleanupKey = "";
+  const requested = new Set<string>();
+
+  const canSave = (s: EditorState) => s.projectLoaded && s.ready && s.projectUnreadable === null;
+
+  // Changes that follow from a change at once, before anyone sees the state.
+  const settle = (s: EditorState): EditorState => {
+    let next = pruneSelection(s);
+    if (!next.webcamSegChecked && next.projectLoaded && next.webcamTake) {
+      const range = derive(next).webcamRange!;
+      next = { ...next, webcamSegChecked: true };
+      if (next.webcamSegs.length === 0 && range.end > range.start) {
+        const segment = {
+          id: newId(),
+          start: range.start,
+          end: range.end,
+          style: { ...next.style.webcam },
+          transition: "cut" as const,
+          transitionDur: 0.45,
+          outro: false,
+        };
+        next = { ...next, webcamSegs: [segment] };
+      }
+    }
+    return next;
+  };
+
+  const set = (next: EditorState) => {
+    if (closed) return;
+    states.set(settle(next));
+    afterChange();
+  };
+  const update = (change: (s: EditorState) => EditorState) => set(change(states.get()));
+
+  const clearTimer = (handle: unknown) => {
+    if (handle !== null) deps.clearTimeout(handle);
+  };
+
+  async function save() {
+    const s = states.get();
+    if (!canSave(s)) return;
+    const text = saveText(projectDocument(s));
+    set({ ...states.get(), saveStatus: "saving" });
+    try {
+      await deps.writeRecordingText(projectName, text);
+      set({ ...states.get(), saveStatus: "saved" });
+    } catch (error) {
+      deps.log("project save failed", error);
+      set({ ...states.get(), saveStatus: "idle" });
+    }
+  }
+
+  const saveNow = () => {
+    clearTimer(saveTimer);
+    saveTimer = null;
+    void save();
+  };
+
+  const pushNow = () => {
+    clearTimer(undoTimer);
+    undoTimer = null;
+    const s = states.get();
+    set({ ...s, history: pushHistory(s.history, snapshotOf(projectDocument(s))) });
+  };
+
+  const afterChange = () => {
+    const s = states.get();
+    loadPictures(s);
+    const key = s.layers.map((l) => `${l.kind}:${l.gate}:${l.normalize}`).join(",");
+    if (key !== cleanupKey) {
+      cleanupKey = key;
+      cleanup.update(s.layers);
+    }
+    if (!s.projectLoaded || !s.ready) return;
+    const fields = documentFields(s);
+    if (seenFields && fields.every((f, i) => f === seenFields![i])) return;
+    seenFields = fields;
+    const doc = projectDocument(s);
+    const text = saveText(doc);
+    if (text !== seenText) {
+      seenText = text;
+      if (canSave(s)) {
+        clearTimer(saveTimer);
+        saveTimer = deps.setTimeout(() => {
+          saveTimer = null;
+          void save();
+        }, SAVE_DELAY_MS);
+      }
+    }
+    const snapshot = snapshotOf(doc);
+    if (snapshot === seenSnapshot) return;
+    seenSnapshot = snapshot;
+    if (s.history.index < 0) {
+      set({ ...s, history: startHistory(snapshot) });
+      return;
+    }
+    clearTimer(undoTimer);
+    undoTimer = deps.setTimeout(pushNow, UNDO_DELAY_MS);
+  };
+
+  const cleanup: AudioCleanup<AudioBuffer> = createAudioCleanup<AudioBuffer>(
+    {
+      layers: () => states.get().layers,
+      apply: (kind, buffer) => update((s) => patchLayer(s, kind, { buffer })),
+      element: (kind) => audioEls.get(kind) ?? null,
+    },
+    deps.cleanupPlatform,
+  );
+
+  // Pictures the style and the stickers name, each asked for once per editor.
+  function loadPictures(s: EditorState) {
+    const wanted: { key: string; path: string; what: string }[] = [];
+    if (s.style.background.startsWith("img:")) {
+      wanted.push({ key: s.style.background, path: s.style.background.slice(4), what: "background image" });
+    }
+    if (s.style.cursorStyle === "custom" && typeof s.style.cursorImage === "string" && s.style.cursorImage) {
+      wanted.push({ key: "cur:" + s.style.cursorImage, path: s.style.cursorImage, what: "cursor image" });
+    }
+    for (const { key, path, what } of wanted) {
+      if (requested.has(key)) continue;
+      requested.add(key);
+      deps
+        .readImageDataUrl(path)
+        .then((url) => deps.loadPicture(key, url))
+        .then((loaded) => {
+          if (!loaded) throw new Error("the picture did not decode");
+          update((x) => ({ ...x, imageTick: x.imageTick + 1 }));
+        })
+        .catch((error) => {
+          // Another attempt is made when the style names the picture again.
+          requested.delete(key);
+          if (!closed) deps.log(`${what} failed to load`, error);
+        });
+    }
+    for (const e of s.fx) {
+      if (e.kind !== "sticker" || e.source === "emoji" || !e.file) continue;
+      const key = "sticker:" + e.file;
+      if (requested.has(key)) continue;
+      requested.add(key);
+      void deps.loadSticker(e.file, deps.fileUrl(dir, e.file), e.source === "gif");
+    }
+  }
+
+  const stepTo = (step: HistoryStep) => {
+    const s = states.get();
+    if (step.snapshot === null) return;
+    const project = parseProject(step.snapshot);
+    if (!project) {
+      deps.log("could not restore that history step");
+      set({ ...s, history: step.history });
+      return;
+    }
+    const next = settle(applyProject({ ...s, history: step.history }, project));
+    // The history already holds this step; what it reads back as must not push a new entry.
+    seenSnapshot = snapshotOf(projectDocument(next));
+    set(next);
+  };
+
+  const flushUndo = () => {
+    if (undoTimer !== null) pushNow();
+  };
+
+  // Loading: every part starts at once; each checks that the editor is still open before it stores.
+  const alive = () => !closed;
+
+  function loadTrack() {
+    deps
+      .readMouseData(meta.id)
+      .then((file) => toPointerTrack(file, meta))
+      .catch((error) => {
+        deps.log("mouse data missing", error);
+        return emptyPointerTrack;
+      })
+      .then((track) => alive() && update((s) => ({ ...s, track })));
+  }
+
+  function loadVideo() {
+    const v = deps.createVideo();
+    v.crossOrigin = "anonymous";
+    v.preload = "auto";
+    v.muted = true;
+    v.addEventListener("loadedmetadata", () => {
+      if (!alive()) return;
+      const d = v.duration;
+      const duration = Number.isFinite(d) && d > 0 ? d : meta.durationMs / 1000;
+      update((s) => ({
+        ...s,
+        duration,
+        clips: s.clips.length > 0 ? s.clips : firstClips(duration),
+        ready: true,
+      }));
+    });
+    v.src = deps.fileUrl(dir, meta.videoFile);
+    video = v;
+  }
+
+  const firstClips = (duration: number) =>
+    meta.pauses.length > 0
+      ? clipsFromPauses(duration, meta.pauses, meta.firstFrameOffsetMs, clipIds)
+      : wholeClip(duration, clipIds);
+
+  async function loadAudioAndWebcam() {
+    const layers: AudioLayer[] = [];
+    for (const [track, kind] of [
+      [meta.mic, "mic"],
+      [meta.systemAudio, "system"],
+    ] as const) {
+      if (!track) continue;
+      const layer = await deps.loadAudioLayer(meta, dir, track, kind);
+      if (!alive()) return;
+      if (layer) layers.push(layer);
+    }
+    for (const layer of layers) {
+      const element = deps.createAudio();
+      element.preload = "auto";
+      element.src = layer.url;
+      audioEls.set(layer.kind, element);
+    }
+    update((s) => layersLoaded(s, layers));
+
+    const timing = await deps.loadWebcamTiming(meta).catch(() => null);
+    if (!timing || !alive()) return;
+    const w = deps.createVideo();
+    w.crossOrigin = "anonymous";
+    w.preload = "auto";
+    w.muted = true;
+    const url = deps.fileUrl(dir, meta.id + ".webcam.webm");
+    const onMeta = () => {
+      w.removeEventListener("loadedmetadata", onMeta);
+      void deps.mediaDuration(w).then((duration) => {
+        if (!alive()) return;
+        update((s) => ({ ...s, webcamTake: { url, startVideoSec: timing.startVideoSec, duration } }));
+      });
+    };
+    w.addEventListener("loadedmetadata", onMeta);
+    w.src = url;
+    webcam = w;
+  }
+
+  async function loadProject() {
+    const file = await readProjectFile(deps.readProjectText, projectName);
+    if (!alive()) return;
+    if (file.kind === "unreadable") deps.log(`${projectName} unreadable, not saving`, file.reason);
+    update((s) => {
+      const base = file.kind === "project" ? applyProject(s, file.project) : s;
+      return { ...base, projectLoaded: true, projectUnreadable: file.kind === "unreadable" ? file.reason : null };
+    });
+  }
+
+  loadTrack();
+  loadVideo();
+  void loadAudioAndWebcam();
+  void loadProject();
+
+  const clock = {
+    get: clockStore.get,
+    subscribe: clockStore.subscribe,
+    setTime: (time: number) => !closed && clockStore.set({ ...clockStore.get(), time }),
+    setPlaying: (playing: boolean) => !closed && clockStore.set({ ...clockStore.get(), playing }),
+    setSectionPreview: (sectionPreview: SectionPreview | null) =>
+      !closed && clockStore.set({ ...clockStore.get(), sectionPreview }),
+  };
+
+  return {
+    meta,
+    dir,
+    state: { get: states.get, subscribe: states.subscribe },
+    clock,
+    derived: () => derive(states.get()),
+    video: () => video,
+    webcam: () => webcam,
+    audioElements: () => audioEls,
+    update,
+    patch: (list, id, p) => update((s) => patchElement(s, list, id, p)),
+    patchLayer: (kind, p) => update((s) => patchLayer(s, kind, p)),
+    selectBlock(id) {
+      const s = states.get();
+      const timeline = derive(s).timeline;
+      const outLength = (sid: string) => {
+        const span = timeline.insertSpan(sid);
+        return span ? span.end - span.start : 0;
+      };
+      const { state: next, seek } = selectBlock(s, id, outLength, clockStore.get().sectionPreview !== null);
+      set(next);
+      if (!seek || !playback) return;
+      if (seek.kind === "overlay") {
+        if (clockStore.get().sectionPreview) playback.endSectionPreview(false);
+        playback.seekSource(seek.t);
+      } else playback.startSectionPreview(seek.id, seek.local, false);
+    },
+    clearEditModes: () => update(clearEditModes),
+    setPlayback(ops) {
+      playback = ops;
+    },
+    undo() {
+      flushUndo();
+      stepTo(undoStep(states.get().history));
+    },
+    redo() {
+      flushUndo();
+      stepTo(redoStep(states.get().history));
+    },
+    async rename(name) {
+      const trimmed = name.trim();
+      try {
+        await deps.renameRecording(meta.id, trimmed);
+        if (alive()) callbacks.onRenamed(trimmed);
+      } catch (error) {
+        deps.log("rename failed", error);
+      }
+    },
+    back() {
+      if (canSave(states.get())) saveNow();
+      callbacks.onBack();
+    },
+    flush() {
+      if (saveTimer !== null && canSave(states.get())) saveNow();
+    },
+    close() {
+      if (closed) return;
+      if (saveTimer !== null && canSave(states.get())) saveNow();
+      closed = true;
+      clearTimer(saveTimer);
+      clearTimer(undoTimer);
+      saveTimer = undoTimer = null;
+      cleanup.dispose();
+      release(video);
+      release(webcam);
+      for (const element of audioEls.values()) release(element);
+      playback = null;
+    },
+  };
+}
