@@ -33,6 +33,12 @@ export interface Size {
   h: number;
 }
 
+/** The section media and the background clip the loop keeps in step (the studio's MediaCache). */
+export interface PreviewMedia {
+  /** The cached video element of a file of the recordings folder, when it is a video. */
+  video(file: string): HTMLVideoElement | null;
+}
+
 /** The editor's values the loop reads on every frame. */
 export interface PreviewInputs {
   exporting: boolean;
@@ -60,6 +66,7 @@ export interface PreviewInputs {
   audioElements: ReadonlyMap<AudioKind, HTMLMediaElement>;
   webcamElement: HTMLVideoElement | null;
   webcamTake: WebcamTake | null;
+  media: PreviewMedia;
   /** The FrameLayout record composeFrame fills; the preview handles read it. */
   layout: FrameLayout;
   env: RenderEnv;

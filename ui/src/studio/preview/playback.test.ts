@@ -1,0 +1,451 @@
+import { describe, expect, it } from "vitest";
+import { buildEditTimeline } from "../../model/editList";
+import type { ClipSpan } from "../../model/elements/clip";
+import { sectionDefaults, type Section } from "../../model/elements/section";
+import { defaultStyle } from "../../model/style";
+import { newFrameLayout, type ComposeInput } from "../../render/types";
+import type { AudioKind, AudioLayer } from "../../media/audio";
+import { recordingContext } from "../../testing/recordingContext";
+import { testEnv } from "../../testing/renderEnv";
+import { planFrame } from "./frameStep";
+import { createPlayback, startFrameLoop, type DrawnFrame } from "./playback";
+import { initialPlaybackState, type EditView, type PlaybackState } from "./step";
+import type { PreviewInputs, SectionPreview } from "./types";
+
+/** A media element that plays on its own clock, as the page's do; `run` moves it on. */
+class FakeMedia {
+  currentTime = 0;
+  paused = true;
+  playbackRate = 1;
+  preservesPitch = false;
+  readyState = 4;
+  volume = 1;
+  muted = false;
+  videoWidth = 1920;
+  videoHeight = 1080;
+  constructor(public duration = 10) {}
+  play() {
+    this.paused = false;
+    return Promise.resolve();
+  }
+  pause() {
+    this.paused = true;
+  }
+  run(ms: number) {
+    if (this.paused) return;
+    this.currentTime = Math.min(this.duration, this.currentTime + (ms / 1000) * this.playbackRate);
+    if (this.currentTime >= this.duration) this.paused = true;
+  }
+}
+
+const section = (id: string, at: number, duration: number, extra: Partial<Section> = {}): Section => ({
+  ...sectionDefaults(),
+  id,
+  at,
+  duration,
+  mode: "between",
+  ...extra,
+});
+
+const layer = (kind: AudioKind, startVideoSec = 0): AudioLayer =>
+  ({
+    kind,
+    label: kind,
+    url: "",
+    startVideoSec,
+    duration: 60,
+    enabled: true,
+    volume: 1,
+    gate: 0,
+    normalize: false,
+  }) as unknown as AudioLayer;
+
+interface Rig {
+  inputs: PreviewInputs;
+  video: FakeMedia;
+  mic: FakeMedia;
+  playback: ReturnType<typeof createPlayback>;
+  drawn: DrawnFrame[];
+  sink: { time: number; playing: boolean; preview: SectionPreview | null };
+  /** One display frame `ms` after the last: the media move on, then the loop runs. */
+  tick(ms?: number): void;
+  /** Display frames until `seconds` of clock have passed. */
+  run(seconds: number, ms?: number): void;
+  out(): number;
+}
+
+function rig(clips: ClipSpan[], sections: Section[] = [], duration = 10): Rig {
+  const video = new FakeMedia(duration);
+  const mic = new FakeMedia(60);
+  let clock = 1000;
+  const drawn: DrawnFrame[] = [];
+  const compose = {
+    meta: { id: "r", videoFile: "r.mp4", width: 1920, height: 1080, fps: 30, durationMs: duration * 1000, firstFrameOffsetMs: 0 },
+    track: {
+      t: new Float64Array(0),
+      x: new Float64Array(0),
+      y: new Float64Array(0),
+      buttons: new Uint8Array(0),
+      clicks: [],
+      keys: [],
+    },
+    trimStart: 0,
+    trimEnd: duration,
+    zooms: [],
+    blurs: [],
+    cams: [],
+    webcamSegs: [],
+    pops: [],
+    fx: [],
+    texts: [],
+    inserts: sections,
+    style: defaultStyle(),
+  } as unknown as ComposeInput;
+  const { ctx } = recordingContext(320, 180);
+  const canvas = { width: 320, height: 180, getContext: () => ctx } as unknown as HTMLCanvasElement;
+  const inputs: PreviewInputs = {
+    exporting: false,
+    canvas,
+    video: video as unknown as HTMLVideoElement,
+    ready: true,
+    compose,
+    track: compose.track,
+    mode: { kind: "none" },
+    contentOrigin: { x: 0, y: 0 },
+    contentSize: { w: 1920, h: 1080 },
+    pictureSize: { w: 1920, h: 1080 },
+    sourceOffset: { x: 0, y: 0 },
+    clipSpans: clips,
+    timeline: buildEditTimeline(clips, sections),
+    duration,
+    fps: 30,
+    layers: [layer("mic")],
+    audioElements: new Map([["mic", mic as unknown as HTMLMediaElement]]),
+    webcamElement: null,
+    webcamTake: null,
+    media: { video: () => null },
+    layout: newFrameLayout(),
+    env: testEnv().env,
+  };
+  const sink = { time: 0, playing: false, preview: null as SectionPreview | null };
+  const playback = createPlayback(
+    () => inputs,
+    {
+      setTime: (t) => (sink.time = t),
+      setPlaying: (p) => (sink.playing = p),
+      setSectionPreview: (p) => (sink.preview = p),
+    },
+    () => clock,
+    { drawn: (f) => drawn.push(f) },
+  );
+  const r: Rig = {
+    inputs,
+    video,
+    mic,
+    playback,
+    drawn,
+    sink,
+    tick(ms = 1000 / 60) {
+      clock += ms;
+      video.run(ms);
+      mic.run(ms);
+      playback.frame();
+    },
+    run(seconds, ms = 1000 / 60) {
+      for (let i = 0; i < Math.round((seconds * 1000) / ms); i++) r.tick(ms);
+    },
+    out: () => drawn[drawn.length - 1].outTime,
+  };
+  return r;
+}
+
+describe("playing through the edit", () => {
+  it("shows a section between clips for its duration with the video paused, then plays on after it", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }], [section("s", 2, 1.5)]);
+    r.playback.togglePlay();
+    r.run(2.1);
+    expect(r.sink.preview?.id).toBe("s");
+    expect(r.video.paused).toBe(true);
+    expect(r.video.currentTime).toBe(2);
+    expect(r.mic.paused).toBe(true);
+    r.run(1.2);
+    expect(r.sink.preview?.id).toBe("s");
+    expect(r.drawn[r.drawn.length - 1].kind).toBe("section");
+    r.run(0.5);
+    expect(r.sink.preview).toBeNull();
+    expect(r.video.paused).toBe(false);
+    expect(r.video.currentTime).toBeGreaterThan(2);
+    expect(r.video.currentTime).toBeLessThan(2.4);
+    expect(r.sink.playing).toBe(true);
+    // Output time ran on through the section: 2 s of video, 1.5 s of section, then the video again.
+    expect(r.out()).toBeGreaterThan(3.5);
+  });
+
+  it("after a section that replaces the video, plays on from at + duration", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }], [section("s", 2, 1.5, { replace: true })]);
+    r.playback.togglePlay();
+    r.run(2.1);
+    expect(r.sink.preview?.id).toBe("s");
+    r.run(1.7);
+    expect(r.sink.preview).toBeNull();
+    expect(r.video.currentTime).toBeGreaterThanOrEqual(3.5);
+    expect(r.video.currentTime).toBeLessThan(3.8);
+  });
+
+  it("jumps a gap between clips to the next clip and stops past the last", () => {
+    const r = rig([
+      { start: 0, end: 2, speed: 1 },
+      { start: 5, end: 6, speed: 1 },
+    ]);
+    r.playback.togglePlay();
+    r.run(2.1);
+    expect(r.video.currentTime).toBeGreaterThanOrEqual(5);
+    expect(r.video.currentTime).toBeLessThan(5.2);
+    r.run(1.1);
+    expect(r.sink.playing).toBe(false);
+    expect(r.video.paused).toBe(true);
+    expect(r.video.currentTime).toBeLessThan(6.05);
+  });
+
+  it("plays a clip at speed 2 with the pitch kept, the audio at 2 too", () => {
+    const r = rig([
+      { start: 0, end: 3, speed: 1 },
+      { start: 3, end: 10, speed: 2 },
+    ]);
+    r.playback.seekSource(3.5);
+    r.playback.togglePlay();
+    r.run(0.2);
+    expect(r.video.playbackRate).toBe(2);
+    expect(r.video.preservesPitch).toBe(true);
+    expect(r.mic.playbackRate).toBe(2);
+    expect(r.mic.paused).toBe(false);
+    // Output time runs at half the source's pace.
+    expect(r.out()).toBeCloseTo(3 + (r.video.currentTime - 3) / 2, 1);
+  });
+
+  it("stop pauses everything and ends a section preview", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }], [section("s", 2, 1.5)]);
+    r.playback.togglePlay();
+    r.run(2.5);
+    expect(r.sink.preview?.id).toBe("s");
+    r.playback.stop();
+    expect(r.sink).toMatchObject({ playing: false, preview: null });
+    expect(r.video.paused).toBe(true);
+    expect(r.video.currentTime).toBe(2);
+    r.run(0.5);
+    expect(r.video.currentTime).toBe(2);
+    expect(r.mic.paused).toBe(true);
+  });
+
+  it("pausing pauses the audio at once", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    r.playback.togglePlay();
+    r.run(0.5);
+    expect(r.mic.paused).toBe(false);
+    r.playback.togglePlay();
+    expect([r.video.paused, r.mic.paused, r.sink.playing]).toEqual([true, true, false]);
+  });
+});
+
+describe("the ends of the edit", () => {
+  it("plays the sections after the last clip, one after another, and stops on the last one's end", () => {
+    const r = rig([{ start: 0, end: 4, speed: 1 }], [section("a", 4, 1), section("b", 4, 0.5)]);
+    expect(r.inputs.timeline.outDuration).toBe(5.5);
+    r.playback.seekSource(3.5);
+    r.playback.togglePlay();
+    r.run(0.6);
+    expect(r.sink.preview?.id).toBe("a");
+    r.run(1);
+    expect(r.sink.preview?.id).toBe("b");
+    r.run(1);
+    expect(r.sink.playing).toBe(false);
+    expect(r.sink.preview).toEqual({ id: "b", local: 0.5 });
+    expect(r.out()).toBeCloseTo(5.5, 9);
+  });
+
+  it("a section after the end of a clip that does not reach the video's end still plays", () => {
+    const r = rig([{ start: 0, end: 4, speed: 1 }], [section("a", 6, 1)]);
+    r.playback.seekSource(3.5);
+    r.playback.togglePlay();
+    r.run(0.6);
+    expect(r.sink.preview?.id).toBe("a");
+  });
+
+  it("a section standing in a gap plays before the next clip", () => {
+    const r = rig(
+      [
+        { start: 0, end: 2, speed: 1 },
+        { start: 5, end: 8, speed: 1 },
+      ],
+      [section("g", 3, 1)],
+    );
+    r.playback.seekSource(1.5);
+    r.playback.togglePlay();
+    r.run(0.6);
+    expect(r.sink.preview?.id).toBe("g");
+    r.run(1.1);
+    expect(r.sink.preview).toBeNull();
+    expect(r.video.currentTime).toBeGreaterThanOrEqual(5);
+    expect(r.video.currentTime).toBeLessThan(5.2);
+  });
+
+  it("Play at the end starts again from output 0, with the opening section", () => {
+    const r = rig([{ start: 0, end: 4, speed: 1 }], [section("open", 0, 1), section("close", 4, 1)]);
+    r.playback.goToEnd();
+    expect(r.sink.preview?.id).toBe("close");
+    r.playback.seekOutput(r.inputs.timeline.outDuration);
+    r.playback.togglePlay();
+    expect(r.sink.preview).toEqual({ id: "open", local: 0 });
+    expect(r.sink.playing).toBe(true);
+  });
+
+  it.each([
+    ["at the video's end", 10, 0],
+    ["within 0.05 s of it", 9.96, 0],
+  ])("Play %s without sections starts again from 0", (_, t, expected) => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    r.playback.seekSource(t);
+    r.playback.togglePlay();
+    expect(r.video.currentTime).toBe(expected);
+    expect(r.video.paused).toBe(false);
+    expect(r.sink.playing).toBe(true);
+  });
+
+  it("Play paused at the last clip's end goes on into the closing section", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }], [section("close", 10, 1)]);
+    r.playback.seekSource(10);
+    r.playback.togglePlay();
+    expect(r.sink.preview).toEqual({ id: "close", local: 0 });
+    expect(r.sink.playing).toBe(true);
+  });
+});
+
+describe("frame steps and jumps", () => {
+  it("one step forward from output 1.0 s at 30 fps lands on 31/30 s", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    r.playback.seekSource(1);
+    r.playback.stepFrames(1);
+    expect(r.video.currentTime).toBeCloseTo(31 / 30, 12);
+    expect(r.sink.time).toBeCloseTo(31 / 30, 12);
+  });
+
+  it("a step while playing pauses first", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    r.playback.togglePlay();
+    r.run(0.5);
+    r.playback.stepFrames(-10);
+    expect(r.sink.playing).toBe(false);
+    expect(r.video.paused).toBe(true);
+    expect(r.video.currentTime).toBeCloseTo(5 / 30, 9);
+  });
+
+  it("Go to end lands one frame before the end of the edit, in the closing section when there is one", () => {
+    const plain = rig([{ start: 0, end: 10, speed: 1 }]);
+    plain.playback.goToEnd();
+    expect(plain.video.currentTime).toBeCloseTo(10 - 1 / 30, 12);
+    const closing = rig([{ start: 0, end: 4, speed: 1 }], [section("close", 4, 2)]);
+    closing.playback.goToEnd();
+    expect(closing.sink.preview?.id).toBe("close");
+    expect(closing.sink.preview?.local).toBeCloseTo(2 - 1 / 30, 12);
+  });
+
+  it("seeking out of a section preview while playing plays on", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }], [section("s", 2, 3)]);
+    r.playback.togglePlay();
+    r.run(2.2);
+    expect(r.sink.preview?.id).toBe("s");
+    r.playback.seekSource(6);
+    expect(r.sink.preview).toBeNull();
+    expect(r.video.paused).toBe(false);
+    r.run(0.3);
+    expect(r.video.currentTime).toBeGreaterThan(6.2);
+  });
+
+  it("a removed section ends its preview", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }], [section("s", 2, 3)]);
+    r.playback.startSectionPreview("s", 0.5, false);
+    expect(r.sink.preview).toEqual({ id: "s", local: 0.5 });
+    r.inputs.compose = { ...r.inputs.compose!, inserts: [] };
+    r.tick();
+    expect(r.sink.preview).toBeNull();
+  });
+});
+
+describe("the frame-time estimate", () => {
+  const edit: EditView = {
+    inserts: [],
+    clipSpans: [{ start: 0, end: 10, speed: 1 }],
+    timeline: buildEditTimeline([{ start: 0, end: 10, speed: 1 }]),
+    duration: 10,
+    fps: 30,
+  };
+  const playing: PlaybackState = { ...initialPlaybackState(), playing: true, time: 2, prevFrameTime: 2 };
+  const reading = { currentTime: 2, paused: false, playbackRate: 1, duration: 10 };
+
+  it("runs on between the element's coarse updates but never a frame ahead of it", () => {
+    let state = playing;
+    const times: number[] = [];
+    for (const ms of [0, 10, 20, 40, 100, 250]) {
+      const plan = planFrame(state, edit, reading, 5000 + ms);
+      state = plan.state;
+      times.push(plan.draw.kind === "picture" ? plan.draw.t : Number.NaN);
+    }
+    expect(times.map((t) => +t.toFixed(4))).toEqual([2, 2.01, 2.02, 2.0333, 2.0333, 2.0333]);
+  });
+
+  it("starts again from each new element time, at its rate", () => {
+    let state = planFrame(playing, edit, reading, 5000).state;
+    state = planFrame(state, edit, { ...reading, currentTime: 2.25 }, 5040).state;
+    const plan = planFrame(state, edit, { ...reading, currentTime: 2.25, playbackRate: 0.5 }, 5060);
+    expect(plan.draw).toMatchObject({ kind: "picture" });
+    expect(plan.draw.kind === "picture" && plan.draw.t).toBeCloseTo(2.26, 9);
+  });
+
+  it("is the element's own time while it is paused", () => {
+    const plan = planFrame({ ...playing, playing: false }, edit, { ...reading, paused: true }, 9000);
+    expect(plan.draw).toMatchObject({ kind: "picture", t: 2 });
+    expect(plan.video).toEqual([]);
+  });
+});
+
+describe("the frame loop", () => {
+  it("draws nothing while an export runs or before the video can show a frame", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    r.inputs.exporting = true;
+    r.tick();
+    r.inputs.exporting = false;
+    r.video.readyState = 1;
+    r.tick();
+    expect(r.drawn).toEqual([]);
+    r.video.readyState = 2;
+    r.tick();
+    expect(r.drawn).toHaveLength(1);
+  });
+
+  it("re-arms itself before each frame, keeps going after a failing frame and stops for good", () => {
+    const queue: FrameRequestCallback[] = [];
+    let frames = 0;
+    const stop = startFrameLoop(
+      {
+        frame() {
+          frames++;
+          if (frames === 2) throw new Error("broken frame");
+        },
+      },
+      (cb) => queue.push(cb),
+      () => queue.splice(0),
+    );
+    const errors: unknown[] = [];
+    const original = console.error;
+    console.error = (...args: unknown[]) => errors.push(args);
+    try {
+      for (let i = 0; i < 3; i++) queue.shift()!(0);
+    } finally {
+      console.error = original;
+    }
+    expect(frames).toBe(3);
+    expect(errors).toHaveLength(1);
+    stop();
+    expect(queue).toHaveLength(0);
+  });
+});

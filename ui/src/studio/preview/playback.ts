@@ -1,0 +1,257 @@
+// The rAF shell: applies the frame's and the operations' plans to the media elements, keeps the
+// audio layers, the webcam, section media and the background clip in step, and draws the frame.
+import { syncMediaElement, type SyncedElement } from "../../media/audio";
+import { sectionMediaTime, drawSection } from "../../render/drawers/sections/drawSection";
+import { clipFileOf, isClipBackground } from "../../render/drawers/background";
+import { composeFrame, drawBlurRegion } from "../../render/compose";
+import type { WebcamFrame } from "../../render/types";
+import type { Section } from "../../model/elements/section";
+import { planFrame } from "./frameStep";
+import { planOperation, type PlaybackOp } from "./operations";
+import {
+  initialPlaybackState,
+  type EditView,
+  type FramePlan,
+  type PlaybackPlan,
+  type PlaybackState,
+  type VideoReading,
+} from "./step";
+import type { PlaybackOps, PlaybackSink, PreviewInputs, SectionPreview } from "./types";
+
+/** What one drawn frame was, for a benchmark's clock. */
+export interface DrawnFrame {
+  kind: "picture" | "section";
+  /** Output seconds shown. */
+  outTime: number;
+  /** Clock milliseconds the drawing took. */
+  drawMs: number;
+}
+
+export interface PlaybackOptions {
+  /** Hears each frame drawn through composeFrame or drawSection. */
+  drawn?: (frame: DrawnFrame) => void;
+}
+
+export type Playback = PlaybackOps & {
+  /** One display frame: decide, apply, draw. */
+  frame(): void;
+  /** The playback state as the last frame or operation left it. */
+  state(): PlaybackState;
+};
+
+type Ctx = CanvasRenderingContext2D;
+
+const play = (element: SyncedElement): void => {
+  try {
+    void Promise.resolve(element.play()).catch(() => {});
+  } catch {
+    // A refusal leaves the element paused.
+  }
+};
+
+const readVideo = (video: HTMLVideoElement | null): VideoReading =>
+  video
+    ? { currentTime: video.currentTime, paused: video.paused, playbackRate: video.playbackRate, duration: video.duration }
+    : { currentTime: 0, paused: true, playbackRate: 1, duration: Number.NaN };
+
+const editOf = (inputs: PreviewInputs): EditView => ({
+  inserts: inputs.compose?.inserts ?? [],
+  clipSpans: inputs.clipSpans,
+  timeline: inputs.timeline,
+  duration: inputs.duration,
+  fps: inputs.fps,
+});
+
+const samePreview = (a: SectionPreview | null, b: SectionPreview | null): boolean =>
+  a === b || (a !== null && b !== null && a.id === b.id && a.local === b.local);
+
+export function createPlayback(
+  read: () => PreviewInputs,
+  sink: PlaybackSink,
+  now: () => number,
+  options: PlaybackOptions = {},
+): Playback {
+  let state = initialPlaybackState();
+  const shown: Pick<PlaybackState, "time" | "playing" | "preview"> = { time: Number.NaN, playing: false, preview: null };
+  let context: { canvas: HTMLCanvasElement; ctx: Ctx | null } | null = null;
+
+  const publish = () => {
+    if (state.time !== shown.time) sink.setTime((shown.time = state.time));
+    if (state.playing !== shown.playing) sink.setPlaying((shown.playing = state.playing));
+    if (!samePreview(state.preview, shown.preview)) sink.setSectionPreview((shown.preview = state.preview));
+  };
+
+  const pauseSideMedia = (inputs: PreviewInputs) => {
+    for (const element of inputs.audioElements.values()) if (!element.paused) element.pause();
+    if (inputs.webcamElement && !inputs.webcamElement.paused) inputs.webcamElement.pause();
+  };
+
+  const apply = (inputs: PreviewInputs, plan: PlaybackPlan) => {
+    const video = inputs.video;
+    if (video) {
+      for (const action of plan.video) {
+        if (action.kind === "pause") {
+          if (!video.paused) video.pause();
+        } else if (action.kind === "play") play(video);
+        else if (action.kind === "seek") video.currentTime = action.t;
+        else {
+          video.playbackRate = action.rate;
+          video.preservesPitch = true;
+        }
+      }
+    }
+    if (plan.pauseSideMedia) pauseSideMedia(inputs);
+    state = plan.state;
+    publish();
+  };
+
+  const operate = (op: PlaybackOp) => {
+    const inputs = read();
+    if (!inputs.video) return;
+    apply(inputs, planOperation(state, editOf(inputs), readVideo(inputs.video), op));
+  };
+
+  const ctxOf = (canvas: HTMLCanvasElement): Ctx | null => {
+    if (context?.canvas !== canvas) context = { canvas, ctx: canvas.getContext("2d", { alpha: false }) };
+    return context.ctx;
+  };
+
+  /** The crop and area editors show the bare video; true when one of them drew the frame. */
+  const drawEditMode = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement): boolean => {
+    const { mode, pictureSize: P, sourceOffset: o } = inputs;
+    if (mode.kind === "none") return false;
+    const { width: W, height: H } = ctx.canvas;
+    ctx.fillStyle = "#000";
+    ctx.fillRect(0, 0, W, H);
+    if (mode.kind === "crop") {
+      const c = inputs.contentOrigin;
+      ctx.drawImage(video, c.x, c.y, inputs.contentSize.w, inputs.contentSize.h, 0, 0, W, H);
+      return true;
+    }
+    ctx.drawImage(video, o.x, o.y, P.w, P.h, 0, 0, W, H);
+    if (mode.kind === "blur") {
+      const r = mode.region;
+      const blur = Math.max(4, (28 * r.strength * W) / P.w);
+      drawBlurRegion(
+        ctx,
+        video,
+        o.x + r.x * P.w,
+        o.y + r.y * P.h,
+        r.w * P.w,
+        r.h * P.h,
+        r.x * W,
+        r.y * H,
+        r.w * W,
+        r.h * H,
+        blur,
+        0,
+        r.feather || 0,
+        1,
+        {},
+        inputs.env,
+      );
+    }
+    return true;
+  };
+
+  const drawSectionFrame = (inputs: PreviewInputs, ctx: Ctx, section: Section, local: number, outTime: number) => {
+    section.media.forEach((item, i) => {
+      const element = item.kind === "video" ? inputs.media.video(item.file) : null;
+      if (element) syncMediaElement(element, sectionMediaTime(section, i, local), 0, state.playing, true, 1);
+    });
+    const style = inputs.compose!.style;
+    const started = now();
+    const background = { key: style.background, blur: style.bgBlur || 0, dim: style.bgDim || 0 };
+    drawSection(ctx, ctx.canvas.width, ctx.canvas.height, section, local, background, inputs.env, outTime);
+    options.drawn?.({ kind: "section", outTime, drawMs: now() - started });
+  };
+
+  const drawPicture = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement, t: number, speed: number) => {
+    const compose = inputs.compose!;
+    const style = compose.style;
+    for (const layer of inputs.layers) {
+      const element = inputs.audioElements.get(layer.kind);
+      if (!element) continue;
+      element.volume = Math.min(1, layer.volume);
+      element.muted = !layer.enabled;
+      syncMediaElement(element, t, layer.startVideoSec, state.playing, layer.enabled, speed);
+    }
+    let webcam: WebcamFrame | undefined;
+    const { webcamElement: cam, webcamTake: take } = inputs;
+    if (cam && take && style.webcam.enabled) {
+      syncMediaElement(cam, t, take.startVideoSec, state.playing, true, speed);
+      const local = t - take.startVideoSec;
+      if (local >= 0 && local < take.duration && cam.readyState >= 2)
+        webcam = { source: cam, width: cam.videoWidth || 1280, height: cam.videoHeight || 720 };
+    }
+    const clip = isClipBackground(style.background) ? inputs.media.video(clipFileOf(style.background)) : null;
+    if (clip) {
+      const d = clip.duration;
+      syncMediaElement(clip, Number.isFinite(d) && d > 0 ? t % d : 0, 0, state.playing, true, 1);
+    }
+    const { pictureSize: P, sourceOffset: o } = inputs;
+    const picture = { source: video, width: P.w, height: P.h, srcX: o.x, srcY: o.y };
+    const started = now();
+    const { width: W, height: H } = ctx.canvas;
+    composeFrame(ctx, { W, H, picture, project: compose, track: inputs.track!, t, webcam, layout: inputs.layout }, inputs.env);
+    options.drawn?.({ kind: "picture", outTime: inputs.timeline.srcToOut(t), drawMs: now() - started });
+  };
+
+  const draw = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement, plan: FramePlan) => {
+    const d = plan.draw;
+    if (d.kind === "section") drawSectionFrame(inputs, ctx, d.section, d.local, d.outTime);
+    else if (d.kind === "picture") drawPicture(inputs, ctx, video, d.t, d.speed);
+  };
+
+  return {
+    frame() {
+      const inputs = read();
+      const { canvas, video } = inputs;
+      if (inputs.exporting || !canvas || !video || !inputs.compose || !inputs.track || !inputs.ready) return;
+      if (video.readyState < 2) return;
+      const ctx = ctxOf(canvas);
+      if (!ctx || drawEditMode(inputs, ctx, video)) return;
+      const plan = planFrame(state, editOf(inputs), readVideo(video), now());
+      apply(inputs, plan);
+      draw(inputs, ctx, video, plan);
+    },
+    state: () => state,
+    togglePlay: () => operate({ kind: "togglePlay" }),
+    seekSource: (t) => operate({ kind: "seekSource", t }),
+    seekOutput: (T) => operate({ kind: "seekOutput", T }),
+    stepFrames: (n) => operate({ kind: "stepFrames", n }),
+    goToStart: () => operate({ kind: "goToStart" }),
+    goToEnd: () => operate({ kind: "goToEnd" }),
+    stop: () => operate({ kind: "stop" }),
+    startSectionPreview: (id, local, playing) => operate({ kind: "startSectionPreview", id, local, playing }),
+    endSectionPreview: (resume) => operate({ kind: "endSectionPreview", resume }),
+  };
+}
+
+/** Runs one playback frame per display frame, each callback re-arming itself first; answers the stop. */
+export function startFrameLoop(
+  playback: Pick<Playback, "frame">,
+  raf: (callback: FrameRequestCallback) => number = requestAnimationFrame,
+  cancel: (handle: number) => void = cancelAnimationFrame,
+): () => void {
+  let handle = 0;
+  let stopped = false;
+  let failing = false;
+  const tick = () => {
+    if (stopped) return;
+    handle = raf(tick);
+    try {
+      playback.frame();
+      failing = false;
+    } catch (error) {
+      // One bad frame must not end the preview; the next one tries again, and a run of them is logged once.
+      if (!failing) console.error("preview frame failed", error);
+      failing = true;
+    }
+  };
+  handle = raf(tick);
+  return () => {
+    stopped = true;
+    cancel(handle);
+  };
+}
