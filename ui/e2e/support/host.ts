@@ -42,7 +42,8 @@ export async function startHost(binary: string, args: string[] = [], options: Ho
   });
   const secret = (await readFile(first[1], "utf8")).trim();
   const stop = async () => {
-    if (child.exitCode === null) {
+    // A process ended by a signal has no exit code, and waiting for its exit again would never end.
+    if (child.exitCode === null && child.signalCode === null) {
       const exited = new Promise((resolve) => child.once("exit", resolve));
       child.kill("SIGTERM");
       await exited;
