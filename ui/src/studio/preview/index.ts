@@ -16,3 +16,5 @@ export {
   type VideoReading,
 } from "./step";
 export type * from "./types";
+export { studioRenderEnv } from "./env";
+export { useDevicePixelRatio, useMediaCache, usePreviewSize, type PreviewSize } from "./hooks";
