@@ -49,6 +49,8 @@ export interface EditorSession {
   state: Store<EditorState>;
   clock: Store<Clock> & PlaybackSink;
   derived(): Derived;
+  /** Ids for clips made by cuts. */
+  clipId(): string;
   video(): EditorMedia | null;
   webcam(): EditorMedia | null;
   audioElements(): ReadonlyMap<AudioKind, EditorMedia>;
@@ -61,7 +63,8 @@ export interface EditorSession {
   setPlayback(ops: PlaybackOps | null): void;
   undo(): void;
   redo(): void;
-  rename(name: string): Promise<void>;
+  /** True when the program took the name. */
+  rename(name: string): Promise<boolean>;
   /** Saves at once (when saving is allowed) and leaves. */
   back(): void;
   /** Writes a save that is still waiting for its timer. */
@@ -410,6 +413,7 @@ export function createEditorSession(
     state: { get: states.get, subscribe: states.subscribe },
     clock,
     derived: () => derive(states.get()),
+    clipId: clipIds,
     video: () => video,
     webcam: () => webcam,
     audioElements: () => audioEls,
@@ -447,10 +451,12 @@ export function createEditorSession(
       const trimmed = name.trim();
       try {
         await deps.renameRecording(meta.id, trimmed);
-        if (alive()) callbacks.onRenamed(trimmed);
       } catch (error) {
         deps.log("rename failed", error);
+        return false;
       }
+      if (alive()) callbacks.onRenamed(trimmed);
+      return true;
     },
     back() {
       if (canSave(states.get())) saveNow();

@@ -1,0 +1,170 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { RecordingEntry } from "../../bridge/types";
+import { recordingEntry } from "../../testing/recordings";
+import { MISSING, World } from "./fakes";
+import { StudioEditor } from "./StudioEditor";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+let world: World;
+const renamed: string[] = [];
+let backs = 0;
+
+function view(meta: RecordingEntry) {
+  return (
+    <StudioEditor
+      meta={meta}
+      dir="/v"
+      deps={world.deps()}
+      onBack={() => backs++}
+      onRenamed={(name) => renamed.push(name)}
+      slots={{
+        tools: ({ session }) => (
+          <button type="button" onClick={() => session.clock.setTime(5)}>
+            To 5 s
+          </button>
+        ),
+      }}
+    />
+  );
+}
+
+async function openReady(meta: RecordingEntry) {
+  const result = render(view(meta));
+  await act(async () => {
+    world.project.reject(MISSING);
+    world.mouse.resolve({ samples: [], clicks: [], keys: [] });
+    await vi.advanceTimersByTimeAsync(0);
+    world.videos[0].loaded(10);
+    await vi.advanceTimersByTimeAsync(0);
+  });
+  return result;
+}
+
+const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  // The frame loop is armed but never runs here; its frames are the preview's own tests.
+  vi.stubGlobal("requestAnimationFrame", () => 1);
+  vi.stubGlobal("cancelAnimationFrame", () => {});
+  world = new World();
+  renamed.length = 0;
+  backs = 0;
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+describe("StudioEditor", () => {
+  it("shows Saving and Saved, and the note that nothing is written for an unreadable file", async () => {
+    await openReady(recordingEntry(1_700_000_000_000));
+    expect(document.querySelector(".save-ind")!.textContent).toBe("");
+    await advance(800);
+    expect(document.querySelector(".save-ind")!.textContent).toBe("Saved");
+    cleanup();
+    world = new World();
+    render(view(recordingEntry(1_700_000_000_001)));
+    await act(async () => {
+      world.project.reject("Permission denied (os error 13)");
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(document.querySelector(".save-ind")!.textContent).toBe("Project file unreadable — not saving");
+  });
+
+  it("cuts the clip at the playhead, undoes and redoes the cut", async () => {
+    await openReady(recordingEntry(1_700_000_000_000));
+    await advance(800);
+    const clips = () =>
+      JSON.parse(world.writes.at(-1)!.content).clips.map((c: { start: number; end: number }) => [c.start, c.end]);
+    const undo = () => screen.getByRole("button", { name: "Undo" });
+    const redo = () => screen.getByRole("button", { name: "Redo" });
+    // At 0 the playhead is too close to the clip's start: nothing to cut.
+    fireEvent.click(screen.getByRole("button", { name: "Cut at playhead" }));
+    await advance(800);
+    expect(clips()).toEqual([[0, 10]]);
+    expect(undo()).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByRole("button", { name: "To 5 s" }));
+    fireEvent.click(screen.getByRole("button", { name: "Cut at playhead" }));
+    await advance(800);
+    expect(clips()).toEqual([
+      [0, 5],
+      [5, 10],
+    ]);
+    expect(undo()).toHaveProperty("disabled", false);
+    fireEvent.click(undo());
+    await advance(800);
+    expect(clips()).toEqual([[0, 10]]);
+    expect(redo()).toHaveProperty("disabled", false);
+    fireEvent.click(redo());
+    await advance(800);
+    expect(clips()).toEqual([
+      [0, 5],
+      [5, 10],
+    ]);
+  });
+
+  it.each([
+    ["Enter", "  Intro  ", "Intro"],
+    ["Enter", "", ""],
+  ])("commits the typed name with %s", async (key, typed, sent) => {
+    await openReady(recordingEntry(1_700_000_000_000, { name: "Old" }));
+    fireEvent.click(screen.getByRole("button", { name: "Old" }));
+    const field = screen.getByPlaceholderText("Name this recording");
+    fireEvent.change(field, { target: { value: typed } });
+    fireEvent.keyDown(field, { key });
+    await advance(0);
+    expect(world.renames).toEqual([`rec-1700000000000 ${JSON.stringify(sent)}`]);
+    expect(renamed).toEqual([sent]);
+    expect(screen.getByRole("button", { name: sent || "Untitled recording" })).toBeTruthy();
+  });
+
+  it("restores the stored name on Escape and sends nothing", async () => {
+    await openReady(recordingEntry(1_700_000_000_000, { name: "Old" }));
+    fireEvent.click(screen.getByRole("button", { name: "Old" }));
+    const field = screen.getByPlaceholderText("Name this recording");
+    fireEvent.change(field, { target: { value: "New" } });
+    fireEvent.keyDown(field, { key: "Escape" });
+    await advance(0);
+    expect(world.renames).toEqual([]);
+    expect(screen.getByRole("button", { name: "Old" })).toBeTruthy();
+  });
+
+  it("reloads nothing on a rename, and a new recording saves the old one's edit to its own file first", async () => {
+    const first = recordingEntry(1_700_000_000_000);
+    const { rerender } = await openReady(first);
+    await advance(800);
+    rerender(view({ ...first, name: "Renamed" }));
+    expect(world.videos).toHaveLength(1);
+    expect(screen.getByRole("button", { name: "Renamed" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Canvas & background" }));
+    fireEvent.click(screen.getByRole("button", { name: "Zoom" }));
+    expect(document.querySelector(".insp-title")!.textContent).toBe("Zoom");
+    // An edit still waiting for its save when the other recording opens.
+    world.writes.length = 0;
+    fireEvent.click(screen.getByRole("button", { name: "To 5 s" }));
+    fireEvent.click(screen.getByRole("button", { name: "Cut at playhead" }));
+    await advance(300);
+    const old = world.videos[0];
+    rerender(view(recordingEntry(1_700_000_000_500)));
+    await advance(0);
+    expect(world.writes.map((w) => w.name)).toEqual(["rec-1700000000000.project.json"]);
+    expect(JSON.parse(world.writes[0].content).clips).toHaveLength(2);
+    expect(old.released).toBe(true);
+    expect(world.videos).toHaveLength(2);
+    expect(world.videos[1].src).toBe("asset:///v/rec-1700000000500.mp4");
+  });
+
+  it("saves at once on Back", async () => {
+    await openReady(recordingEntry(1_700_000_000_000));
+    await advance(100);
+    fireEvent.click(screen.getByRole("button", { name: "Back to library" }));
+    await advance(0);
+    expect(backs).toBe(1);
+    expect(world.writes).toHaveLength(1);
+  });
+});

@@ -1,0 +1,199 @@
+// The studio's view of one recording. The session holds the state and its rules; this view lays
+// out the top bar, the preview, the inspector rail and the timeline area, and hosts the parts
+// other views fill in through its slots.
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import type { RecordingEntry } from "../../bridge/types";
+import { splitClipAt } from "../../model/clips";
+import { newFrameLayout, type FrameLayout } from "../../render/types";
+import { createPlayback, previewAspect, startFrameLoop, studioRenderEnv, useMediaCache, usePreviewSize } from "../preview";
+import type { PlaybackOps } from "../preview/types";
+import { programEditorDeps, type EditorDeps } from "./deps";
+import type { Derived } from "./derive";
+import { previewModeOf, previewReader } from "./inputs";
+import { createEditorSession, type EditorSession } from "./session";
+import type { EditorState } from "./state";
+import { TopBar } from "./TopBar";
+import { Transport } from "./Transport";
+import { useStore } from "./useStore";
+import "./editor.css";
+
+/** What the parts hosted by the editor are handed. */
+export interface EditorSlotProps {
+  session: EditorSession;
+  state: EditorState;
+  derived: Derived;
+  playback: PlaybackOps | null;
+  /** Where the last frame's parts landed, for the preview's handles. */
+  layout: FrameLayout;
+  /** On-screen pixels per canvas pixel. */
+  handleScale: number;
+}
+
+export interface InspectorTab {
+  key: string;
+  label: string;
+  icon?: ReactNode;
+}
+
+/** The parts other views build: each renders where the editor's layout keeps its place. */
+export interface EditorSlots {
+  tabs?: readonly InspectorTab[];
+  inspector?: (p: EditorSlotProps) => ReactNode;
+  timeline?: (p: EditorSlotProps) => ReactNode;
+  /** Drawn over the preview canvas, inside its holder. */
+  overlays?: (p: EditorSlotProps) => ReactNode;
+  /** Beside "Cut at playhead" in the transport. */
+  tools?: (p: EditorSlotProps) => ReactNode;
+  clipMenu?: (p: EditorSlotProps) => ReactNode;
+  exportDialog?: (p: EditorSlotProps) => ReactNode;
+}
+
+export interface StudioEditorProps {
+  meta: RecordingEntry;
+  dir: string;
+  onBack: () => void;
+  onRenamed: (name: string) => void;
+  deps?: EditorDeps;
+  slots?: EditorSlots;
+}
+
+const defaultTabs: readonly InspectorTab[] = [
+  { key: "video", label: "Canvas & background" },
+  { key: "cursor", label: "Cursor" },
+  { key: "zoom", label: "Zoom" },
+  { key: "camera", label: "Camera" },
+  { key: "effects", label: "Effects" },
+  { key: "text", label: "Text" },
+  { key: "inserts", label: "Sections" },
+  { key: "audio", label: "Sound" },
+  { key: "keys", label: "Shortcuts" },
+];
+
+/** A new recording is a new editor: the old one saves to its own file and lets go of its media. */
+export function StudioEditor(props: StudioEditorProps) {
+  return <EditorForRecording key={props.meta.id} {...props} />;
+}
+
+function EditorForRecording({ meta, dir, onBack, onRenamed, deps = programEditorDeps, slots = {} }: StudioEditorProps) {
+  const callbacks = useRef({ onBack, onRenamed });
+  useEffect(() => {
+    callbacks.current = { onBack, onRenamed };
+  });
+  // The session belongs to this id; a rename changes only the name shown.
+  const opening = useRef({ meta, dir, deps });
+  const [session, setSession] = useState<EditorSession | null>(null);
+  useEffect(() => {
+    const { meta, dir, deps } = opening.current;
+    const s = createEditorSession(meta, dir, deps, {
+      onBack: () => callbacks.current.onBack(),
+      onRenamed: (name) => callbacks.current.onRenamed(name),
+    });
+    setSession(s);
+    return () => s.close();
+  }, []);
+  if (!session) return <div className="editor" />;
+  return <Editor session={session} storedName={meta.name ?? ""} slots={slots} />;
+}
+
+function Editor({ session, storedName, slots }: { session: EditorSession; storedName: string; slots: EditorSlots }) {
+  const state = useStore(session.state);
+  const derived = useMemo(() => session.derived(), [session, state]); // eslint-disable-line react-hooks/exhaustive-deps
+  const canvasRef = useRef<HTMLCanvasElement>(null);
+  const wrapRef = useRef<HTMLDivElement>(null);
+  const [layout] = useState(newFrameLayout);
+  const [playback, setPlayback] = useState<PlaybackOps | null>(null);
+  const [name, setName] = useState(storedName);
+  useEffect(() => setName(storedName), [storedName]);
+
+  const mode = previewModeOf(state);
+  const aspect = previewAspect(mode, derived.contentSize, derived.pictureSize, derived.aspect);
+  const { holder, canvas, scale, dpr } = usePreviewSize(wrapRef, aspect);
+  const cache = useMediaCache(session.dir, state.inserts, state.style.background);
+  // The loop reads the latest values through refs; it is made once per editor.
+  const live = useRef({ cache, dpr });
+  useEffect(() => {
+    live.current = { cache, dpr };
+  });
+
+  useEffect(() => {
+    const env = () => studioRenderEnv(live.current.cache, {}, live.current.dpr);
+    const media = { video: (file: string) => live.current.cache.video(file) };
+    const read = previewReader(session, () => canvasRef.current, env, media, layout);
+    const p = createPlayback(read, session.clock, () => performance.now());
+    session.setPlayback(p);
+    setPlayback(p);
+    const stop = startFrameLoop(p);
+    return () => {
+      stop();
+      session.setPlayback(null);
+    };
+  }, [session, layout]);
+
+  const slotProps: EditorSlotProps = {
+    session,
+    state,
+    derived,
+    playback,
+    layout,
+    handleScale: scale,
+  };
+  const tabs = slots.tabs ?? defaultTabs;
+  const tab = tabs.find((t) => t.key === state.tab) ?? tabs[0];
+
+  const cut = () => session.update((s) => ({ ...s, clips: splitClipAt(s.clips, session.clock.get().time, session.clipId) }));
+  const rename = (typed: string) => {
+    void session.rename(typed).then((done) => done && setName(typed.trim()));
+  };
+
+  return (
+    <div className="editor">
+      <TopBar
+        session={session}
+        state={state}
+        name={name}
+        onRename={rename}
+        onExport={() => session.update((s) => ({ ...s, exportOpen: true }))}
+      />
+      <div className="editor-body">
+        <div className="preview-wrap" ref={wrapRef}>
+          <div className="canvas-holder" style={holder ? { width: holder.w, height: holder.h } : undefined}>
+            <canvas
+              ref={canvasRef}
+              className="preview-canvas"
+              width={canvas.w}
+              height={canvas.h}
+              onClick={() => {
+                if (!state.cropMode) playback?.togglePlay();
+              }}
+            />
+            {slots.overlays?.(slotProps)}
+          </div>
+        </div>
+        <nav className="insp-rail">
+          {tabs.map((t) => (
+            <button
+              key={t.key}
+              type="button"
+              className={`rail-btn tip tip-left${t.key === tab?.key ? " active" : ""}`}
+              data-tip={t.label}
+              aria-label={t.label}
+              onClick={() => session.update((s) => ({ ...s, tab: t.key }))}
+            >
+              {t.icon ?? t.label.slice(0, 1)}
+            </button>
+          ))}
+        </nav>
+        <aside className="inspector">
+          <div className="insp-title">{tab?.label}</div>
+          {slots.inspector?.(slotProps)}
+        </aside>
+      </div>
+      <div className="timeline-area">
+        <Transport clock={session.clock} derived={derived} playback={playback} onCut={cut} tools={slots.tools?.(slotProps)} />
+        {slots.timeline?.(slotProps)}
+      </div>
+      {slots.clipMenu?.(slotProps)}
+      {state.exportOpen ? slots.exportDialog?.(slotProps) : null}
+    </div>
+  );
+}

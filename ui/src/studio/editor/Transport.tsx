@@ -1,0 +1,91 @@
+// The transport row: the playback buttons, the time and timecode, the tools and the hint. It alone
+// follows the playhead, so the rest of the editor does not re-render on every frame.
+import type { ReactNode } from "react";
+import { IconPause, IconPlay } from "../../kit/icons";
+import { formatClockTenths, formatTimecode } from "../preview";
+import type { PlaybackOps } from "../preview/types";
+import type { Derived } from "./derive";
+import { shownOutputTime } from "./derived";
+import type { Clock, Store } from "./session";
+import { useStore } from "./useStore";
+
+const HINT = "Right-click a clip for speed · Ctrl + wheel zooms · Alt drags without snapping";
+
+function Btn({
+  tip,
+  label,
+  onClick,
+  disabled,
+  children,
+  className = "icon-btn",
+}: {
+  tip: string;
+  label: string;
+  onClick: () => void;
+  disabled: boolean;
+  children: ReactNode;
+  className?: string;
+}) {
+  return (
+    <button type="button" className={`${className} tip`} data-tip={tip} aria-label={label} disabled={disabled} onClick={onClick}>
+      {children}
+    </button>
+  );
+}
+
+export function Transport({
+  clock,
+  derived,
+  playback,
+  onCut,
+  tools,
+}: {
+  clock: Store<Clock>;
+  derived: Derived;
+  playback: PlaybackOps | null;
+  onCut: () => void;
+  tools?: ReactNode;
+}) {
+  const { time, playing, sectionPreview } = useStore(clock);
+  const { timeline, fps } = derived;
+  const shown = shownOutputTime(timeline, time, sectionPreview);
+  const off = playback === null;
+  return (
+    <div className="transport">
+      <Btn tip="Go to start (Home)" label="Go to start" disabled={off} onClick={() => playback?.goToStart()}>
+        <span aria-hidden="true">⏮</span>
+      </Btn>
+      <Btn tip="Previous frame (←, Shift ×10)" label="Previous frame" disabled={off} onClick={() => playback?.stepFrames(-1)}>
+        <span aria-hidden="true">‹</span>
+      </Btn>
+      <Btn
+        tip={playing ? "Pause" : "Play"}
+        label={playing ? "Pause" : "Play"}
+        className="play-btn"
+        disabled={off}
+        onClick={() => playback?.togglePlay()}
+      >
+        {playing ? <IconPause /> : <IconPlay />}
+      </Btn>
+      <Btn tip="Next frame (→, Shift ×10)" label="Next frame" disabled={off} onClick={() => playback?.stepFrames(1)}>
+        <span aria-hidden="true">›</span>
+      </Btn>
+      <Btn tip="Go to end (End)" label="Go to end" disabled={off} onClick={() => playback?.goToEnd()}>
+        <span aria-hidden="true">⏭</span>
+      </Btn>
+      <span className="tr-time">
+        {formatClockTenths(shown)} / {formatClockTenths(timeline.outDuration)}
+      </span>
+      <span className="tr-timecode tip" data-tip={`Timecode at ${fps} fps — minutes:seconds:frames`}>
+        {`${formatTimecode(shown, fps)} ${fps} fps`}
+      </span>
+      <span className="tr-tools">
+        <button type="button" className="btn small" onClick={onCut}>
+          Cut at playhead
+        </button>
+        {tools}
+      </span>
+      <span className="tr-hint">{HINT}</span>
+    </div>
+  );
+}

@@ -1,0 +1,111 @@
+// The program and the page as the editor sees them, for the editor's tests.
+import type { AudioTrack } from "../../bridge/types";
+import type { AudioKind, AudioLayer } from "../../media/audio";
+import type { EditorDeps, EditorMedia } from "./deps";
+
+export const MISSING = "No such file or directory (os error 2)";
+
+export class FakeMedia extends EventTarget implements EditorMedia {
+  src = "";
+  crossOrigin: string | null = null;
+  preload = "";
+  muted = false;
+  currentTime = 0;
+  duration = NaN;
+  released = false;
+  pause() {}
+  load() {
+    if (!this.src) this.released = true;
+  }
+  removeAttribute(name: string) {
+    if (name === "src") this.src = "";
+  }
+  loaded(duration: number) {
+    this.duration = duration;
+    this.dispatchEvent(new Event("loadedmetadata"));
+  }
+}
+
+export function deferred<T>() {
+  let resolve!: (v: T) => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<T>((a, b) => ((resolve = a), (reject = b)));
+  return { promise, resolve, reject };
+}
+
+// The program and the page as the editor sees them; each load waits until the test lets it go.
+export class World {
+  writes: { name: string; content: string }[] = [];
+  logs: string[] = [];
+  videos: FakeMedia[] = [];
+  audios: FakeMedia[] = [];
+  project = deferred<string>();
+  mouse = deferred<unknown>();
+  layers = new Map<AudioKind, ReturnType<typeof deferred<AudioLayer | null>>>();
+  webcam = deferred<{ startVideoSec: number } | null>();
+  renames: string[] = [];
+  failWrite = false;
+
+  layer(kind: AudioKind) {
+    if (!this.layers.has(kind)) this.layers.set(kind, deferred());
+    return this.layers.get(kind)!;
+  }
+
+  deps(): EditorDeps {
+    return {
+      readMouseData: () => this.mouse.promise as never,
+      readProjectText: () => this.project.promise,
+      writeRecordingText: async (name, content) => {
+        if (this.failWrite) throw "Disk full (os error 28)";
+        this.writes.push({ name, content });
+      },
+      renameRecording: async (id, name) => void this.renames.push(`${id} ${JSON.stringify(name)}`),
+      readImageDataUrl: async (path) => `data:${path}`,
+      loadPicture: async () => true,
+      loadSticker: async () => undefined,
+      loadAudioLayer: (_m, _d, _t: AudioTrack, kind) => this.layer(kind).promise,
+      loadWebcamTiming: () => this.webcam.promise,
+      mediaDuration: async (e) => e.duration,
+      cleanupPlatform: {
+        cleanUp: (raw) => raw,
+        encode: () => new Blob([]),
+        createObjectURL: () => "blob:x",
+        revokeObjectURL: () => {},
+        setTimeout: (run, ms) => setTimeout(run, ms),
+        clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+      },
+      createVideo: () => {
+        const v = new FakeMedia();
+        this.videos.push(v);
+        return v;
+      },
+      createAudio: () => {
+        const a = new FakeMedia();
+        this.audios.push(a);
+        return a;
+      },
+      fileUrl: (dir, file) => `asset://${dir}/${file}`,
+      setTimeout: (run, ms) => setTimeout(run, ms),
+      clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+      now: () => 1_000_000,
+      log: (message) => void this.logs.push(message),
+    };
+  }
+}
+
+export function fakeLayer(kind: AudioKind): AudioLayer {
+  const buffer = { duration: 10 } as AudioBuffer;
+  return {
+    kind,
+    label: kind,
+    url: `asset://${kind}.wav`,
+    startVideoSec: 0,
+    duration: 10,
+    enabled: true,
+    volume: 1,
+    gate: 0,
+    normalize: false,
+    raw: buffer,
+    buffer,
+  };
+}
