@@ -3,6 +3,17 @@
 // other views fill in through its slots.
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { RecordingEntry } from "../../bridge/types";
+import {
+  IconCamera,
+  IconCanvas,
+  IconCursor,
+  IconEffects,
+  IconSections,
+  IconShortcuts,
+  IconSound,
+  IconText,
+  IconZoom,
+} from "../../kit/icons";
 import { splitClipAt } from "../../model/clips";
 import { newFrameLayout, type FrameLayout } from "../../render/types";
 import { createPlayback, previewAspect, startFrameLoop, studioRenderEnv, useMediaCache, usePreviewSize } from "../preview";
@@ -57,16 +68,17 @@ export interface StudioEditorProps {
   slots?: EditorSlots;
 }
 
+// The rail until the inspector hands its own tabs.
 const defaultTabs: readonly InspectorTab[] = [
-  { key: "video", label: "Canvas & background" },
-  { key: "cursor", label: "Cursor" },
-  { key: "zoom", label: "Zoom" },
-  { key: "camera", label: "Camera" },
-  { key: "effects", label: "Effects" },
-  { key: "text", label: "Text" },
-  { key: "inserts", label: "Sections" },
-  { key: "audio", label: "Sound" },
-  { key: "keys", label: "Shortcuts" },
+  { key: "video", label: "Canvas & background", icon: <IconCanvas /> },
+  { key: "cursor", label: "Cursor", icon: <IconCursor /> },
+  { key: "zoom", label: "Zoom", icon: <IconZoom /> },
+  { key: "camera", label: "Camera", icon: <IconCamera /> },
+  { key: "effects", label: "Effects", icon: <IconEffects /> },
+  { key: "text", label: "Text", icon: <IconText /> },
+  { key: "inserts", label: "Sections", icon: <IconSections /> },
+  { key: "audio", label: "Sound", icon: <IconSound /> },
+  { key: "keys", label: "Shortcuts", icon: <IconShortcuts /> },
 ];
 
 /** A new recording is a new editor: the old one saves to its own file and lets go of its media. */

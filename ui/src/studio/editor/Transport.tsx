@@ -9,6 +9,19 @@ import { shownOutputTime } from "./derived";
 import type { Clock, Store } from "./session";
 import { useStore } from "./useStore";
 
+// Bar-and-triangle marks for start, end and the frame steps, drawn like the kit's line icons.
+function Mark({ d }: { d: string }) {
+  return (
+    <svg width="18" height="18" viewBox="0 0 24 24" fill="currentColor" aria-hidden="true">
+      <path d={d} />
+    </svg>
+  );
+}
+const TO_START = "M6 5h2.5v14H6zM19 5.5v13L9.5 12z";
+const TO_END = "M15.5 5H18v14h-2.5zM5 5.5v13L14.5 12z";
+const BACK_ONE = "M16 6.5v11L8 12z";
+const ON_ONE = "M8 6.5v11L16 12z";
+
 const HINT = "Right-click a clip for speed · Ctrl + wheel zooms · Alt drags without snapping";
 
 function Btn({
@@ -53,10 +66,10 @@ export function Transport({
   return (
     <div className="transport">
       <Btn tip="Go to start (Home)" label="Go to start" disabled={off} onClick={() => playback?.goToStart()}>
-        <span aria-hidden="true">⏮</span>
+        <Mark d={TO_START} />
       </Btn>
       <Btn tip="Previous frame (←, Shift ×10)" label="Previous frame" disabled={off} onClick={() => playback?.stepFrames(-1)}>
-        <span aria-hidden="true">‹</span>
+        <Mark d={BACK_ONE} />
       </Btn>
       <Btn
         tip={playing ? "Pause" : "Play"}
@@ -68,10 +81,10 @@ export function Transport({
         {playing ? <IconPause /> : <IconPlay />}
       </Btn>
       <Btn tip="Next frame (→, Shift ×10)" label="Next frame" disabled={off} onClick={() => playback?.stepFrames(1)}>
-        <span aria-hidden="true">›</span>
+        <Mark d={ON_ONE} />
       </Btn>
       <Btn tip="Go to end (End)" label="Go to end" disabled={off} onClick={() => playback?.goToEnd()}>
-        <span aria-hidden="true">⏭</span>
+        <Mark d={TO_END} />
       </Btn>
       <span className="tr-time">
         {formatClockTenths(shown)} / {formatClockTenths(timeline.outDuration)}

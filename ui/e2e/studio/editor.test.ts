@@ -1,0 +1,51 @@
+import { readFile, stat } from "node:fs/promises";
+import { join } from "node:path";
+import { parseProject, type Project } from "../../src/model/project";
+import { referenceProject } from "../../src/testing/reference";
+import { copyReference, expect, openStudio, test } from "./harness";
+
+const projectFile = (dir: string, id: string) => join(dir, `${id}.project.json`);
+
+async function storedProject(dir: string, id: string): Promise<Project | null> {
+  const text = await readFile(projectFile(dir, id), "utf8").catch(() => null);
+  return text === null ? null : parseProject(text);
+}
+
+const cuts = (p: Project | null) => p?.clips.map((c) => [c.start, c.end]) ?? null;
+
+test("the first save appears; frame steps, a cut, undo and redo reach the file", async ({ studioPage: page, program }) => {
+  const meta = await copyReference(program, "rec-1765000000101");
+  await openStudio(page, meta);
+  const dir = program.home.recordings;
+  await expect.poll(() => storedProject(dir, meta.id), { timeout: 20_000 }).not.toBeNull();
+  await expect(page.locator(".save-ind")).toHaveText("Saved");
+  expect(cuts(await storedProject(dir, meta.id))).toEqual([[0, 60]]);
+
+  const next = page.getByRole("button", { name: "Next frame" });
+  for (let i = 0; i < 10; i++) await next.click();
+  await expect(page.locator(".tr-time")).toHaveText("00:00.3 / 01:00.0");
+  await expect(page.locator(".tr-timecode")).toHaveText("00:00:10 30 fps");
+  await page.getByRole("button", { name: "Cut at playhead" }).click();
+  const cutAtThird = (p: Project | null) => {
+    const c = cuts(p);
+    return c !== null && c.length === 2 && Math.abs(c[0][1] - 1 / 3) < 1e-6 && c[1][0] === c[0][1] && c[1][1] === 60;
+  };
+  await expect.poll(async () => cutAtThird(await storedProject(dir, meta.id)), { timeout: 10_000 }).toBe(true);
+
+  await expect(page.getByRole("button", { name: "Undo" })).toBeEnabled();
+  await page.getByRole("button", { name: "Undo" }).click();
+  await expect.poll(async () => cuts(await storedProject(dir, meta.id)), { timeout: 10_000 }).toEqual([[0, 60]]);
+  await page.getByRole("button", { name: "Redo" }).click();
+  await expect.poll(async () => cutAtThird(await storedProject(dir, meta.id)), { timeout: 10_000 }).toBe(true);
+});
+
+test("the reference project stored is what the first save writes back", async ({ studioPage: page, program }) => {
+  const stored = JSON.stringify(referenceProject());
+  const meta = await copyReference(program, "rec-1765000000102", stored);
+  const dir = program.home.recordings;
+  const before = (await stat(projectFile(dir, meta.id))).ino;
+  await openStudio(page, meta);
+  // The save replaces the file by a new one, whatever its text.
+  await expect.poll(async () => (await stat(projectFile(dir, meta.id))).ino, { timeout: 20_000 }).not.toBe(before);
+  expect(await storedProject(dir, meta.id)).toEqual(parseProject(stored));
+});
