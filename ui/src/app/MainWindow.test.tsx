@@ -1,7 +1,9 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import type { RecordingMeta } from "../bridge/types";
 import type { LibraryDeps } from "../library/deps";
+import { World } from "../studio/editor/fakes";
 import { recordingEntry } from "../testing/recordings";
 import { resetUpdateState, updateState } from "../updater/install";
 import { RELEASE_KEY, checkRelease, resetKnownRelease } from "../updater/release";
@@ -119,4 +121,33 @@ it("without a newer release there is no update button", async () => {
   expect(screen.queryByLabelText("Open the recordings folder")).toBeNull();
   expect(screen.getByRole("button", { name: "Take" })).toBeTruthy();
   vi.restoreAllMocks();
+});
+
+it("opens a recording in the studio from its tile and from the launcher's take, and Back returns to the library", async () => {
+  vi.stubGlobal("requestAnimationFrame", () => 1);
+  vi.stubGlobal("cancelAnimationFrame", () => undefined);
+  const world = new World();
+  const heard: ((meta: RecordingMeta) => void)[] = [];
+  const deps: MainWindowDeps = {
+    recordingsDir: async () => "/home/u/Videos/Pelko",
+    showLauncher: async () => undefined,
+    checkRelease: async () => undefined,
+    onRecorded: async (handler) => (heard.push(handler), () => undefined),
+    library: library([]),
+    editor: world.deps(),
+    win: new FakeWindow(),
+  };
+  render(<MainWindow deps={deps} />);
+  await settle();
+  fireEvent.click(screen.getByRole("button", { name: "Take" }));
+  await waitFor(() => expect(document.querySelector(".editor-top")).toBeTruthy(), { timeout: 10_000 });
+  expect(screen.getByText("Pelko · Studio")).toBeTruthy();
+  expect(screen.getByRole("button", { name: "Take" }).className).toContain("title-btn");
+  fireEvent.click(screen.getByLabelText("Back to library"));
+  await settle();
+  expect(screen.getByText("Pelko · Library")).toBeTruthy();
+
+  act(() => heard[0](recordingEntry(1_700_000_000_000)));
+  await waitFor(() => expect(document.querySelector(".editor-top")).toBeTruthy(), { timeout: 10_000 });
+  expect(world.videos.at(-1)!.src).toBe("asset:///home/u/Videos/Pelko/rec-1700000000000.mp4");
 });
