@@ -159,13 +159,7 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
 
   return (
     <div className="editor">
-      <TopBar
-        session={session}
-        state={state}
-        name={name}
-        onRename={rename}
-        onExport={() => session.update((s) => ({ ...s, exportOpen: true }))}
-      />
+      <TopBar session={session} state={state} name={name} onRename={rename} onExport={() => session.openExport()} />
       <div className="editor-body">
         <div className="preview-wrap" ref={wrapRef}>
           <div className="canvas-holder" style={holder ? { width: holder.w, height: holder.h } : undefined}>

@@ -59,6 +59,8 @@ export interface EditorSession {
   patchLayer(kind: AudioKind, patch: Partial<AudioLayer>): void;
   selectBlock(id: string | null): void;
   clearEditModes(): void;
+  /** Shows the export dialog (Export in the top bar, and the export's own entry points). */
+  openExport(): void;
   /** The preview's playback, once it exists; selection drives section previews through it. */
   setPlayback(ops: PlaybackOps | null): void;
   undo(): void;
@@ -436,6 +438,7 @@ export function createEditorSession(
       } else playback.startSectionPreview(seek.id, seek.local, false);
     },
     clearEditModes: () => update(clearEditModes),
+    openExport: () => update((s) => ({ ...s, exportOpen: true })),
     setPlayback(ops) {
       playback = ops;
     },
