@@ -49,3 +49,17 @@ test("the reference project stored is what the first save writes back", async ({
   await expect.poll(async () => (await stat(projectFile(dir, meta.id))).ino, { timeout: 20_000 }).not.toBe(before);
   expect(await storedProject(dir, meta.id)).toEqual(parseProject(stored));
 });
+
+test("a project file that does not read is left as it is", async ({ studioPage: page, program }) => {
+  const meta = await copyReference(program, "rec-1765000000103", '{"zooms": [');
+  await openStudio(page, meta);
+  await expect(page.locator(".save-ind")).toHaveText("Project file unreadable — not saving");
+  for (let i = 0; i < 10; i++) await page.getByRole("button", { name: "Next frame" }).click();
+  await page.getByRole("button", { name: "Cut at playhead" }).click();
+  await expect(page.getByRole("button", { name: "Undo" })).toBeEnabled();
+  // Past the autosave's wait.
+  await page.waitForTimeout(1500);
+  await page.getByRole("button", { name: "Back to library" }).click();
+  await page.evaluate(() => window.studio.unmount());
+  expect(await readFile(projectFile(program.home.recordings, meta.id), "utf8")).toBe('{"zooms": [');
+});
