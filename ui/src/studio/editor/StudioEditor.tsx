@@ -1,7 +1,7 @@
 // The studio's view of one recording. The session holds the state and its rules; this view lays
 // out the top bar, the preview, the inspector rail and the timeline area, and hosts the parts
 // other views fill in through its slots.
-import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { RecordingEntry } from "../../bridge/types";
 import {
   IconCamera,
@@ -14,7 +14,6 @@ import {
   IconText,
   IconZoom,
 } from "../../kit/icons";
-import { splitClipAt } from "../../model/clips";
 import { newFrameLayout, type FrameLayout } from "../../render/types";
 import { createPlayback, previewAspect, startFrameLoop, studioRenderEnv, useMediaCache, usePreviewSize } from "../preview";
 import type { PlaybackOps } from "../preview/types";
@@ -23,6 +22,8 @@ import type { Derived } from "./derive";
 import { previewModeOf, previewReader } from "./inputs";
 import { createEditorSession, type EditorSession } from "./session";
 import type { EditorState } from "./state";
+import { EditorClipMenu, EditorTimeline, cutAtPlayhead } from "./EditorTimeline";
+import type { ClipMenuAt } from "../overlays";
 import { TopBar } from "./TopBar";
 import { Transport } from "./Transport";
 import { useStore } from "./useStore";
@@ -152,7 +153,8 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
   const tabs = slots.tabs ?? defaultTabs;
   const tab = tabs.find((t) => t.key === state.tab) ?? tabs[0];
 
-  const cut = () => session.update((s) => ({ ...s, clips: splitClipAt(s.clips, session.clock.get().time, session.clipId) }));
+  const [menu, setMenu] = useState<ClipMenuAt | null>(null);
+  const closeMenu = useCallback(() => setMenu(null), []);
   const rename = (typed: string) => {
     void session.rename(typed).then((done) => done && setName(typed.trim()));
   };
@@ -195,10 +197,16 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
         </aside>
       </div>
       <div className="timeline-area">
-        <Transport clock={session.clock} derived={derived} playback={playback} onCut={cut} tools={slots.tools?.(slotProps)} />
-        {slots.timeline?.(slotProps)}
+        <Transport
+          clock={session.clock}
+          derived={derived}
+          playback={playback}
+          onCut={() => cutAtPlayhead(session)}
+          tools={slots.tools?.(slotProps)}
+        />
+        {slots.timeline ? slots.timeline(slotProps) : <EditorTimeline {...slotProps} onClipMenu={setMenu} />}
       </div>
-      {slots.clipMenu?.(slotProps)}
+      {slots.clipMenu ? slots.clipMenu(slotProps) : menu && <EditorClipMenu {...slotProps} menu={menu} onClose={closeMenu} />}
       {state.exportOpen ? slots.exportDialog?.(slotProps) : null}
     </div>
   );
