@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RecordingEntry } from "../../bridge/types";
 import { recordingEntry } from "../../testing/recordings";
@@ -166,5 +166,32 @@ describe("StudioEditor", () => {
     await advance(0);
     expect(backs).toBe(1);
     expect(world.writes).toHaveLength(1);
+  });
+
+  it("retimes, cuts and removes clips through the clip menu of the timeline", async () => {
+    await openReady(recordingEntry(1_700_000_000_000));
+    const saved = async () => {
+      await advance(800);
+      return JSON.parse(world.writes.at(-1)!.content).clips.map((c: { start: number; end: number; speed: number }) => [
+        c.start,
+        c.end,
+        c.speed,
+      ]);
+    };
+    const menuOn = (i: number) => fireEvent.contextMenu(document.querySelectorAll(".tl-clip")[i], { clientX: 50, clientY: 50 });
+    menuOn(0);
+    fireEvent.click(screen.getByRole("button", { name: "2×" }));
+    expect(await saved()).toEqual([[0, 10, 2]]);
+    fireEvent.click(screen.getByRole("button", { name: "To 5 s" }));
+    menuOn(0);
+    fireEvent.click(within(screen.getByRole("menu")).getByRole("button", { name: "Cut at playhead" }));
+    expect(await saved()).toEqual([
+      [0, 5, 2],
+      [5, 10, 2],
+    ]);
+    expect(screen.queryByRole("menu")).toBeNull();
+    menuOn(1);
+    fireEvent.click(screen.getByRole("button", { name: "Delete section" }));
+    expect(await saved()).toEqual([[0, 5, 2]]);
   });
 });
