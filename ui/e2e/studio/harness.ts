@@ -2,7 +2,7 @@
 // program's recordings folder, and the editor bundled into a script mounted over the program's page.
 import { test as base, type Page } from "@playwright/test";
 import { execFileSync } from "node:child_process";
-import { link, mkdir, writeFile } from "node:fs/promises";
+import { copyFile, link, mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { build } from "vite";
 import type { RecordingEntry } from "../../src/bridge/types";
@@ -61,8 +61,8 @@ export async function copyReference(program: Program, id: string, project?: stri
   const dir = program.home.recordings;
   await mkdir(dir, { recursive: true });
   const meta: RecordingEntry = { ...referenceMeta, id, videoFile: `${id}.mp4`, sizeBytes: 0 };
-  // A hard link: the same bytes without another 120 MB on disk.
-  await link(referenceVideo(), join(dir, meta.videoFile));
+  // A hard link: the same bytes without another 120 MB on disk (a copy across file systems).
+  await link(referenceVideo(), join(dir, meta.videoFile)).catch(() => copyFile(referenceVideo(), join(dir, meta.videoFile)));
   await writeFile(join(dir, `${id}.meta.json`), JSON.stringify(meta, null, 2));
   await writeFile(join(dir, `${id}.mouse.json`), JSON.stringify(referenceMouseTrack()));
   if (project !== undefined) await writeFile(join(dir, `${id}.project.json`), project);
@@ -79,7 +79,8 @@ export async function openStudio(page: Page, meta: RecordingEntry): Promise<void
 export const test = base.extend<{ studioPage: Page }, { program: Program }>({
   program: [programFixture, { scope: "worker" }],
   studioPage: async ({ context, program }, use) => {
-    test.setTimeout(120_000);
+    // The first run on a machine also encodes the reference video.
+    test.setTimeout(300_000);
     script ??= bundle();
     await use(await openWindow(context, program.host, "main", await script));
   },
