@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, expect, it, vi } from "vitest";
 import type { RecordingMeta } from "../bridge/types";
 import type { LibraryDeps } from "../library/deps";
 import { World } from "../studio/editor/fakes";
@@ -122,6 +122,12 @@ it("without a newer release there is no update button", async () => {
   expect(screen.getByRole("button", { name: "Take" })).toBeTruthy();
   vi.restoreAllMocks();
 });
+
+// The studio is loaded lazily; its first import transforms the whole studio, which on a busy
+// machine takes longer than a test may. Loaded once here, the view's own import finds it ready.
+beforeAll(async () => {
+  await import("../studio/editor/StudioEditor");
+}, 60_000);
 
 it("opens a recording in the studio from its tile and from the launcher's take, and Back returns to the library", async () => {
   vi.stubGlobal("requestAnimationFrame", () => 1);
