@@ -63,6 +63,8 @@ enum class PostResult {
 };
 
 // The capture thread, which owns the capture and runs its message loop until a quit message.
+// It ends by itself, without an error, when the display goes away with the session: what it
+// delivered until then is whole.
 class CaptureThread {
  public:
   virtual ~CaptureThread() = default;

@@ -1,9 +1,11 @@
 // Takes that never reach the stop button: the real program, `pelko --headless`, recording the
-// desktop session's screen and sound, ended by quit_app, by a signal, or killed outright, and the
-// next start that repairs what a kill left.
+// desktop session's screen and sound, ended by quit_app, by a signal, by its X server's end or
+// killed outright, and the next start that repairs what a kill left.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -77,8 +79,16 @@ class TakeSafety : public ::testing::Test {
     if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "no sound server (run inside scripts/desktop-session)";
     // Frames keep coming only while the screen changes.
     animation_.emplace(test::PaintedWindow::Spec{.x = 600, .y = 400, .width = 320, .height = 240, .animated = true});
-    // The sound devices kept running, as a desktop's are: a null sink woken from suspension can
-    // take more than a second to deliver its first sample, which no take could have recorded.
+    keep_sound_devices_running();
+  }
+
+  void TearDown() override {
+    for (pid_t pid : listeners_) test::stop(pid);
+  }
+
+  // The sound devices kept running, as a desktop's are: a null sink woken from suspension can
+  // take more than a second to deliver its first sample, which no take could have recorded.
+  void keep_sound_devices_running() {
     for (const char* device : {"@DEFAULT_MONITOR@", "@DEFAULT_SOURCE@"}) {
       listeners_.push_back(test::spawn({"parec", "-d", device, "--latency-msec=20"}));
     }
@@ -88,10 +98,6 @@ class TakeSafety : public ::testing::Test {
     });
     ASSERT_TRUE(running) << "the sound server's sources did not wake";
     std::this_thread::sleep_for(1500ms);
-  }
-
-  void TearDown() override {
-    for (pid_t pid : listeners_) test::stop(pid);
   }
 
   std::unique_ptr<test::HeadlessProgram> start_program(const fs::path& err = {}) {
@@ -296,59 +302,111 @@ TEST_F(TakeSafety, ATakeDamagedBeyondRepairIsLeftAsItIsAndTheStartGoesOn) {
   }
 }
 
-// The session's X server going away mid-take: the program keeps going (no library ends it from
-// a capture thread), the take's files are finished when it ends, and the next start lists it.
-TEST(TakeSafetyWithoutTheXServer, AServerThatGoesAwayDuringATakeLeavesItWhole) {
-  if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "no sound server (run inside scripts/desktop-session)";
-  std::string display = test::free_display(260, 300);
-  ASSERT_FALSE(display.empty());
-  pid_t xvfb = test::spawn({"Xvfb", display, "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset"});
-  ASSERT_TRUE(test::wait_until(
-      [&] {
-        ::Display* probe = XOpenDisplay(display.c_str());
-        if (probe != nullptr) XCloseDisplay(probe);
-        return probe != nullptr;
-      },
-      15s));
-  test::ScopedEnv display_env("DISPLAY", display);
-  // A process of its own: the server's end ends it, not the test.
-  pid_t animation = test::spawn({PELKO_ANIMATED_WINDOW, "100", "100", "400", "300"}, display);
-  auto scratch = std::make_shared<test::ScratchFolder>("pelko-x-lost");
-  fs::path recordings = scratch->path() / "home" / "Videos" / "Pelko";
-  std::string id;
-  {
-    test::HeadlessProgram program(test::ProgramStart{"", scratch, {}});
-    test::WsClient page(program.port(), "launcher", program.secret());
-    auto started = page.call("start_recording", {{"options", kBothSounds}});
-    ASSERT_EQ(started["ok"], true) << started.dump();
-    id = started["value"].get<std::string>();
-    std::this_thread::sleep_for(2s);
-    test::stop(xvfb);
-    test::stop(animation);
-    std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(program.running()) << "ended by " << program.ending();
-    ::kill(program.pid(), SIGTERM);
-    ASSERT_TRUE(ends_within(program, 5s));
-    EXPECT_EQ(program.ending(), "exit 0");
+// An X server of the test's own, which it may end mid-take without touching another test's. The
+// server picks a free display number itself and names it once it listens.
+class OwnXServer {
+ public:
+  OwnXServer() {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+    pid_ = test::spawn(
+        {"Xvfb", "-displayfd", std::to_string(ends[1]), "-screen", "0", "1280x720x24", "-nolisten", "tcp", "-noreset"});
+    ::close(ends[1]);
+    std::string number;
+    pollfd ready{ends[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&ready, 1, 15000) == 1 && ::read(ends[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(ends[0]);
+    if (!number.empty() && c == '\n') display_ = ":" + number;
   }
-  // Finished, whatever the stop could not write.
-  for (const auto& name : names_in(recordings)) EXPECT_FALSE(name.ends_with(".index")) << name;
-  std::string video = read_text(recordings / (id + ".mp4"));
-  EXPECT_NE(video.find("moov"), std::string::npos);
-  for (const char* suffix : {".mic.wav", ".sys.wav"}) {
-    std::string wav = read_text(recordings / (id + suffix));
-    ASSERT_GT(wav.size(), 68u) << suffix;
-    EXPECT_EQ(u32_at(wav, 4), wav.size() - 8) << suffix;
+  ~OwnXServer() { end(); }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+
+  // Empty when the server did not start.
+  const std::string& display() const { return display_; }
+  // Gone, as at the end of a session: every client's connection breaks.
+  void end() {
+    test::stop(pid_);
+    pid_ = -1;
   }
 
-  test::HeadlessProgram restarted(test::ProgramStart{"", scratch, {}});
-  test::WsClient page(restarted.port(), "main", restarted.secret());
-  auto listed = page.call("list_recordings");
-  ASSERT_EQ(listed["ok"], true);
-  ASSERT_EQ(listed["value"].size(), 1u) << listed.dump();
-  EXPECT_EQ(listed["value"][0]["id"], id);
-  json probe = test::probe_video(recordings / (id + ".mp4"));
-  EXPECT_NEAR(std::stod(probe["format"]["duration"].get<std::string>()), 2.0, 0.6) << probe.dump();
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+class TakeSafetyWithoutTheXServer : public TakeSafety {
+ protected:
+  void SetUp() override {
+    if (std::getenv("PULSE_SERVER") == nullptr) GTEST_SKIP() << "no sound server (run inside scripts/desktop-session)";
+    keep_sound_devices_running();
+  }
+};
+
+// The session's X server going away mid-take: the program keeps going (no library ends it from a
+// capture thread), and the take ends as the stop button ends it, with the frames, the pointer
+// and the sound recorded until then. The session's end then stops the program (SIGHUP), or the
+// page stops the take.
+TEST_F(TakeSafetyWithoutTheXServer, ATakeWhoseServerGoesAwayStopsAsTheStopButtonStopsIt) {
+  for (bool by_signal : {true, false}) {
+    const char* how = by_signal ? "SIGHUP after the server's end" : "stop_recording after the server's end";
+    SCOPED_TRACE(how);
+    OwnXServer server;
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    test::ScopedEnv display_env("DISPLAY", server.display());
+    // A process of its own: the server's end ends it, not the test.
+    pid_t animation = test::spawn({PELKO_ANIMATED_WINDOW, "100", "100", "400", "300"}, server.display());
+    auto scratch = std::make_shared<test::ScratchFolder>("pelko-x-lost");
+    fs::path recordings = scratch->path() / "home" / "Videos" / "Pelko";
+    std::string id;
+    {
+      test::HeadlessProgram program(test::ProgramStart{"", scratch, {}});
+      test::WsClient page(program.port(), "launcher", program.secret());
+      auto started = page.call("start_recording", {{"options", kBothSounds}});
+      ASSERT_EQ(started["ok"], true) << started.dump();
+      id = started["value"].get<std::string>();
+      {
+        // A pointer that moved before the end, for the track to keep.
+        std::this_thread::sleep_for(1s);
+        test::X11Client client(server.display());
+        ASSERT_TRUE(client.connected());
+        XWarpPointer(client.display(), None, client.root(), 0, 0, 0, 0, 321, 123);
+        XSync(client.display(), False);
+      }
+      std::this_thread::sleep_for(2s);
+      server.end();
+      ::waitpid(animation, nullptr, 0);
+      ASSERT_TRUE(program.running()) << "ended by " << program.ending();
+      if (by_signal) {
+        ::kill(program.pid(), SIGHUP);
+        ASSERT_TRUE(ends_within(program, 5s));
+        EXPECT_EQ(program.ending(), "exit 0");
+      } else {
+        auto stopped = page.call("stop_recording");
+        ASSERT_EQ(stopped["ok"], true) << stopped.dump();
+        EXPECT_EQ(stopped["value"]["id"], id);
+      }
+    }
+    expect_whole_take(recordings, id, how);
+    auto track = json::parse(read_text(recordings / (id + ".mouse.json")), nullptr, false);
+    ASSERT_TRUE(track.is_object()) << "no pointer track";
+    bool moved = std::any_of(track["samples"].begin(), track["samples"].end(),
+                             [](const json& sample) { return sample[1] == 321 && sample[2] == 123; });
+    EXPECT_TRUE(moved) << "the pointer's move is not in " << track.dump();
+
+    // Listed as it was written, with nothing for the next start to repair.
+    auto before = read_text(recordings / (id + ".meta.json"));
+    test::HeadlessProgram restarted(test::ProgramStart{"", scratch, {}});
+    test::WsClient page(restarted.port(), "main", restarted.secret());
+    auto listed = page.call("list_recordings");
+    ASSERT_EQ(listed["ok"], true);
+    ASSERT_EQ(listed["value"].size(), 1u) << listed.dump();
+    EXPECT_EQ(listed["value"][0]["id"], id);
+    EXPECT_FALSE(listed["value"][0].contains("recovered")) << listed.dump();
+    EXPECT_EQ(read_text(recordings / (id + ".meta.json")), before);
+  }
 }
 
 }  // namespace

@@ -497,7 +497,9 @@ Status run_capture(LoopThread& thread, const CaptureItem& item, const CaptureSet
     // Asked for a picture: taken at once, off the grid of turns.
     bool requested = thread.take_frame_request();
     if (requested) dirty = true;
-    if ((*connection)->lost()) return fail(capture_error("the connection to the X server was lost"));
+    // The X server went away (the session ended): no frame can come any more, and the capture
+    // ends as a stop would, leaving what it delivered for the stop to finish.
+    if ((*connection)->lost()) return {};
     while (XPending(display) > 0) {
       XEvent event;
       XNextEvent(display, &event);
@@ -518,6 +520,8 @@ Status run_capture(LoopThread& thread, const CaptureItem& item, const CaptureSet
     next_grab += settings.min_update_interval;
     if (next_grab <= now) next_grab = now + settings.min_update_interval;
     auto picture = source->grab();
+    // A grab the server's end cut short is no picture of the screen.
+    if ((*connection)->lost()) return {};
     if (!picture) return fail(picture.error());
     if (!*picture) continue;
     CapturedFrame frame{**picture, now.time_since_epoch()};
