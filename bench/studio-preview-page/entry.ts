@@ -1,0 +1,194 @@
+// Runs inside the page, in Chromium or in Qt WebEngine: the reference edit played from output 0
+// through the studio's playback and frame loop onto a 1920x1080 canvas, the recording in a video
+// element as the studio has it, the webcam take and the microphone beside it. Every display frame
+// is counted; every drawn frame gives its output time and how long composeFrame (or drawSection)
+// took. Figures go out as console lines "bench:figure {json}", then "bench:done".
+import { loadReferenceFaces } from "../../ui/e2e/render/composeScenes";
+import type { AudioKind, AudioLayer } from "../../ui/src/media/audio";
+import { MediaCache, wantedMedia } from "../../ui/src/media/mediaCache";
+import { trimClips } from "../../ui/src/model/clips";
+import { buildEditTimeline } from "../../ui/src/model/editList";
+import { newFrameLayout } from "../../ui/src/render/types";
+import {
+  createPlayback,
+  startFrameLoop,
+  studioRenderEnv,
+  type DrawnFrame,
+  type PreviewInputs,
+} from "../../ui/src/studio/preview";
+import {
+  referenceComposeInput,
+  referenceProject,
+} from "../../ui/src/testing/reference";
+
+const [W, H] = [1920, 1080];
+const FPS = 30;
+
+const figure = (name: string, value: unknown) =>
+  console.log(`bench:figure ${JSON.stringify({ name, value })}`);
+const now = () => performance.now();
+
+function media<E extends HTMLMediaElement>(
+  element: E,
+  src: string,
+): Promise<E> {
+  element.crossOrigin = "anonymous";
+  element.preload = "auto";
+  element.src = src;
+  return new Promise((resolve, reject) => {
+    element.onloadeddata = () => resolve(element);
+    element.onerror = () =>
+      reject(
+        new Error(
+          `the ${element.tagName.toLowerCase()} element cannot load ${src}`,
+        ),
+      );
+  });
+}
+
+async function run(): Promise<void> {
+  console.log("bench:loading");
+  const params = new URLSearchParams(location.search);
+  const seconds = Number(params.get("seconds") ?? 20);
+  figure(
+    "engine",
+    /Chrome\/(\d+)/.exec(navigator.userAgent)?.[1] ?? navigator.userAgent,
+  );
+  await loadReferenceFaces();
+
+  const video = document.createElement("video");
+  video.muted = true;
+  await media(video, params.get("video")!);
+  const webcam = document.createElement("video");
+  webcam.muted = true;
+  await media(webcam, params.get("webcam")!);
+  const mic = await media(new Audio(), params.get("mic")!);
+
+  const project = referenceProject();
+  const compose = referenceComposeInput(project);
+  const duration =
+    Number.isFinite(video.duration) && video.duration > 0
+      ? video.duration
+      : compose.meta.durationMs / 1000;
+  const clipSpans = trimClips(project.clips, 0, duration);
+  const timeline = buildEditTimeline(clipSpans, project.inserts);
+  const cache = new MediaCache(
+    (file) => new URL(`media/${file}`, location.href).href,
+  );
+  cache.update(wantedMedia(project.inserts, project.style.background));
+
+  const canvas = document.createElement("canvas");
+  [canvas.width, canvas.height] = [W, H];
+  canvas.style.width = "100%";
+  document.body.append(canvas);
+
+  const micLayer = {
+    kind: "mic",
+    label: "Microphone",
+    url: mic.src,
+    startVideoSec: Number(params.get("micStart") ?? 0),
+    duration: mic.duration,
+    enabled: true,
+    volume: 1,
+    gate: 0,
+    normalize: false,
+  } as unknown as AudioLayer;
+  const inputs: PreviewInputs = {
+    exporting: false,
+    canvas,
+    video,
+    ready: true,
+    compose,
+    track: compose.track,
+    mode: { kind: "none" },
+    contentOrigin: { x: 0, y: 0 },
+    contentSize: { w: compose.meta.width, h: compose.meta.height },
+    pictureSize: { w: compose.meta.width, h: compose.meta.height },
+    sourceOffset: { x: 0, y: 0 },
+    clipSpans,
+    timeline,
+    duration,
+    fps: FPS,
+    layers: [micLayer],
+    audioElements: new Map<AudioKind, HTMLMediaElement>([["mic", mic]]),
+    webcamElement: webcam,
+    webcamTake: {
+      url: webcam.src,
+      startVideoSec: Number(params.get("webcamStart") ?? 0),
+      duration: webcam.duration,
+    },
+    media: cache,
+    layout: newFrameLayout(),
+    env: studioRenderEnv(cache, {}, 1),
+  };
+
+  const drawn: DrawnFrame[] = [];
+  const displayFrames: number[] = [];
+  const state = { time: 0, playing: false };
+  const playback = createPlayback(
+    () => inputs,
+    {
+      setTime: (t) => (state.time = t),
+      setPlaying: (p) => (state.playing = p),
+      setSectionPreview: () => {},
+    },
+    now,
+    { drawn: (f) => drawn.push(f) },
+  );
+  // A few frames paused first, so the first played frame does not pay for warming up.
+  const warm = startFrameLoop(playback);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  warm();
+  drawn.length = 0;
+
+  const end = Math.min(seconds, timeline.outDuration);
+  let finish: () => void = () => {};
+  const finished = new Promise<void>((resolve) => (finish = resolve));
+  const stop = startFrameLoop({
+    frame() {
+      displayFrames.push(now());
+      playback.frame();
+      const last = drawn[drawn.length - 1];
+      if ((last && last.outTime >= end) || !state.playing) finish();
+    },
+  });
+  playback.goToStart();
+  playback.togglePlay();
+  const started = now();
+  const limitMs = (3 * end + 30) * 1000;
+  const late = setTimeout(() => {
+    const last = drawn[drawn.length - 1];
+    console.log(
+      `bench:fail playback did not reach ${end} s in ${limitMs / 1000} s (at ${last?.outTime ?? "nothing drawn"}, playing ${state.playing})`,
+    );
+  }, limitMs);
+  await finished;
+  clearTimeout(late);
+  const elapsedMs = now() - started;
+  stop();
+  playback.stop();
+
+  const slots = new Set(drawn.map((f) => Math.floor(f.outTime * FPS + 1e-6)));
+  const wanted = Math.floor(end * FPS);
+  let dropped = 0;
+  for (let i = 0; i < wanted; i++) if (!slots.has(i)) dropped++;
+  figure("seconds", end);
+  figure("elapsed ms", elapsedMs);
+  figure("display frames", displayFrames.length);
+  figure("slots", wanted);
+  figure("dropped", dropped);
+  figure("drawn", drawn.length);
+  figure(
+    "picture ms",
+    drawn.filter((f) => f.kind === "picture").map((f) => f.drawMs),
+  );
+  figure(
+    "section ms",
+    drawn.filter((f) => f.kind === "section").map((f) => f.drawMs),
+  );
+  const gaps = displayFrames.slice(1).map((t, i) => t - displayFrames[i]);
+  figure("display frame ms", gaps);
+  console.log("bench:done");
+}
+
+run().catch((error) => console.log(`bench:fail ${String(error)}`));

@@ -1,0 +1,117 @@
+import { test } from "@playwright/test";
+import { execFileSync } from "node:child_process";
+import { readFileSync, symlinkSync, unlinkSync } from "node:fs";
+import { join } from "node:path";
+import { figuresInQt, pageFigures, type PageFigure } from "./qt-page";
+
+type Figure = PageFigure<number | number[] | string>;
+
+const ID = "rec-1700000000000";
+const TARGET_DROPPED = 0.01;
+
+const percentile = (v: number[], p: number) =>
+  v.length === 0
+    ? Number.NaN
+    : [...v].sort((a, b) => a - b)[
+        Math.min(v.length - 1, Math.floor(v.length * p))
+      ];
+const loadAverage = () =>
+  readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
+
+function report(engine: string, figures: Figure[] | string): string[] {
+  if (typeof figures === "string") return [`${engine}: ${figures}`];
+  const get = <T>(name: string) =>
+    figures.find((f) => f.name === name)?.value as T;
+  const ms = (v: number) => v.toFixed(2).padStart(6);
+  const picture = get<number[]>("picture ms");
+  const section = get<number[]>("section ms");
+  const gaps = get<number[]>("display frame ms");
+  const slots = get<number>("slots");
+  const dropped = get<number>("dropped");
+  const share = dropped / Math.max(1, slots);
+  const fps =
+    get<number>("display frames") / (get<number>("elapsed ms") / 1000);
+  return [
+    `${engine} (Chrome ${get<string>("engine")}): ${get<number>("seconds")} s of output in ${(get<number>("elapsed ms") / 1000).toFixed(2)} s`,
+    `  preview         ${fps.toFixed(1)} fps (display frames; between them p50 ${ms(percentile(gaps, 0.5))} ms, p95 ${ms(percentile(gaps, 0.95))} ms, max ${ms(Math.max(...gaps))} ms)`,
+    `  dropped         ${dropped} of ${slots} output slots at 30 fps never drawn (${(100 * share).toFixed(2)} %)   target: <= ${100 * TARGET_DROPPED} %  ${share <= TARGET_DROPPED ? "ok" : "MISSED"}`,
+    `  composeFrame    p50 ${ms(percentile(picture, 0.5))} ms  p95 ${ms(percentile(picture, 0.95))} ms  in ${picture.length} frames (the call, unflushed)`,
+    `  drawSection     p50 ${ms(percentile(section, 0.5))} ms  p95 ${ms(percentile(section, 0.95))} ms  in ${section.length} frames`,
+  ];
+}
+
+test("studio preview: the reference edit playing at 1920x1080, in Chromium and in Qt WebEngine", async ({
+  page,
+}) => {
+  const folder = execFileSync(
+    join(__dirname, "reference-recording"),
+    [process.env.PELKO_REFERENCE ?? ""].filter(Boolean),
+    {
+      encoding: "utf8",
+    },
+  ).trim();
+  const meta = JSON.parse(
+    readFileSync(join(folder, `${ID}.meta.json`), "utf8"),
+  );
+  const webcamTiming = JSON.parse(
+    readFileSync(join(folder, `${ID}.webcam.json`), "utf8"),
+  );
+  // The page's bundler is an ES module; this file loads as CommonJS outside the page's package.
+  const { buildAndServe } = await import("../ui/e2e/support/serve");
+  const server = await buildAndServe(
+    join(__dirname, "studio-preview-page"),
+    "index.html",
+  );
+  // The recording's files beside the page, on its origin, as the program's asset protocol serves them.
+  symlinkSync(folder, join(server.outDir, "media"));
+  const query = new URLSearchParams({
+    video: `media/${ID}.mp4`,
+    webcam: `media/${ID}.webcam.webm`,
+    webcamStart: String(
+      (webcamTiming.startEpochMs - meta.startedAtMs - meta.firstFrameOffsetMs) /
+        1000,
+    ),
+    mic: `media/${meta.mic.file}`,
+    micStart: String((meta.mic.offsetMs - meta.firstFrameOffsetMs) / 1000),
+    seconds: process.env.PELKO_BENCH_SECONDS ?? "20",
+  });
+  const url = `${server.url}?${query}`;
+  try {
+    const engines = process.env.PELKO_BENCH_ENGINES ?? "chromium,qt";
+    const before = loadAverage();
+    let chromium: Figure[] | string = "left out (PELKO_BENCH_ENGINES)";
+    if (engines.includes("chromium")) {
+      const lines: string[] = [];
+      const done = new Promise<void>((resolve) =>
+        page.on("console", (m) => {
+          lines.push(m.text());
+          if (/^bench:(done|fail)/.test(m.text())) resolve();
+        }),
+      );
+      page.on("pageerror", (error) =>
+        lines.push(`bench:fail ${String(error)}`),
+      );
+      await page.goto(url);
+      await Promise.race([
+        done,
+        new Promise((resolve) => page.on("pageerror", resolve)),
+      ]);
+      chromium = pageFigures<number | number[] | string>(lines);
+    }
+    const qt = engines.includes("qt")
+      ? await figuresInQt<number | number[] | string>(url)
+      : "left out (PELKO_BENCH_ENGINES)";
+    console.log(
+      [
+        "studio preview: reference edit from output 0, recording 1920x1080 30 fps in a video element, webcam and microphone beside it, canvas 1920x1080",
+        ...report("Chromium", chromium),
+        ...report("Qt WebEngine", qt),
+        `load average (1, 5, 15 min): before ${before}, after ${loadAverage()}`,
+      ].join("\n"),
+    );
+  } finally {
+    // The link goes first, so that removing the built page leaves the recording alone.
+    unlinkSync(join(server.outDir, "media"));
+    await server.close();
+  }
+});
