@@ -29,12 +29,31 @@ function report(engine: string, figures: Figure[] | string): string[] {
   const slots = get<number>("slots");
   const dropped = get<number>("dropped");
   const share = dropped / Math.max(1, slots);
+  // Runs of missed slots as "from-to" output seconds, for where the time went.
+  const runs: string[] = [];
+  for (const slot of get<number[]>("dropped slots")) {
+    const last = runs[runs.length - 1];
+    const [from, to] = last
+      ? last.split("-").map(Number)
+      : [Number.NaN, Number.NaN];
+    if (slot === to + 1) runs[runs.length - 1] = `${from}-${slot}`;
+    else runs.push(`${slot}-${slot}`);
+  }
+  const where = runs
+    .map((r) =>
+      r
+        .split("-")
+        .map((n) => (Number(n) / 30).toFixed(2))
+        .join(".."),
+    )
+    .join(" ");
   const fps =
     get<number>("display frames") / (get<number>("elapsed ms") / 1000);
   return [
     `${engine} (Chrome ${get<string>("engine")}): ${get<number>("seconds")} s of output in ${(get<number>("elapsed ms") / 1000).toFixed(2)} s`,
     `  preview         ${fps.toFixed(1)} fps (display frames; between them p50 ${ms(percentile(gaps, 0.5))} ms, p95 ${ms(percentile(gaps, 0.95))} ms, max ${ms(Math.max(...gaps))} ms)`,
     `  dropped         ${dropped} of ${slots} output slots at 30 fps never drawn (${(100 * share).toFixed(2)} %)   target: <= ${100 * TARGET_DROPPED} %  ${share <= TARGET_DROPPED ? "ok" : "MISSED"}`,
+    ...(runs.length ? [`    missed at (output s): ${where}`] : []),
     `  composeFrame    p50 ${ms(percentile(picture, 0.5))} ms  p95 ${ms(percentile(picture, 0.95))} ms  in ${picture.length} frames (the call, unflushed)`,
     `  drawSection     p50 ${ms(percentile(section, 0.5))} ms  p95 ${ms(percentile(section, 0.95))} ms  in ${section.length} frames`,
   ];

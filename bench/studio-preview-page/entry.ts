@@ -170,13 +170,14 @@ async function run(): Promise<void> {
 
   const slots = new Set(drawn.map((f) => Math.floor(f.outTime * FPS + 1e-6)));
   const wanted = Math.floor(end * FPS);
-  let dropped = 0;
-  for (let i = 0; i < wanted; i++) if (!slots.has(i)) dropped++;
+  const missed: number[] = [];
+  for (let i = 0; i < wanted; i++) if (!slots.has(i)) missed.push(i);
   figure("seconds", end);
   figure("elapsed ms", elapsedMs);
   figure("display frames", displayFrames.length);
   figure("slots", wanted);
-  figure("dropped", dropped);
+  figure("dropped", missed.length);
+  figure("dropped slots", missed);
   figure("drawn", drawn.length);
   figure(
     "picture ms",

@@ -1,8 +1,10 @@
 // One display frame's playback decisions: the frame-time estimate, sections reached, gaps between
 // clips, the end of the edit and the clip's speed.
-import { isInClips, speedAt } from "../../model/clips";
+import { speedAt } from "../../model/clips";
+import type { ClipSpan } from "../../model/elements/clip";
 import { sectionResumeTime } from "../../model/editList";
 import {
+  CLIP_TOLERANCE,
   MIN_JUMP,
   Step,
   lastVideoEndedBy,
@@ -63,6 +65,14 @@ function sectionFrame(step: Step, preview: SectionPreview, nowMs: number, videoD
   return { kind: "section", section, local, outTime: (span ? span.start : timeline.srcToOut(section.at)) + local };
 }
 
+/**
+ * Whether playback at t is still inside a clip. A clip's end is its own no more: a frame there
+ * would show the output time after what follows (a section, or the gap's next clip).
+ */
+function playsIn(clips: readonly ClipSpan[], t: number): boolean {
+  return clips.some((c) => c.start - CLIP_TOLERANCE <= t && t < c.end);
+}
+
 /** One frame's decisions for a ready video (readyState ≥ 2) with no edit mode on. */
 export function planFrame(state: PlaybackState, edit: EditView, video: VideoReading, nowMs: number): FramePlan {
   const step = new Step(state, edit);
@@ -96,7 +106,7 @@ export function planFrame(state: PlaybackState, edit: EditView, video: VideoRead
   }
 
   // Out of every clip: on to the next entry after the clip just left (a section, or the next clip), or stop.
-  if (step.state.playing && edit.clipSpans.length > 0 && !isInClips(edit.clipSpans, t)) {
+  if (step.state.playing && edit.clipSpans.length > 0 && !playsIn(edit.clipSpans, t)) {
     const left = lastVideoEndedBy(edit.timeline, t);
     const firstVideo = edit.timeline.entries.findIndex((e) => e.kind === "video");
     const i = left >= 0 ? left : firstVideo - 1;

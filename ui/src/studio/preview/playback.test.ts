@@ -67,6 +67,8 @@ interface Rig {
   playback: ReturnType<typeof createPlayback>;
   drawn: DrawnFrame[];
   sink: { time: number; playing: boolean; preview: SectionPreview | null };
+  /** More elements that play on the rig's clock. */
+  also(media: FakeMedia): void;
   /** One display frame `ms` after the last: the media move on, then the loop runs. */
   tick(ms?: number): void;
   /** Display frames until `seconds` of clock have passed. */
@@ -138,7 +140,9 @@ function rig(clips: ClipSpan[], sections: Section[] = [], duration = 10): Rig {
     () => clock,
     { drawn: (f) => drawn.push(f) },
   );
+  const playing = [video, mic];
   const r: Rig = {
+    also: (media) => void playing.push(media),
     inputs,
     video,
     mic,
@@ -147,8 +151,7 @@ function rig(clips: ClipSpan[], sections: Section[] = [], duration = 10): Rig {
     sink,
     tick(ms = 1000 / 60) {
       clock += ms;
-      video.run(ms);
-      mic.run(ms);
+      for (const media of playing) media.run(ms);
       playback.frame();
     },
     run(seconds, ms = 1000 / 60) {
@@ -289,6 +292,21 @@ describe("the ends of the edit", () => {
     expect(r.video.currentTime).toBeLessThan(5.2);
   });
 
+  it("a frame just past a clip's end goes on to what follows instead of showing the output time after it", () => {
+    const clips = [
+      { start: 0, end: 19.5, speed: 1 },
+      { start: 21, end: 40, speed: 1 },
+    ];
+    const s = section("s", 21, 2.5);
+    const edit: EditView = { inserts: [s], clipSpans: clips, timeline: buildEditTimeline(clips, [s]), duration: 60, fps: 30 };
+    const state: PlaybackState = { ...initialPlaybackState(), playing: true, time: 19.48, prevFrameTime: 19.48 };
+    for (const v of [19.5, 19.5005]) {
+      const plan = planFrame(state, edit, { currentTime: v, paused: false, playbackRate: 1, duration: 60 }, 1000);
+      expect(plan.state.preview).toEqual({ id: "s", local: 0 });
+      expect(plan.draw).toEqual({ kind: "nothing" });
+    }
+  });
+
   it("Play at the end starts again from output 0, with the opening section", () => {
     const r = rig([{ start: 0, end: 4, speed: 1 }], [section("open", 0, 1), section("close", 4, 1)]);
     r.playback.goToEnd();
@@ -405,6 +423,74 @@ describe("the frame-time estimate", () => {
     const plan = planFrame({ ...playing, playing: false }, edit, { ...reading, paused: true }, 9000);
     expect(plan.draw).toMatchObject({ kind: "picture", t: 2 });
     expect(plan.video).toEqual([]);
+  });
+});
+
+describe("what plays beside the video", () => {
+  it("keeps the clip backdrop looping with the edit's time", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    const clip = new FakeMedia(3);
+    r.also(clip);
+    r.inputs.compose = { ...r.inputs.compose!, style: { ...r.inputs.compose!.style, background: "vid:loop.mp4" } };
+    r.inputs.media = { video: (file) => (file === "loop.mp4" ? (clip as unknown as HTMLVideoElement) : null) };
+    r.playback.seekSource(4);
+    r.playback.togglePlay();
+    r.tick();
+    expect(clip.paused).toBe(false);
+    expect(clip.currentTime).toBeCloseTo(1, 1);
+  });
+
+  it("plays a section's video items only while its preview plays", () => {
+    const item = new FakeMedia(5);
+    const s = section("s", 2, 3, { media: [{ file: "item.mp4", kind: "video", caption: "" }] });
+    const r = rig([{ start: 0, end: 10, speed: 1 }], [s]);
+    r.inputs.media = { video: (file) => (file === "item.mp4" ? (item as unknown as HTMLVideoElement) : null) };
+    r.playback.startSectionPreview("s", 1, true);
+    r.tick();
+    expect(item.paused).toBe(false);
+    r.playback.togglePlay();
+    r.tick();
+    expect(item.paused).toBe(true);
+  });
+
+  it("keeps the webcam paused before its take and in step inside it", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    const cam = new FakeMedia(4);
+    r.also(cam);
+    r.inputs.webcamElement = cam as unknown as HTMLVideoElement;
+    r.inputs.webcamTake = { url: "", startVideoSec: 1, duration: 4 };
+    r.playback.togglePlay();
+    r.run(0.5);
+    expect(cam.paused).toBe(true);
+    r.run(1);
+    expect(cam.paused).toBe(false);
+    expect(cam.currentTime).toBeCloseTo(r.video.currentTime - 1, 1);
+  });
+});
+
+describe("edit modes", () => {
+  const drawn = (mode: PreviewInputs["mode"]) => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    const recording = recordingContext(320, 180);
+    r.inputs.canvas = { width: 320, height: 180, getContext: () => recording.ctx } as unknown as HTMLCanvasElement;
+    r.inputs.mode = mode;
+    r.inputs.contentOrigin = { x: 100, y: 50 };
+    r.inputs.contentSize = { w: 1600, h: 900 };
+    r.inputs.sourceOffset = { x: 140, y: 70 };
+    r.inputs.pictureSize = { w: 800, h: 450 };
+    r.playback.togglePlay();
+    r.tick();
+    return { r, images: recording.calls.filter((c) => c.name === "drawImage").map((c) => c.args.slice(1)) };
+  };
+
+  it.each([
+    ["crop mode shows the content area", { kind: "crop" } as const, [100, 50, 1600, 900, 0, 0, 320, 180]],
+    ["an area edit shows the bare picture", { kind: "area" } as const, [140, 70, 800, 450, 0, 0, 320, 180]],
+  ])("%s over the whole canvas, and playback does not run", (_, mode, args) => {
+    const { r, images } = drawn(mode);
+    expect(images).toEqual([args]);
+    expect(r.drawn).toEqual([]);
+    expect(r.sink.time).toBe(0);
   });
 });
 
