@@ -54,6 +54,7 @@ function report(engine: string, figures: Figure[] | string): string[] {
     `  preview         ${fps.toFixed(1)} fps (display frames; between them p50 ${ms(percentile(gaps, 0.5))} ms, p95 ${ms(percentile(gaps, 0.95))} ms, max ${ms(Math.max(...gaps))} ms)`,
     `  dropped         ${dropped} of ${slots} output slots at 30 fps never drawn (${(100 * share).toFixed(2)} %)   target: <= ${100 * TARGET_DROPPED} %  ${share <= TARGET_DROPPED ? "ok" : "MISSED"}`,
     ...(runs.length ? [`    missed at (output s): ${where}`] : []),
+    `  frame callback  p50 ${ms(percentile(get<number[]>("loop ms"), 0.5))} ms  p95 ${ms(percentile(get<number[]>("loop ms"), 0.95))} ms  (playback.frame: decisions, media sync and drawing)`,
     `  composeFrame    p50 ${ms(percentile(picture, 0.5))} ms  p95 ${ms(percentile(picture, 0.95))} ms  in ${picture.length} frames (the call, unflushed)`,
     `  drawSection     p50 ${ms(percentile(section, 0.5))} ms  p95 ${ms(percentile(section, 0.95))} ms  in ${section.length} frames`,
   ];

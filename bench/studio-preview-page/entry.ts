@@ -124,6 +124,7 @@ async function run(): Promise<void> {
 
   const drawn: DrawnFrame[] = [];
   const displayFrames: number[] = [];
+  const loopMs: number[] = [];
   const state = { time: 0, playing: false };
   const playback = createPlayback(
     () => inputs,
@@ -146,8 +147,10 @@ async function run(): Promise<void> {
   const finished = new Promise<void>((resolve) => (finish = resolve));
   const stop = startFrameLoop({
     frame() {
-      displayFrames.push(now());
+      const t0 = now();
+      displayFrames.push(t0);
       playback.frame();
+      loopMs.push(now() - t0);
       const last = drawn[drawn.length - 1];
       if ((last && last.outTime >= end) || !state.playing) finish();
     },
@@ -189,6 +192,7 @@ async function run(): Promise<void> {
   );
   const gaps = displayFrames.slice(1).map((t, i) => t - displayFrames[i]);
   figure("display frame ms", gaps);
+  figure("loop ms", loopMs);
   console.log("bench:done");
 }
 
