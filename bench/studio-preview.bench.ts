@@ -52,6 +52,7 @@ function report(engine: string, figures: Figure[] | string): string[] {
   return [
     `${engine} (Chrome ${get<string>("engine")}): ${get<number>("seconds")} s of output in ${(get<number>("elapsed ms") / 1000).toFixed(2)} s`,
     `  preview         ${fps.toFixed(1)} fps (display frames; between them p50 ${ms(percentile(gaps, 0.5))} ms, p95 ${ms(percentile(gaps, 0.95))} ms, max ${ms(Math.max(...gaps))} ms)`,
+    `  floor           ${get<number>("floor fps").toFixed(1)} fps (the playing video drawn bare onto the same canvas, 5 s)`,
     `  dropped         ${dropped} of ${slots} output slots at 30 fps never drawn (${(100 * share).toFixed(2)} %)   target: <= ${100 * TARGET_DROPPED} %  ${share <= TARGET_DROPPED ? "ok" : "MISSED"}`,
     ...(runs.length ? [`    missed at (output s): ${where}`] : []),
     `  frame callback  p50 ${ms(percentile(get<number[]>("loop ms"), 0.5))} ms  p95 ${ms(percentile(get<number[]>("loop ms"), 0.95))} ms  (playback.frame: decisions, media sync and drawing)`,

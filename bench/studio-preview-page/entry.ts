@@ -23,6 +23,7 @@ import {
 
 const [W, H] = [1920, 1080];
 const FPS = 30;
+const FLOOR_SECONDS = 5;
 
 const figure = (name: string, value: unknown) =>
   console.log(`bench:figure ${JSON.stringify({ name, value })}`);
@@ -193,6 +194,31 @@ async function run(): Promise<void> {
   const gaps = displayFrames.slice(1).map((t, i) => t - displayFrames[i]);
   figure("display frame ms", gaps);
   figure("loop ms", loopMs);
+
+  // The floor: the same canvas showing the playing video with one bare drawImage per display frame.
+  const ctx = canvas.getContext("2d", { alpha: false })!;
+  const floorFrames: number[] = [];
+  video.currentTime = 0;
+  await video.play();
+  await new Promise<void>((resolve) => {
+    const tick = () => {
+      floorFrames.push(now());
+      ctx.drawImage(video, 0, 0, W, H);
+      if (
+        floorFrames[floorFrames.length - 1] - floorFrames[0] <
+        FLOOR_SECONDS * 1000
+      )
+        requestAnimationFrame(tick);
+      else resolve();
+    };
+    requestAnimationFrame(tick);
+  });
+  video.pause();
+  figure(
+    "floor fps",
+    (floorFrames.length - 1) /
+      ((floorFrames[floorFrames.length - 1] - floorFrames[0]) / 1000),
+  );
   console.log("bench:done");
 }
 
