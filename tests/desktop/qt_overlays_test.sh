@@ -108,11 +108,10 @@ stop=$(in_launcher "(() => { const r = document.querySelector('.pill-stop').getB
 read -r edge_x mid_y centre_x accent <<<"$stop"
 near "$(pixel $((lx + edge_x)) $((ly + mid_y)))" "$accent" 24 ||
   fail "the Stop button shows $(pixel $((lx + edge_x)) $((ly + mid_y))) on the screen, not $accent"
-# One period of the top edge's dashes: some pixels are the dash, the others its gap, which shows
-# the screen where a compositor draws it.
+# One period of the top edge's dashes, read at one instant (they march): some pixels are the dash,
+# the others its gap, which shows the screen where a compositor draws it.
 dashes=0 gaps=0 seen=""
-for x in $(seq 100 115); do
-  p=$(pixel "$x" 2)
+for p in $("$probe" pixel 100 2 16); do
   seen="$seen $p"
   if near "$p" "$accent" 24; then dashes=$((dashes + 1)); elif [ "$want" = false ] || near "$p" "$colour" 4; then gaps=$((gaps + 1)); fi
 done

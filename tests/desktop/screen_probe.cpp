@@ -19,19 +19,22 @@
 namespace {
 
 int usage(const char* self) {
-  std::fprintf(stderr, "usage: %s pixel X Y | window RRGGBB X Y WIDTH HEIGHT | shape ID\n", self);
+  std::fprintf(stderr, "usage: %s pixel X Y [COUNT] | window RRGGBB X Y WIDTH HEIGHT | shape ID\n", self);
   return 2;
 }
 
-int pixel(::Display* display, int x, int y) {
-  XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+// `count` pixels of a row from one read, so that they show the screen at one instant (an animated
+// edge moves between separate reads).
+int pixel(::Display* display, int x, int y, int count) {
+  if (count < 1) return 2;
+  XImage* image =
+      XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(count), 1, AllPlanes, ZPixmap);
   if (image == nullptr) {
-    std::fprintf(stderr, "cannot read the pixel at %d,%d\n", x, y);
+    std::fprintf(stderr, "cannot read the pixels at %d,%d\n", x, y);
     return 1;
   }
-  unsigned long value = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  for (int i = 0; i < count; ++i) std::printf("%06lx\n", XGetPixel(image, i, 0) & 0xFFFFFF);
   XDestroyImage(image);
-  std::printf("%06lx\n", value);
   return 0;
 }
 
@@ -81,7 +84,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string what = argv[1];
-  if (what == "pixel" && argc == 4) return pixel(display, std::atoi(argv[2]), std::atoi(argv[3]));
+  if (what == "pixel" && (argc == 4 || argc == 5)) {
+    return pixel(display, std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 1);
+  }
   if (what == "shape" && argc == 3) return shape(display, std::strtoul(argv[2], nullptr, 0));
   if (what == "window" && argc == 7) {
     return window(display, std::strtoul(argv[2], nullptr, 16), std::atoi(argv[3]), std::atoi(argv[4]),
