@@ -67,7 +67,13 @@ function Choice({
   onClick: () => void;
 }) {
   return (
-    <button type="button" className={active ? "kp-choice active" : "kp-choice"} aria-pressed={active} onClick={onClick}>
+    <button
+      type="button"
+      className={active ? "kp-choice active" : "kp-choice"}
+      aria-label={label}
+      aria-pressed={active}
+      onClick={onClick}
+    >
       <span className="kp-preview">{children}</span>
       <span className="kp-label">{label}</span>
     </button>
