@@ -3,20 +3,10 @@
 // other views fill in through its slots.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import type { RecordingEntry } from "../../bridge/types";
-import {
-  IconCamera,
-  IconCanvas,
-  IconCursor,
-  IconEffects,
-  IconSections,
-  IconShortcuts,
-  IconSound,
-  IconText,
-  IconZoom,
-} from "../../kit/icons";
 import { newFrameLayout, type FrameLayout } from "../../render/types";
 import { createPlayback, previewAspect, startFrameLoop, studioRenderEnv, useMediaCache, usePreviewSize } from "../preview";
 import type { PlaybackOps } from "../preview/types";
+import { Inspector, inspectorTabs } from "../inspector";
 import { programEditorDeps, type EditorDeps } from "./deps";
 import type { Derived } from "./derive";
 import { previewModeOf, previewReader } from "./inputs";
@@ -68,19 +58,6 @@ export interface StudioEditorProps {
   deps?: EditorDeps;
   slots?: EditorSlots;
 }
-
-// The rail until the inspector hands its own tabs.
-const defaultTabs: readonly InspectorTab[] = [
-  { key: "video", label: "Canvas & background", icon: <IconCanvas /> },
-  { key: "cursor", label: "Cursor", icon: <IconCursor /> },
-  { key: "zoom", label: "Zoom", icon: <IconZoom /> },
-  { key: "camera", label: "Camera", icon: <IconCamera /> },
-  { key: "effects", label: "Effects", icon: <IconEffects /> },
-  { key: "text", label: "Text", icon: <IconText /> },
-  { key: "inserts", label: "Sections", icon: <IconSections /> },
-  { key: "audio", label: "Sound", icon: <IconSound /> },
-  { key: "keys", label: "Shortcuts", icon: <IconShortcuts /> },
-];
 
 /** A new recording is a new editor: the old one saves to its own file and lets go of its media. */
 export function StudioEditor(props: StudioEditorProps) {
@@ -150,7 +127,7 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
     layout,
     handleScale: scale,
   };
-  const tabs = slots.tabs ?? defaultTabs;
+  const tabs = slots.tabs ?? inspectorTabs;
   const tab = tabs.find((t) => t.key === state.tab) ?? tabs[0];
 
   const [menu, setMenu] = useState<ClipMenuAt | null>(null);
@@ -193,7 +170,7 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
         </nav>
         <aside className="inspector">
           <div className="insp-title">{tab?.label}</div>
-          {slots.inspector?.(slotProps)}
+          {slots.inspector ? slots.inspector(slotProps) : <Inspector {...slotProps} />}
         </aside>
       </div>
       <div className="timeline-area">
