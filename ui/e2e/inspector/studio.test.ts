@@ -32,4 +32,5 @@ test("a background, a frame look and a zoom chosen in the inspector are saved", 
   await inspector.getByTitle("Add zooms").click();
   await expect(inspector.getByRole("button", { name: "Remove zoom" })).toBeVisible();
   await expect.poll(async () => (await stored(dir, meta.id))?.zooms.map((z) => [z.start, z.follow])).toEqual([[0, true]]);
+  await page.screenshot({ path: "test-results/inspector/studio-zoom.png" });
 });
