@@ -49,6 +49,18 @@ describe("the camera tab", () => {
     expect(ed.state().webcamSegs.map((s) => [s.start, s.end])).toEqual([[0, 8]]);
     expect(ed.state().selected).toBeNull();
   });
+
+  it("a look lands on the block under the playhead; the switch turns the project's camera on or off", async () => {
+    ed = await openFakeEditor({ webcam: { startVideoSec: 0, duration: 8 } });
+    ed.set((s) => ({ ...s, tab: "camera" }));
+    const projectLook = ed.state().style.webcam;
+    fireEvent.click(document.querySelectorAll(".camera-panel .look-tiles button")[3] as HTMLElement);
+    expect(ed.state().webcamSegs[0].style).not.toEqual(projectLook);
+    expect(ed.state().style.webcam).toBe(projectLook);
+    const row = screen.getByText("Show camera", { selector: ".row-label" }).closest(".insp-row")!;
+    fireEvent.click(row.querySelector("button")!);
+    expect(ed.state().style.webcam.enabled).toBe(!projectLook.enabled);
+  });
 });
 
 describe("the text tab", () => {
@@ -62,6 +74,9 @@ describe("the text tab", () => {
     fireEvent.click(screen.getByRole("button", { name: "00:05.0 · t2" }));
     fireEvent.click(screen.getByRole("button", { name: "00:01.0 · t1" }));
     expect(ed.calls).toEqual(["select t2", "select t1", "seek 1.475"]);
+    fireEvent.click(screen.getByRole("button", { name: "Remove" }));
+    expect(ed.state().texts.map((t) => t.id)).toEqual(["t2"]);
+    expect(ed.state().selected).toBeNull();
   });
 
   it("a new text starts at the playhead and is shown", async () => {
