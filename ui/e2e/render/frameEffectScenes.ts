@@ -9,7 +9,8 @@ import type { StickerMedia } from "../../src/model/stickerMedia";
 import type { RenderEnv } from "../../src/render/env";
 import { cameraShakeAt, drawGlitch, drawSplitEffect, splitEffectAt } from "../../src/render/effects/camera";
 import { drawFrameEffect } from "../../src/render/effects/frame";
-import { gradeLooks } from "../../src/render/effects/looks";
+import { fewerPasses } from "../../src/render/effects/colourMatrix";
+import { fillRadialDisc, gradeLooks } from "../../src/render/effects/looks";
 import { roundRectPath } from "../../src/render/text/path";
 import {
   drawFixtureCard,
@@ -222,6 +223,74 @@ export function gradeUnderShake(ctx: CanvasRenderingContext2D, atIdentity: boole
   if (atIdentity) ctx.setTransform(1, 0, 0, 1, 0, 0);
   drawFrameEffect(ctx, [grade], W, H, 1.5, env);
   ctx.restore();
+}
+
+const largestDifference = (a: Uint8ClampedArray, b: Uint8ClampedArray) => {
+  let most = 0;
+  for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
+  return most;
+};
+
+/**
+ * Each grade look's filter over the fixture card as its chain of functions and as the fewer
+ * passes the grade draws: whether the grade took fewer, and the largest channel difference.
+ */
+export function gradeFilterProbe(): { key: string; fewer: boolean; difference: number }[] {
+  const [W, H] = [640, 360];
+  const card = document.createElement("canvas");
+  [card.width, card.height] = [W, H];
+  drawFixtureCard(card.getContext("2d")!, effectFixture(W, H), fixtureSource());
+  const through = (filter: string | null) => {
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [W, H];
+    const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+    ctx.filter = filter ?? "none";
+    ctx.drawImage(card, 0, 0);
+    return ctx.getImageData(0, 0, W, H).data;
+  };
+  const frame = document.createElement("canvas").getContext("2d")!;
+  return gradeLooks.map((look) => {
+    const fewer = fewerPasses(frame, env, look.filter);
+    return { key: look.key, fewer: fewer !== null, difference: largestDifference(through(look.filter), through(fewer)) };
+  });
+}
+
+/**
+ * A four-stop radial fill over the fixture card, drawn in two-stop stretches (on whole pixels) and
+ * as one gradient (under a half-pixel shift, where it falls back to that), against the one
+ * gradient: the largest channel difference of each.
+ */
+export function radialDiscProbe(): { stretches: number; shifted: number } {
+  const [W, H] = [640, 360];
+  const stops: [number, string][] = [
+    [0, "rgba(255,154,60,0.85)"],
+    [0.35, "rgba(255,154,60,0.5)"],
+    [0.7, "rgba(255,154,60,0.16)"],
+    [1, "rgba(255,154,60,0)"],
+  ];
+  const f = effectFixture(W, H);
+  const draw = (how: "stretches" | "shifted" | "one") => {
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [W, H];
+    const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+    drawFixtureCard(ctx, f, fixtureSource());
+    ctx.globalCompositeOperation = "screen";
+    const [x, y, r] = [W * 0.9, -20.3, 410.7];
+    if (how === "one") {
+      const g = ctx.createRadialGradient(x, y, 0, x, y, r);
+      for (const [at, c] of stops) g.addColorStop(at, c);
+      ctx.fillStyle = g;
+      ctx.beginPath();
+      ctx.arc(x, y, r, 0, 2 * Math.PI);
+      ctx.fill();
+    } else if (how === "shifted") {
+      ctx.translate(0.5, 0);
+      fillRadialDisc(ctx, x - 0.5, y, r, stops);
+    } else fillRadialDisc(ctx, x, y, r, stops);
+    return ctx.getImageData(0, 0, W, H).data;
+  };
+  const one = draw("one");
+  return { stretches: largestDifference(draw("stretches"), one), shifted: largestDifference(draw("shifted"), one) };
 }
 
 // For the benchmark, which drives the same fixture frame by frame.

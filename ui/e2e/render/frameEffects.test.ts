@@ -151,6 +151,29 @@ test("a grade under a shake's transform equals the grade at the identity", async
   expect(got.top).toBeLessThan(0x3a);
 });
 
+test("a grade runs its colour functions as fewer matrix passes where the picture stays the same", async ({ page }) => {
+  await open(page);
+  const looks = await page.evaluate(() => window.frameEffectScenes.gradeFilterProbe());
+  // Every look folds into fewer passes (noir's brightness after its clamping contrast stays apart).
+  expect(looks.map((l) => [l.key, l.fewer])).toEqual([
+    ["warm", true],
+    ["cool", true],
+    ["mono", true],
+    ["faded", true],
+    ["vivid", true],
+    ["noir", true],
+  ]);
+  // The chain rounds to whole levels after each pass, the matrix once: two levels apart at most.
+  for (const l of looks) expect(l.difference, l.key).toBeLessThanOrEqual(2);
+});
+
+test("a many-stop radial fill drawn in two-stop stretches matches the one gradient", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => window.frameEffectScenes.radialDiscProbe());
+  expect(got.stretches).toBeLessThanOrEqual(1);
+  expect(got.shifted).toBeLessThanOrEqual(1);
+});
+
 test("a GIF sticker restarts at the effect's start, whatever the GIF's own length", async ({ page }) => {
   await open(page);
   const colours = await page.evaluate(() => {

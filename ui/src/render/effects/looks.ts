@@ -6,7 +6,9 @@ import { clamp01 } from "../../base/math";
 import type { Effect } from "../../model/elements/effect";
 import type { Ctx2D } from "../types";
 import type { FrameCall } from "./drawer";
+import { fewerPasses } from "./colourMatrix";
 import { copyFrame } from "./frameCopy";
+import { onWholePixels } from "./picture";
 import { signedHash } from "./noise";
 
 /** Below this a look is invisible and is not drawn. */
@@ -93,6 +95,66 @@ function fillDisc(ctx: Ctx2D, x: number, y: number, r: number): void {
   ctx.fill();
 }
 
+/** The columns [i0, i1) of row j whose pixel centres lie within r of (x, y), or null. */
+function rowWithin(x: number, y: number, r: number, j: number): [number, number] | null {
+  const dy = j + 0.5 - y;
+  const h2 = r * r - dy * dy;
+  if (!(h2 > 0)) return null;
+  const h = Math.sqrt(h2);
+  const [i0, i1] = [Math.ceil(x - h - 0.5), Math.floor(x + h - 0.5) + 1];
+  return i1 > i0 ? [i0, i1] : null;
+}
+
+/**
+ * Fills the disc of radius r about (x, y) with a radial gradient through `stops` (offsets from 0
+ * to 1, the last at 1). A gradient of more than two stops costs twice as much a pixel as one of
+ * two, so on whole pixels each stretch between two stops is filled by a two-stop gradient of its
+ * own over the pixels whose centres it covers: rows of whole pixels meet without a seam, and each
+ * pixel takes the colour the one gradient would give it.
+ */
+export function fillRadialDisc(ctx: Ctx2D, x: number, y: number, r: number, stops: readonly [number, string][]): void {
+  const { f } = ctx.getTransform();
+  const [j0, j1] = [Math.max(-f, Math.floor(y - r)), Math.min(ctx.canvas.height - f, Math.ceil(y + r))];
+  if (stops.length <= 2 || !onWholePixels(ctx) || !(r >= 8) || j1 - j0 > 4096) {
+    const g = ctx.createRadialGradient(x, y, 0, x, y, r);
+    for (const [at, colour] of stops) g.addColorStop(at, colour);
+    ctx.fillStyle = g;
+    fillDisc(ctx, x, y, r);
+    return;
+  }
+  let inner: [number, number][] = [];
+  for (let k = 1; k < stops.length; k++) {
+    const [r0, r1] = [stops[k - 1][0] * r, stops[k][0] * r];
+    const last = k === stops.length - 1;
+    const g = ctx.createRadialGradient(x, y, r0, x, y, r1);
+    g.addColorStop(0, stops[k - 1][1]);
+    g.addColorStop(1, stops[k][1]);
+    ctx.fillStyle = g;
+    ctx.beginPath();
+    const outer: [number, number][] = [];
+    if (last) {
+      // The outermost stretch is the disc less the rows already filled, its rim antialiased.
+      ctx.arc(x, y, r, 0, 2 * Math.PI);
+      for (const [j, i0, i1] of inner.map(([a, b], n) => [j0 + n, a, b])) if (i1 > i0) ctx.rect(i0, j, i1 - i0, 1);
+      ctx.fill("evenodd");
+      break;
+    }
+    for (let j = j0; j < j1; j++) {
+      const out = rowWithin(x, y, r1, j) ?? [0, 0];
+      const [a, b] = inner[j - j0] ?? [0, 0];
+      outer.push(out);
+      if (b <= a) {
+        if (out[1] > out[0]) ctx.rect(out[0], j, out[1] - out[0], 1);
+        continue;
+      }
+      if (a > out[0]) ctx.rect(out[0], j, a - out[0], 1);
+      if (out[1] > b) ctx.rect(b, j, out[1] - b, 1);
+    }
+    ctx.fill();
+    inner = outer;
+  }
+}
+
 export function drawLightLeak(ctx: Ctx2D, e: Effect, { W, H, t, timing }: FrameCall): void {
   const c2 = easeOutCubic(timing.weight) * clamp01(e.strength);
   if (!(c2 >= MIN_AMOUNT)) return;
@@ -107,14 +169,14 @@ export function drawLightLeak(ctx: Ctx2D, e: Effect, { W, H, t, timing }: FrameC
   if (!(R > 0)) return;
   ctx.save();
   ctx.globalCompositeOperation = "screen";
-  const light = ctx.createRadialGradient(x, y, 0, x, y, R);
-  light.addColorStop(0, stopColour(e.color, 0.85 * c2, "#ff9a3c"));
-  light.addColorStop(0.35, stopColour(e.color, 0.5 * c2, "#ff9a3c"));
-  light.addColorStop(0.7, stopColour(e.color, 0.16 * c2, "#ff9a3c"));
-  light.addColorStop(1, stopColour(e.color, 0, "#ff9a3c"));
-  ctx.fillStyle = light;
+  const leak = (alpha: number) => stopColour(e.color, alpha * c2, "#ff9a3c");
   // Beyond its radius the gradient is transparent, which "screen" leaves as it is.
-  fillDisc(ctx, x, y, R);
+  fillRadialDisc(ctx, x, y, R, [
+    [0, leak(0.85)],
+    [0.35, leak(0.5)],
+    [0.7, leak(0.16)],
+    [1, leak(0)],
+  ]);
   const [hx, hy] = [x + (right ? -0.5 : 0.5) * R, y + (bottom ? -0.35 : 0.35) * R];
   const core = ctx.createRadialGradient(hx, hy, 0, hx, hy, 0.6 * R);
   core.addColorStop(0, `rgba(255,255,255,${(0.28 * c2).toFixed(4)})`);
@@ -168,8 +230,11 @@ export function drawGrade(ctx: Ctx2D, e: Effect, { env, timing }: FrameCall): vo
   const c2 = easeOutCubic(timing.weight) * clamp01(e.strength);
   if (!(c2 >= MIN_AMOUNT)) return;
   const look = gradeLookOf(e.variant);
-  // Filtered on the way to the copy: the same picture as drawing the copy back under the filter.
-  const copy = copyFrame(ctx, env, look.filter);
+  // The look's colour functions as fewer one-matrix passes where this canvas draws them alike:
+  // an unfiltered copy then goes back under them. Otherwise the copy is filtered on its way (cheaper
+  // than filtering a draw that blends onto the frame).
+  const matrix = fewerPasses(ctx, env, look.filter);
+  const copy = copyFrame(ctx, env, matrix ? "none" : look.filter);
   if (!copy) return;
   const { width, height } = ctx.canvas;
   ctx.save();
@@ -178,7 +243,9 @@ export function drawGrade(ctx: Ctx2D, e: Effect, { env, timing }: FrameCall): vo
   ctx.setTransform(1, 0, 0, 1, 0, 0);
   const alpha = ctx.globalAlpha;
   ctx.globalAlpha = alpha * c2;
+  if (matrix) ctx.filter = matrix;
   ctx.drawImage(copy.canvas, 0, 0, width, height, 0, 0, width, height);
+  ctx.filter = "none";
   if (look.tint) {
     ctx.globalAlpha = alpha * c2 * look.tint.opacity;
     ctx.globalCompositeOperation = look.tint.blend;
