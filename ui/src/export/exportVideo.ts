@@ -1,0 +1,472 @@
+// The edit to an MP4 file inside the web view: the sound mixed, re-timed and encoded first, then
+// every output frame drawn by the preview's drawers, encoded as H.264 and muxed. A short file is
+// built whole in memory (fast start) and then written; one whose estimate passes the memory
+// limit is muxed as fragmented MP4 and streamed to the sink while it is made.
+import { ArrayBufferTarget, Muxer, StreamTarget } from "mp4-muxer";
+import { webAudioBuffer } from "../media/audio";
+import { seekVideo, type FrameSource, type SeekableVideo, type SeekOptions } from "../media/frames";
+import type { EditEntry } from "../model/editList";
+import type { Section } from "../model/elements/section";
+import type { RenderEnv } from "../render/env";
+import { framePlan } from "../render/plan";
+import type { ComposeInput, FrameInput, MediaFrame, PictureSource, PointerTrack, WebcamFrame } from "../render/types";
+import {
+  AUDIO_BITS_PER_SEC,
+  AUDIO_CHANNELS,
+  AUDIO_RATE,
+  mixAudioLayers,
+  pickAudioCodec,
+  remapAudioToEdit,
+  type AudioCodecChoice,
+  type ExportAudioLayer,
+} from "./audio";
+import { chooseEncoder, encoderCandidates } from "./candidates";
+import { entryFrames, entrySpeed, exportEntries, isIdentityEdit } from "./edit";
+import { PieceStream, slices } from "./pieces";
+import { pageExportPlatform, type AudioEncoderLike, type ExportPlatform, type VideoEncoderLike } from "./platform";
+import { exportBitrate, isExportQuality, type ExportQuality } from "./quality";
+import type { SharpenPass } from "./sharpen";
+import { formatRemaining, timingSummary, type PhaseSeconds } from "./timing";
+
+/** The flag the dialog's Cancel sets; `signal` also stops waits at once. */
+export interface CancelToken {
+  cancelled: boolean;
+  readonly signal?: AbortSignal;
+}
+
+/** A cancel token whose flag, once set, aborts its signal. */
+export function newCancelToken(): CancelToken {
+  const controller = new AbortController();
+  return {
+    get cancelled() {
+      return controller.signal.aborted;
+    },
+    set cancelled(on: boolean) {
+      if (on) controller.abort();
+    },
+    signal: controller.signal,
+  };
+}
+
+/** Positions the imported media a frame shows; `get` answers their frames, like the studio's media cache. */
+export interface InsertMediaPreparer {
+  get(file: string): MediaFrame | undefined;
+  prepare(section: Section, local: number): Promise<void>;
+  prepareFrame?(sourceTime: number): Promise<void>;
+}
+
+export interface ExportOptions {
+  width: number;
+  height: number;
+  fps: number;
+  path: string;
+  onProgress?: (fraction: number, text: string) => void;
+  cancelToken?: CancelToken;
+  /** 0 to 1. */
+  sharpen?: number;
+  quality?: ExportQuality;
+  entries?: readonly EditEntry[];
+  /** The picture's place in the video's pixels. */
+  sourceRect?: { x: number; y: number; w: number; h: number };
+  /** The recording's asset URL, for decoding in order. */
+  sourceUrl?: string;
+  /** Above this estimated file size the MP4 is fragmented and streamed while it is made. */
+  memoryLimitBytes?: number;
+}
+
+export interface ExportWebcam {
+  el: ExportMediaElement;
+  startVideoSec: number;
+}
+
+export interface ExportExtras {
+  audio?: readonly ExportAudioLayer[];
+  webcam?: ExportWebcam | null;
+  insertMedia?: InsertMediaPreparer | null;
+}
+
+/** The studio's video element as the export uses it. */
+export interface ExportMediaElement extends SeekableVideo {
+  readonly paused: boolean;
+  pause(): void;
+  play(): Promise<void>;
+}
+
+export interface ExportResult {
+  frames: number;
+  seconds: number;
+  source: "decode" | "seek";
+  hardwareEncoder: boolean;
+  encoderNote: string;
+  sharpened: boolean;
+  bytes: number;
+  bitrate: number;
+  profile: PhaseSeconds;
+  /** Whether the file went out as fragmented MP4 while it was made. */
+  streamed: boolean;
+}
+
+export const DEFAULT_MEMORY_LIMIT_BYTES = 1024 ** 3;
+// A seek of the webcam or an imported clip that has not landed by then is given up (the frame
+// shows what the element shows).
+const MEDIA_SEEK_TIMEOUT_MS = 5000;
+const PROGRESS_EVERY_MS = 120;
+const QUEUE_POLL_MS = 8;
+
+const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+/**
+ * Waits while the encoder holds more than `limit` frames: on its "dequeue" event where it is an
+ * event target, else (older engines have no such event) every 8 ms.
+ */
+export async function waitForEncoderQueue(
+  encoder: VideoEncoderLike,
+  limit: number,
+  sleep: (ms: number) => Promise<void>,
+): Promise<void> {
+  while (encoder.encodeQueueSize > limit && encoder.state === "configured") {
+    if (typeof encoder.addEventListener !== "function") {
+      await sleep(QUEUE_POLL_MS);
+      continue;
+    }
+    let onDequeue: () => void = () => {};
+    const dequeued = new Promise<void>((resolve) => (onDequeue = resolve));
+    encoder.addEventListener("dequeue", onDequeue);
+    await Promise.race([dequeued, sleep(QUEUE_POLL_MS)]);
+    encoder.removeEventListener?.("dequeue", onDequeue);
+  }
+}
+
+/** Seeks an element for a frame; a failure or a stall leaves it where it is. */
+export async function seekQuietly(el: SeekableVideo, t: number, options: SeekOptions): Promise<void> {
+  await seekVideo(el, t, options).catch(() => {});
+}
+
+interface Muxing {
+  muxer: Muxer<ArrayBufferTarget | StreamTarget>;
+  target: ArrayBufferTarget | null;
+  stream: PieceStream | null;
+}
+
+function makeMuxer(width: number, height: number, audio: AudioCodecChoice | null, streamed: boolean): Muxing {
+  const stream = streamed ? new PieceStream() : null;
+  const target = stream ? null : new ArrayBufferTarget();
+  const muxer = new Muxer<ArrayBufferTarget | StreamTarget>({
+    target: stream ? new StreamTarget({ onData: (data, position) => stream.write(data, position) }) : target!,
+    video: { codec: "avc", width, height },
+    audio: audio ? { codec: audio.mux, sampleRate: AUDIO_RATE, numberOfChannels: AUDIO_CHANNELS } : undefined,
+    fastStart: stream ? "fragmented" : "in-memory",
+    firstTimestampBehavior: "offset",
+  });
+  return { muxer, target, stream };
+}
+
+function chunkBytes(chunk: EncodedVideoChunk | EncodedAudioChunk): Uint8Array {
+  const data = new Uint8Array(chunk.byteLength);
+  chunk.copyTo(data);
+  return data;
+}
+
+async function encodeAudio(P: ExportPlatform, mix: AudioBuffer, codec: AudioCodecChoice, muxer: Muxing["muxer"]): Promise<void> {
+  let failure: unknown = null;
+  const encoder: AudioEncoderLike = new P.AudioEncoder!({
+    output: (chunk, meta) => muxer.addAudioChunkRaw(chunkBytes(chunk), chunk.type, chunk.timestamp, chunk.duration ?? 0, meta),
+    error: (error) => (failure ??= error),
+  });
+  try {
+    encoder.configure({
+      codec: codec.codec,
+      sampleRate: AUDIO_RATE,
+      numberOfChannels: AUDIO_CHANNELS,
+      bitrate: AUDIO_BITS_PER_SEC,
+    });
+    const left = mix.getChannelData(0);
+    const right = mix.numberOfChannels > 1 ? mix.getChannelData(1) : left;
+    const BLOCK = 4800;
+    for (let offset = 0; offset < mix.length && failure === null; offset += BLOCK) {
+      const n = Math.min(BLOCK, mix.length - offset);
+      const planar = new Float32Array(2 * n);
+      planar.set(left.subarray(offset, offset + n), 0);
+      planar.set(right.subarray(offset, offset + n), n);
+      const data = new P.AudioData({
+        format: "f32-planar",
+        sampleRate: AUDIO_RATE,
+        numberOfFrames: n,
+        numberOfChannels: AUDIO_CHANNELS,
+        timestamp: Math.round((offset / AUDIO_RATE) * 1_000_000),
+        data: planar,
+      });
+      encoder.encode(data);
+      data.close();
+    }
+    if (failure === null) await encoder.flush();
+  } finally {
+    if (encoder.state !== "closed") encoder.close();
+  }
+  if (failure !== null) throw failure;
+}
+
+function pictureOf(project: ComposeInput, sourceRect: ExportOptions["sourceRect"]): Omit<PictureSource, "source"> {
+  if (sourceRect) return { width: sourceRect.w, height: sourceRect.h, srcX: sourceRect.x, srcY: sourceRect.y };
+  const crop = (project.meta as { crop?: { x: number; y: number; width: number; height: number } | null }).crop;
+  return {
+    width: crop?.width ?? project.meta.width,
+    height: crop?.height ?? project.meta.height,
+    srcX: crop?.x ?? 0,
+    srcY: crop?.y ?? 0,
+  };
+}
+
+const noMedia: InsertMediaPreparer = { get: () => undefined, prepare: async () => {} };
+
+export async function exportVideo(
+  video: ExportMediaElement,
+  project: ComposeInput,
+  track: PointerTrack,
+  options: ExportOptions,
+  extras: ExportExtras = {},
+  P: ExportPlatform = pageExportPlatform(),
+): Promise<ExportResult> {
+  const started = P.now();
+  const { width, height, fps, path } = options;
+  const report = options.onProgress ?? (() => {});
+  const token = options.cancelToken ?? { cancelled: false };
+  const sharpen = Math.min(1, Math.max(0, options.sharpen || 0));
+  const quality: ExportQuality = isExportQuality(options.quality) ? options.quality : "high";
+  const media = extras.insertMedia ?? noMedia;
+  if (!P.VideoEncoder) throw new Error("WebCodecs is not available in this WebView2 runtime.");
+  const Encoder = P.VideoEncoder;
+
+  const { trimStart, trimEnd } = project;
+  const entries = exportEntries(options.entries, trimStart, trimEnd);
+  const counts = entries.map((e) => entryFrames(e, fps));
+  const total = Math.max(
+    1,
+    counts.reduce((a, b) => a + b, 0),
+  );
+  if (counts.every((n) => n === 0)) throw new Error("The edit is shorter than one frame: there is nothing to export.");
+
+  report(0.01, "Mixing audio");
+  let mix = await mixAudioLayers(extras.audio ?? [], trimStart, trimEnd - trimStart, P.OfflineAudioContext);
+  if (mix && !isIdentityEdit(entries, trimStart, trimEnd)) {
+    mix = remapAudioToEdit(mix, entries, trimStart, fps, webAudioBuffer);
+  }
+  const audioCodec = mix ? await pickAudioCodec(P.AudioEncoder) : null;
+
+  const bitrate = exportBitrate(quality, width, height, fps);
+  const candidate = await chooseEncoder(encoderCandidates({ width, height, bitrate, fps }), (c) => Encoder.isConfigSupported(c));
+  const seconds = total / fps;
+  const estimateBytes = ((bitrate + (mix && audioCodec ? AUDIO_BITS_PER_SEC : 0)) * seconds) / 8;
+  const streamed = estimateBytes > (options.memoryLimitBytes ?? DEFAULT_MEMORY_LIMIT_BYTES);
+  const mux = makeMuxer(width, height, mix && audioCodec ? audioCodec : null, streamed);
+
+  // The streamed file is opened now and takes pieces as the muxer makes them; it is closed on
+  // every path (exportPieces ends it after a failure too).
+  let sending: Promise<void> | null = null;
+  if (mux.stream) {
+    const stream = mux.stream;
+    sending = P.exportPieces(P.sink, path, stream.pieces());
+    sending.catch((error: unknown) => stream.fail(error));
+  }
+  const failStream = async (error: unknown): Promise<never> => {
+    if (mux.stream && sending) {
+      mux.stream.fail(error);
+      await sending.catch(() => {});
+      P.warn(`[export] stopped after part of the file was written; the part stays at ${path}`);
+    }
+    throw error;
+  };
+
+  let source: FrameSource | null = null;
+  let encoder: VideoEncoderLike | null = null;
+  let pass: SharpenPass | null = null;
+  let encoderError: unknown = null;
+  const webcamEl = extras.webcam?.el ?? null;
+  const wasPaused = video.paused;
+  try {
+    if (mix && audioCodec) {
+      report(0.03, "Encoding audio");
+      await encodeAudio(P, mix, audioCodec, mux.muxer);
+    }
+
+    const surface = P.canvas(width, height);
+    if (!surface) throw new Error("Could not create 2D context for export");
+    const { canvas, ctx } = surface;
+    video.pause();
+    webcamEl?.pause();
+
+    const picture = pictureOf(project, options.sourceRect);
+    const frameUs = 1_000_000 / fps;
+    const seekOptions: SeekOptions = { signal: token.signal };
+    const mediaSeek: SeekOptions = { signal: token.signal, timeoutMs: MEDIA_SEEK_TIMEOUT_MS };
+
+    report(0.04, "Opening the recording");
+    source = await P.pickFrameSource(video, options.sourceUrl, seekOptions);
+    let sourceKind = source.kind;
+    if (sharpen > 0) pass = P.createSharpenPass(width, height);
+    const sharpened = pass !== null;
+    const queueLimit = candidate.hardware ? 12 : 8;
+
+    let returned = 0;
+    encoder = new Encoder({
+      output: (chunk, meta) => {
+        returned++;
+        try {
+          mux.muxer.addVideoChunkRaw(chunkBytes(chunk), chunk.type, chunk.timestamp, chunk.duration ?? frameUs, meta);
+        } catch (error) {
+          encoderError ??= error;
+        }
+      },
+      error: (error) => (encoderError ??= error),
+    });
+    encoder.configure(candidate.config);
+
+    const env: RenderEnv = { ...P.env, media: (file) => media.get(file) };
+    const background = { key: project.style.background, blur: project.style.bgBlur || 0, dim: project.style.bgDim || 0 };
+    const webcam = extras.webcam && project.style.webcam.enabled ? extras.webcam : null;
+    const profile: PhaseSeconds = { decode: 0, compose: 0, capture: 0, encoder: 0 };
+    let blurWarned = false;
+    let index = 0;
+    let lastReport = -Infinity;
+    const loopStart = P.now();
+
+    const frameAt = async (t: number): Promise<CanvasImageSource> => {
+      try {
+        return await source!.at(t);
+      } catch (error) {
+        if (source!.kind !== "decode" || token.cancelled) throw error;
+        P.warn("[export] sequential decode failed, seeking instead:", message(error));
+        source!.close();
+        source = P.seekSource(video, seekOptions);
+        sourceKind = source.kind;
+        return source.at(t);
+      }
+    };
+
+    for (let e = 0; e < entries.length; e++) {
+      const entry = entries[e];
+      for (let k = 0; k < counts[e] && index < total; k++) {
+        if (token.cancelled) throw new Error("cancelled");
+        if (encoderError !== null) throw encoderError;
+        let t0 = P.now();
+        if (entry.kind === "insert") {
+          const local = k / fps;
+          await media.prepare(entry.insert, local);
+          profile.decode += (P.now() - t0) / 1000;
+          t0 = P.now();
+          P.drawers.drawSection(ctx, width, height, entry.insert, local, background, env, index / fps);
+        } else {
+          const t = entry.start + (k / fps) * entrySpeed(entry);
+          const frame = await frameAt(t);
+          let webcamFrame: WebcamFrame | undefined;
+          if (webcam) {
+            const el = webcam.el;
+            const local = t - webcam.startVideoSec;
+            if (Number.isFinite(el.duration) && local >= 0 && local < el.duration) {
+              if (Math.abs(el.currentTime - local) > 0.5 / fps) await seekQuietly(el, local, mediaSeek);
+              webcamFrame = {
+                source: el as unknown as CanvasImageSource,
+                width: el.videoWidth || 1280,
+                height: el.videoHeight || 720,
+              };
+            }
+          }
+          for (const s of project.inserts) {
+            if (s.mode === "overlay" && s.at <= t && t <= s.at + s.duration) await media.prepare(s, t - s.at);
+          }
+          await media.prepareFrame?.(t);
+          const input: FrameInput = {
+            W: width,
+            H: height,
+            picture: { ...picture, source: frame },
+            project,
+            track,
+            t,
+            webcam: webcamFrame,
+          };
+          await P.loadFonts(framePlan(input).fonts);
+          profile.decode += (P.now() - t0) / 1000;
+          t0 = P.now();
+          if (!P.drawers.composeFrame(ctx, input, env) && !blurWarned) {
+            blurWarned = true;
+            P.warn(`[export] a privacy blur could not be drawn at ${t.toFixed(2)} s; its region is covered instead`);
+          }
+        }
+        profile.compose += (P.now() - t0) / 1000;
+
+        t0 = P.now();
+        const shown = pass ? pass.apply(canvas, sharpen) : canvas;
+        const videoFrame = new P.VideoFrame(shown, { timestamp: Math.round(index * frameUs), duration: Math.round(frameUs) });
+        try {
+          encoder.encode(videoFrame, { keyFrame: index % (2 * fps) === 0 });
+        } finally {
+          videoFrame.close();
+        }
+        profile.capture += (P.now() - t0) / 1000;
+
+        t0 = P.now();
+        await waitForEncoderQueue(encoder, queueLimit, P.sleep);
+        if (mux.stream) await mux.stream.room();
+        profile.encoder += (P.now() - t0) / 1000;
+
+        index++;
+        const now = P.now();
+        if (now - lastReport > PROGRESS_EVERY_MS || index === total) {
+          lastReport = now;
+          const rate = index / Math.max(0.001, (now - loopStart) / 1000);
+          report(0.05 + (index / total) * 0.87, `Rendering · ${formatRemaining((total - index) / rate)} left`);
+        }
+      }
+    }
+
+    report(0.94, "Finalizing video");
+    source.close();
+    source = null;
+    const flushStart = P.now();
+    P.log(
+      `[export] ${index} frames rendered in ${((P.now() - started) / 1000).toFixed(1)} s, flushing ${encoder.encodeQueueSize} queued`,
+    );
+    await encoder.flush();
+    encoder.close();
+    pass?.dispose();
+    pass = null;
+    if (encoderError !== null) throw encoderError;
+    if (returned !== index) throw new Error(`video encoder returned ${returned} of ${index} frames`);
+    mux.muxer.finalize();
+    const summary = timingSummary(profile);
+    P.log(`[export] flushed + muxed in ${((P.now() - flushStart) / 1000).toFixed(1)} s`);
+    P.log(`[export] ${sourceKind} source, ${candidate.note} ${candidate.config.codec}, ${width}×${height}@${fps}: ${summary}`);
+
+    report(0.96, "Writing file");
+    let bytes: number;
+    if (mux.stream && sending) {
+      mux.stream.end();
+      await sending;
+      bytes = mux.stream.written;
+    } else {
+      const buffer = mux.target!.buffer;
+      bytes = buffer.byteLength;
+      await P.exportPieces(P.sink, path, slices(buffer));
+    }
+    report(1, "Done");
+    if (!wasPaused) await video.play().catch(() => {});
+    return {
+      frames: index,
+      seconds: (P.now() - started) / 1000,
+      source: sourceKind,
+      hardwareEncoder: candidate.hardware,
+      encoderNote: candidate.note,
+      sharpened,
+      bytes,
+      bitrate,
+      profile,
+      streamed,
+    };
+  } catch (error) {
+    return failStream(error);
+  } finally {
+    source?.close();
+    if (encoder && encoder.state !== "closed") encoder.close();
+    pass?.dispose();
+  }
+}

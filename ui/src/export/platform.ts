@@ -1,0 +1,123 @@
+// What the export reaches outside itself: the web view's codecs, a canvas, the frame sources, the
+// sharpen pass, the drawers, the export sink, a clock and the console. Tests put fakes in its place.
+import { exportPieces, programSink, type ExportSink } from "../bridge/commands";
+import { pageMedia } from "../media/pageMedia";
+import { pickFrameSource, SeekFrameSource, type FrameSource, type SeekableVideo, type SeekOptions } from "../media/frames";
+import { composeFrame } from "../render/compose";
+import { drawSection } from "../render/drawers/sections/drawSection";
+import type { RenderEnv } from "../render/env";
+import type { Ctx2D } from "../render/types";
+import { createSharpenPass, type SharpenPass } from "./sharpen";
+
+/** The parts of the encoders the export drives; the page's classes fit. */
+export interface VideoEncoderLike {
+  readonly encodeQueueSize: number;
+  readonly state: CodecState;
+  configure(config: VideoEncoderConfig): void;
+  encode(frame: VideoFrame, options?: VideoEncoderEncodeOptions): void;
+  flush(): Promise<void>;
+  close(): void;
+  addEventListener?: EventTarget["addEventListener"];
+  removeEventListener?: EventTarget["removeEventListener"];
+}
+
+export interface VideoEncoderClass {
+  new (init: VideoEncoderInit): VideoEncoderLike;
+  isConfigSupported(config: VideoEncoderConfig): Promise<VideoEncoderSupport>;
+}
+
+export interface AudioEncoderLike {
+  configure(config: AudioEncoderConfig): void;
+  encode(data: AudioData): void;
+  flush(): Promise<void>;
+  close(): void;
+  readonly state: CodecState;
+}
+
+export interface AudioEncoderClass {
+  new (init: AudioEncoderInit): AudioEncoderLike;
+  isConfigSupported(config: AudioEncoderConfig): Promise<AudioEncoderSupport>;
+}
+
+export type VideoFrameClass = new (image: CanvasImageSource, init: VideoFrameInit) => VideoFrame;
+export type AudioDataClass = new (init: AudioDataInit) => AudioData;
+
+export interface ExportCanvas {
+  canvas: HTMLCanvasElement | OffscreenCanvas;
+  ctx: Ctx2D;
+}
+
+export interface Drawers {
+  composeFrame: typeof composeFrame;
+  drawSection: typeof drawSection;
+}
+
+export interface ExportPlatform {
+  VideoEncoder?: VideoEncoderClass;
+  AudioEncoder?: AudioEncoderClass;
+  VideoFrame: VideoFrameClass;
+  AudioData: AudioDataClass;
+  OfflineAudioContext?: new (channels: number, length: number, sampleRate: number) => OfflineAudioContext;
+  /** The hidden canvas frames are drawn on (alpha off); null when no 2D context can be had. */
+  canvas(width: number, height: number): ExportCanvas | null;
+  pickFrameSource(video: SeekableVideo, url: string | undefined, options: SeekOptions): Promise<FrameSource>;
+  seekSource(video: SeekableVideo, options: SeekOptions): FrameSource;
+  createSharpenPass(width: number, height: number): SharpenPass | null;
+  drawers: Drawers;
+  /** Everything a frame reads but the imported media, which the preparer answers. */
+  env: Omit<RenderEnv, "media">;
+  /** Waits until the faces of these font texts are loaded. */
+  loadFonts(fonts: readonly string[]): Promise<void>;
+  sink: ExportSink;
+  exportPieces: typeof exportPieces;
+  now(): number;
+  sleep(ms: number): Promise<void>;
+  log(...parts: unknown[]): void;
+  warn(...parts: unknown[]): void;
+}
+
+function pageCanvas(width: number, height: number): ExportCanvas | null {
+  const canvas = Object.assign(document.createElement("canvas"), { width, height });
+  const ctx = canvas.getContext("2d", { alpha: false });
+  return ctx ? { canvas, ctx } : null;
+}
+
+const loadedFonts = new Set<string>();
+
+async function loadPageFonts(fonts: readonly string[]): Promise<void> {
+  const missing = fonts.filter((f) => !loadedFonts.has(f));
+  if (missing.length === 0) return;
+  await Promise.all(missing.map((f) => document.fonts.load(f).catch(() => [])));
+  missing.forEach((f) => loadedFonts.add(f));
+}
+
+export function pageExportPlatform(): ExportPlatform {
+  return {
+    VideoEncoder: typeof VideoEncoder === "function" ? VideoEncoder : undefined,
+    AudioEncoder: typeof AudioEncoder === "function" ? AudioEncoder : undefined,
+    VideoFrame,
+    AudioData,
+    OfflineAudioContext: typeof OfflineAudioContext === "function" ? OfflineAudioContext : undefined,
+    canvas: pageCanvas,
+    pickFrameSource: (video, url, options) => pickFrameSource(video, url, undefined, options),
+    seekSource: (video, options) => new SeekFrameSource(video, 0, options),
+    createSharpenPass,
+    drawers: { composeFrame, drawSection },
+    env: {
+      tokens: {},
+      dpr: 1,
+      image: pageMedia.image,
+      sticker: pageMedia.sticker,
+      canvas: pageMedia.canvas,
+      scratch: pageMedia.scratch,
+      cache: pageMedia.cache,
+    },
+    loadFonts: loadPageFonts,
+    sink: programSink,
+    exportPieces,
+    now: () => performance.now(),
+    sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    log: (...parts) => console.log(...parts),
+    warn: (...parts) => console.warn(...parts),
+  };
+}
