@@ -52,9 +52,10 @@ export async function mixAudioLayers(
   layers: readonly ExportAudioLayer[],
   trimStart: number,
   length: number,
-  Offline: OfflineContextClass = OfflineAudioContext,
+  Offline?: OfflineContextClass,
 ): Promise<AudioBuffer | null> {
   if (layers.length === 0) return null;
+  Offline ??= OfflineAudioContext;
   const frames = Math.max(1, Math.ceil(length * AUDIO_RATE));
   const context = new Offline(AUDIO_CHANNELS, frames, AUDIO_RATE);
   const mixSeconds = frames / AUDIO_RATE;

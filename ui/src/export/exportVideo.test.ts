@@ -1,0 +1,496 @@
+import { describe, expect, it } from "vitest";
+import { exportPieces, type ExportSink } from "../bridge/commands";
+import type { FrameSource, SeekableVideo, SeekOptions } from "../media/frames";
+import type { EditEntry } from "../model/editList";
+import { sectionDefaults, type Section } from "../model/elements/section";
+import type { ComposeInput, FrameInput, PointerTrack } from "../render/types";
+import { referenceComposeInput } from "../testing/reference";
+import { exportVideo, newCancelToken, waitForEncoderQueue, type ExportMediaElement, type ExportOptions } from "./exportVideo";
+import type { ExportPlatform, VideoEncoderLike } from "./platform";
+
+// The world the frame loop meets, faked with the behaviour the loop relies on: an encoder with a
+// queue that drains as time passes, chunks the muxer can take, frame sources that answer or fail,
+// a sink that records what reaches the file, and a clock the test drives.
+
+interface World {
+  P: ExportPlatform;
+  /** Everything that happened, in order. */
+  events: string[];
+  /** Times the frame sources were asked, by kind. */
+  asked: { decode: number[]; seek: number[] };
+  composed: number[];
+  sections: { local: number; time: number }[];
+  frames: { timestamp: number; duration: number; key: boolean; closed: () => boolean }[];
+  written: Uint8Array[];
+  sinkCalls: string[];
+  progress: { fraction: number; text: string; at: number }[];
+  warnings: string[];
+  encoders: { closed: boolean }[];
+  sources: { kind: string; closed: boolean }[];
+  passes: { disposed: boolean }[];
+  clock: { now: number };
+}
+
+interface WorldOptions {
+  /** The decoding source fails when asked for this call (0-based). */
+  decodeFailsAt?: number;
+  /** The encoder reports an error while encoding this frame. */
+  encoderErrorAt?: number;
+  /** The encoder loses frames: only this many come back. */
+  returns?: number;
+  /** Called as each frame is composed (by index), to act mid-export. */
+  onCompose?: (index: number) => void;
+  /** Milliseconds each composed frame takes on the fake clock. */
+  frameMs?: number;
+  sharpen?: boolean;
+  sinkFailsAt?: number;
+}
+
+const AVCC = new Uint8Array([1, 0x42, 0xe0, 0x2a, 0xff, 0xe1, 0, 0, 0xe1, 0, 0]);
+
+function world(options: WorldOptions = {}): World {
+  const w: World = {
+    events: [],
+    asked: { decode: [], seek: [] },
+    composed: [],
+    sections: [],
+    frames: [],
+    written: [],
+    sinkCalls: [],
+    progress: [],
+    warnings: [],
+    encoders: [],
+    sources: [],
+    passes: [],
+    clock: { now: 0 },
+  } as unknown as World;
+  const frameMs = options.frameMs ?? 10;
+
+  const live: FakeEncoder[] = [];
+  const tick = () => live.at(-1)?.tick();
+  class FakeEncoder extends EventTarget implements VideoEncoderLike {
+    state: CodecState = "unconfigured";
+    private queue: { timestamp: number; key: boolean }[] = [];
+    private given = 0;
+    private readonly record = { closed: false };
+    constructor(private readonly init: VideoEncoderInit) {
+      super();
+      w.encoders.push(this.record);
+      live.push(this);
+    }
+    static async isConfigSupported(config: VideoEncoderConfig) {
+      // A Qt WebEngine 6.4-like engine: software Constrained Baseline only.
+      return { supported: config.codec.startsWith("avc1.42e0") && !config.hardwareAcceleration, config };
+    }
+    get encodeQueueSize() {
+      return this.queue.length;
+    }
+    configure(config: VideoEncoderConfig) {
+      w.events.push(`configure ${config.codec} ${config.latencyMode}`);
+      this.state = "configured";
+    }
+    encode(frame: VideoFrame, opts?: VideoEncoderEncodeOptions) {
+      const index = this.given++;
+      this.queue.push({ timestamp: frame.timestamp, key: !!opts?.keyFrame });
+      if (index === options.encoderErrorAt) this.init.error(new DOMException("Encoding error.", "EncodingError"));
+      // The encoder works in the background: a frame leaves the queue every 3 ms of the clock.
+      this.drain(3);
+    }
+    private drain(perFrameMs: number) {
+      while (this.queue.length > 0 && w.clock.now >= (this.lastOut ?? 0) + perFrameMs) {
+        this.emit();
+        this.lastOut = w.clock.now;
+      }
+    }
+    private lastOut: number | null = null;
+    private emitted = 0;
+    private emit() {
+      const f = this.queue.shift()!;
+      this.dispatchEvent(new Event("dequeue"));
+      if (options.returns !== undefined && this.emitted >= options.returns) return;
+      const first = this.emitted++ === 0;
+      const data = new Uint8Array([0, 0, 0, 4, f.key ? 0x65 : 0x41, 1, 2, 3]);
+      const chunk = {
+        type: f.key ? "key" : "delta",
+        timestamp: f.timestamp,
+        duration: 100_000,
+        byteLength: data.byteLength,
+        copyTo: (dst: Uint8Array) => dst.set(data),
+      } as unknown as EncodedVideoChunk;
+      this.init.output(chunk, first ? { decoderConfig: { codec: "avc1.42e02a", description: AVCC } } : {});
+    }
+    tick() {
+      this.drain(3);
+    }
+    async flush() {
+      while (this.queue.length > 0) this.emit();
+    }
+    close() {
+      this.state = "closed";
+      this.record.closed = true;
+      w.events.push("encoder closed");
+    }
+  }
+
+  class FakeSource implements FrameSource {
+    readonly width = 640;
+    readonly height = 360;
+    private calls = 0;
+    readonly record: { kind: string; closed: boolean };
+    constructor(readonly kind: "decode" | "seek") {
+      this.record = { kind, closed: false };
+      w.sources.push(this.record);
+    }
+    async at(t: number) {
+      if (this.record.closed) throw new Error("frame source closed");
+      const call = this.calls++;
+      if (this.kind === "decode" && call === options.decodeFailsAt) throw new Error("Decoding error.");
+      w.asked[this.kind].push(t);
+      return { picture: this.kind, t } as unknown as CanvasImageSource;
+    }
+    close() {
+      this.record.closed = true;
+      w.events.push(`${this.kind} source closed`);
+    }
+  }
+
+  const sink: ExportSink = {
+    async exportBegin(path) {
+      w.sinkCalls.push(`begin ${path}`);
+      w.events.push("begin");
+    },
+    async exportChunk(bytes) {
+      if (w.written.length === options.sinkFailsAt) throw new Error("No space left on device (os error 28)");
+      w.sinkCalls.push(`chunk ${bytes.byteLength}`);
+      w.written.push(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength).slice());
+    },
+    async exportEnd() {
+      w.sinkCalls.push("end");
+      w.events.push("end");
+    },
+  };
+
+  const P: ExportPlatform = {
+    VideoEncoder: FakeEncoder,
+    AudioEncoder: undefined,
+    VideoFrame: class {
+      timestamp: number;
+      closed = false;
+      constructor(_image: CanvasImageSource, init: VideoFrameInit) {
+        this.timestamp = init.timestamp!;
+        const index = w.frames.length;
+        w.frames.push({ timestamp: init.timestamp!, duration: init.duration!, key: false, closed: () => this.closed });
+        void index;
+      }
+      close() {
+        this.closed = true;
+      }
+    } as unknown as ExportPlatform["VideoFrame"],
+    AudioData: class {} as unknown as ExportPlatform["AudioData"],
+    canvas: (width, height) => ({ canvas: { width, height } as HTMLCanvasElement, ctx: {} as CanvasRenderingContext2D }),
+    pickFrameSource: async (_video: SeekableVideo, url: string | undefined, _o: SeekOptions) =>
+      new FakeSource(url ? "decode" : "seek"),
+    seekSource: () => new FakeSource("seek"),
+    createSharpenPass: () => {
+      if (!options.sharpen) return null;
+      const record = { disposed: false };
+      w.passes.push(record);
+      return {
+        apply: (canvas) => canvas as HTMLCanvasElement,
+        dispose: () => void (record.disposed = true),
+      };
+    },
+    drawers: {
+      composeFrame: (_ctx, input: FrameInput) => {
+        const index = w.composed.length + w.sections.length;
+        w.composed.push(input.t);
+        w.events.push("compose");
+        w.clock.now += frameMs;
+        tick();
+        options.onCompose?.(index);
+        return true;
+      },
+      drawSection: (_ctx, _W, _H, _section, local, _bg, _env, time) => {
+        const index = w.composed.length + w.sections.length;
+        w.sections.push({ local, time });
+        w.clock.now += frameMs;
+        tick();
+        options.onCompose?.(index);
+      },
+    },
+    env: {
+      tokens: {},
+      dpr: 1,
+      image: () => undefined,
+      sticker: () => undefined,
+      canvas: () => null,
+      scratch: () => null,
+      cache: () => new Map(),
+    },
+    loadFonts: async () => {},
+    sink,
+    exportPieces,
+    now: () => w.clock.now,
+    sleep: async (ms) => {
+      w.clock.now += ms;
+      tick();
+    },
+    log: () => {},
+    warn: (...parts) => void w.warnings.push(parts.join(" ")),
+  };
+  w.P = P;
+  return w;
+}
+
+function fakeVideo(): ExportMediaElement & { plays: number } {
+  const target = new EventTarget();
+  return Object.assign(target, {
+    currentTime: 0,
+    duration: 60,
+    videoWidth: 640,
+    videoHeight: 360,
+    paused: false,
+    plays: 0,
+    pause() {
+      this.paused = true;
+    },
+    async play() {
+      this.plays++;
+      this.paused = false;
+    },
+  });
+}
+
+const project: ComposeInput = { ...referenceComposeInput(), trimStart: 0, trimEnd: 10 };
+const track: PointerTrack = project.track;
+const card: Section = { ...sectionDefaults(), id: "s1", duration: 0.5, at: 1 };
+// At 10 fps: 10 frames of 0..1 s, 5 of the section, 5 of 2..3 s at 2x.
+const EDIT: EditEntry[] = [
+  { kind: "video", start: 0, end: 1, speed: 1 },
+  { kind: "insert", insert: card },
+  { kind: "video", start: 2, end: 3, speed: 2 },
+];
+const options = (more: Partial<ExportOptions> = {}): ExportOptions => ({
+  width: 640,
+  height: 360,
+  fps: 10,
+  path: "/out/take.mp4",
+  entries: EDIT,
+  sourceUrl: "http://media/rec.mp4",
+  quality: "high",
+  ...more,
+});
+
+const boxesOf = (bytes: Uint8Array) => {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const out: string[] = [];
+  for (let at = 0; at + 8 <= bytes.length;) {
+    const size = view.getUint32(at);
+    out.push(String.fromCharCode(...bytes.subarray(at + 4, at + 8)));
+    if (size < 8) break;
+    at += size;
+  }
+  return out;
+};
+const joined = (pieces: Uint8Array[]) => {
+  const all = new Uint8Array(pieces.reduce((n, p) => n + p.length, 0));
+  let at = 0;
+  for (const p of pieces) all.set(p, (at += p.length) - p.length);
+  return all;
+};
+const round = (v: number) => Math.round(v * 1e6) / 1e6;
+
+describe("exportVideo's frame loop", () => {
+  it("walks the edit: clips at their speeds, sections at their local times, whole frames at the frame rate, then the file", async () => {
+    const w = world();
+    const video = fakeVideo();
+    const result = await exportVideo(video, project, track, options(), {}, w.P);
+
+    expect(w.composed.map(round)).toEqual([0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 2, 2.2, 2.4, 2.6, 2.8]);
+    expect(w.sections.map((s) => [round(s.local), round(s.time)])).toEqual([
+      [0, 1],
+      [0.1, 1.1],
+      [0.2, 1.2],
+      [0.3, 1.3],
+      [0.4, 1.4],
+    ]);
+    expect(w.frames.map((f) => f.timestamp)).toEqual(Array.from({ length: 20 }, (_, i) => i * 100_000));
+    expect(w.frames.every((f) => f.duration === 100_000 && f.closed())).toBe(true);
+    expect(w.asked.decode.length).toBe(15);
+    // 640×360 at 10 fps: level 4 holds it; the engine takes only Constrained Baseline in software.
+    expect(w.events[0]).toBe("configure avc1.42e028 quality");
+
+    expect(w.sinkCalls[0]).toBe("begin /out/take.mp4");
+    expect(w.sinkCalls.at(-1)).toBe("end");
+    const file = joined(w.written);
+    expect(boxesOf(file)).toEqual(["ftyp", "moov", "mdat"]);
+    expect(result).toMatchObject({
+      frames: 20,
+      source: "decode",
+      hardwareEncoder: false,
+      encoderNote: "software encoder (Constrained Baseline)",
+      sharpened: false,
+      bytes: file.length,
+      bitrate: 12_000_000,
+      streamed: false,
+    });
+    // The element was playing before: it plays again.
+    expect(video.plays).toBe(1);
+    expect(w.encoders.every((e) => e.closed) && w.sources.every((s) => s.closed)).toBe(true);
+  });
+
+  it("a failing sequential decoder is logged and closed, and seeking takes over from the same frame", async () => {
+    const w = world({ decodeFailsAt: 3 });
+    const result = await exportVideo(fakeVideo(), project, track, options(), {}, w.P);
+    expect(w.warnings).toEqual(["[export] sequential decode failed, seeking instead: Decoding error."]);
+    expect(w.asked.decode.map(round)).toEqual([0, 0.1, 0.2]);
+    expect(w.asked.seek.map(round)).toEqual([0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 2, 2.2, 2.4, 2.6, 2.8]);
+    expect(w.sources).toEqual([
+      { kind: "decode", closed: true },
+      { kind: "seek", closed: true },
+    ]);
+    expect(result.source).toBe("seek");
+    expect(result.frames).toBe(20);
+  });
+
+  it("an encoder error fails the export at the next frame with the encoder's own error; nothing is written", async () => {
+    const w = world({ encoderErrorAt: 4 });
+    await expect(exportVideo(fakeVideo(), project, track, options(), {}, w.P)).rejects.toThrow("Encoding error.");
+    expect(w.frames.length).toBe(5);
+    expect(w.sinkCalls).toEqual([]);
+    expect(w.encoders.every((e) => e.closed) && w.sources.every((s) => s.closed)).toBe(true);
+  });
+
+  it("cancelling closes the source, the encoder and the sharpen pass, writes nothing, and does not resume playback", async () => {
+    const token = newCancelToken();
+    const w = world({ sharpen: true, onCompose: (i) => i === 6 && (token.cancelled = true) });
+    const video = fakeVideo();
+    await expect(exportVideo(video, project, track, options({ cancelToken: token, sharpen: 0.35 }), {}, w.P)).rejects.toThrow(
+      "cancelled",
+    );
+    expect(w.frames.length).toBe(7);
+    expect(w.sinkCalls).toEqual([]);
+    expect(w.sources).toEqual([{ kind: "decode", closed: true }]);
+    expect(w.encoders).toEqual([{ closed: true }]);
+    expect(w.passes).toEqual([{ disposed: true }]);
+    expect(video.plays).toBe(0);
+    expect(video.paused).toBe(true);
+  });
+
+  it("an encoder that loses frames fails after the flush instead of writing a short video", async () => {
+    const w = world({ returns: 18 });
+    await expect(exportVideo(fakeVideo(), project, track, options(), {}, w.P)).rejects.toThrow(
+      "video encoder returned 18 of 20 frames",
+    );
+    expect(w.sinkCalls).toEqual([]);
+  });
+
+  it("reports progress at most every 120 ms and at the last frame, with the time left", async () => {
+    const w = world({ frameMs: 50 });
+    const progress: [number, string][] = [];
+    const at: number[] = [];
+    await exportVideo(
+      fakeVideo(),
+      project,
+      track,
+      options({
+        onProgress: (f, text) => {
+          progress.push([f, text]);
+          at.push(w.clock.now);
+        },
+      }),
+      {},
+      w.P,
+    );
+    const rendering = progress.map(([, t], i) => [t, at[i]] as const).filter(([t]) => t.startsWith("Rendering"));
+    const times = rendering.map(([, t]) => t);
+    for (let i = 1; i < times.length - 1; i++) expect(times[i] - times[i - 1]).toBeGreaterThan(120);
+    // 20 frames of 50 ms: the first, then every third frame, and the last.
+    expect(rendering.length).toBe(8);
+    expect(rendering.at(-1)![0]).toBe("Rendering · 0:00 left");
+    // 19 frames left at 20 a second.
+    expect(rendering[0][0]).toBe("Rendering · 0:01 left");
+    expect(progress.map(([f]) => round(f)).filter((f) => f > 0.9)).toEqual([0.92, 0.94, 0.96, 1]);
+    expect(progress.filter(([, t]) => !t.startsWith("Rendering")).map(([, t]) => t)).toEqual([
+      "Mixing audio",
+      "Opening the recording",
+      "Finalizing video",
+      "Writing file",
+      "Done",
+    ]);
+  });
+
+  it("rejects an edit shorter than one frame before opening anything", async () => {
+    const w = world();
+    await expect(
+      exportVideo(fakeVideo(), project, track, options({ entries: [{ kind: "video", start: 0, end: 0.05, speed: 1 }] }), {}, w.P),
+    ).rejects.toThrow("shorter than one frame");
+    expect(w.sources).toEqual([]);
+  });
+
+  it("without WebCodecs fails with the engine's message", async () => {
+    const w = world();
+    await expect(exportVideo(fakeVideo(), project, track, options(), {}, { ...w.P, VideoEncoder: undefined })).rejects.toThrow(
+      "WebCodecs is not available in this WebView2 runtime.",
+    );
+  });
+});
+
+describe("the streamed file", () => {
+  it("above the memory limit the sink is opened before the first frame and takes a fragmented MP4 as it is made", async () => {
+    const w = world();
+    const result = await exportVideo(fakeVideo(), project, track, options({ memoryLimitBytes: 1 }), {}, w.P);
+    expect(w.events.indexOf("begin")).toBeLessThan(w.events.indexOf("compose"));
+    const file = joined(w.written);
+    expect(boxesOf(file).slice(0, 3)).toEqual(["ftyp", "moov", "moof"]);
+    expect(boxesOf(file).at(-1)).toBe("mfra");
+    expect(result).toMatchObject({ streamed: true, bytes: file.length, frames: 20 });
+    expect(w.sinkCalls.at(-1)).toBe("end");
+  });
+
+  it("a failure midway still closes the file, whose part stays (and says so)", async () => {
+    const token = newCancelToken();
+    const w = world({ onCompose: (i) => i === 15 && (token.cancelled = true) });
+    await expect(
+      exportVideo(fakeVideo(), project, track, options({ memoryLimitBytes: 1, cancelToken: token }), {}, w.P),
+    ).rejects.toThrow("cancelled");
+    expect(w.sinkCalls[0]).toBe("begin /out/take.mp4");
+    expect(w.sinkCalls.at(-1)).toBe("end");
+    expect(w.warnings.at(-1)).toBe("[export] stopped after part of the file was written; the part stays at /out/take.mp4");
+  });
+
+  it("a failing chunk ends the file and the export with the sink's error", async () => {
+    const w = world({ sinkFailsAt: 0 });
+    await expect(exportVideo(fakeVideo(), project, track, options({ memoryLimitBytes: 1 }), {}, w.P)).rejects.toThrow(
+      "No space left on device (os error 28)",
+    );
+    expect(w.sinkCalls).toEqual(["begin /out/take.mp4", "end"]);
+    expect(w.encoders.every((e) => e.closed)).toBe(true);
+  });
+});
+
+describe("waitForEncoderQueue", () => {
+  it("wakes on the encoder's dequeue event, or polls every 8 ms where the encoder is no event target", async () => {
+    const slept: number[] = [];
+    const queueOf = (size: { n: number }, target: boolean) =>
+      Object.defineProperties(target ? new EventTarget() : {}, {
+        state: { value: "configured" },
+        encodeQueueSize: { get: () => size.n },
+      }) as unknown as VideoEncoderLike;
+
+    const plain = { n: 14 };
+    await waitForEncoderQueue(queueOf(plain, false), 12, async (ms) => {
+      slept.push(ms);
+      plain.n--;
+    });
+    expect(slept).toEqual([8, 8]);
+
+    const evented = { n: 13 };
+    const encoder = queueOf(evented, true) as unknown as EventTarget & VideoEncoderLike;
+    const never = () => new Promise<void>(() => {});
+    const waiting = waitForEncoderQueue(encoder, 12, never);
+    evented.n = 12;
+    encoder.dispatchEvent(new Event("dequeue"));
+    await waiting;
+  });
+});
