@@ -1,0 +1,24 @@
+// The export dialog and the studio's export run.
+export { ExportDialog, type ExportChoice, type ExportDialogProps } from "./ExportDialog";
+export {
+  EXPORT_PREFS_KEY,
+  loadExportPrefs,
+  qualityHints,
+  sharpenAmounts,
+  storeExportPrefs,
+  type ExportPrefs,
+  type ResolutionChoice,
+} from "./prefs";
+export {
+  defaultExportName,
+  idleExportState,
+  insertMediaPreparer,
+  pageExportRunDeps,
+  revealExport,
+  runExport,
+  type ExportMediaCache,
+  type ExportRunDeps,
+  type ExportRunInputs,
+  type ExportRunState,
+} from "./runExport";
+export { useExportRun, type ExportRun } from "./useExportRun";

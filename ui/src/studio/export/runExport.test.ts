@@ -1,0 +1,265 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { ExportMediaElement, ExportOptions, ExportExtras, ExportResult } from "../../export";
+import type { AudioLayer } from "../../media/audio";
+import { buildEditTimeline } from "../../model/editList";
+import { sectionDefaults, type Section } from "../../model/elements/section";
+import type { ComposeInput } from "../../render/types";
+import { referenceComposeInput } from "../../testing/reference";
+import {
+  defaultExportName,
+  idleExportState,
+  insertMediaPreparer,
+  runExport,
+  type CachedMedia,
+  type ExportRunDeps,
+  type ExportRunInputs,
+  type ExportRunState,
+} from "./runExport";
+
+afterEach(() => vi.useRealTimers());
+
+/** A media element that lands a seek after `landMs` (never when null), or fails when told. */
+function element(duration = 10, landMs: number | null = 0) {
+  const target = new EventTarget();
+  const el = Object.assign(target, {
+    currentTime: 0,
+    duration,
+    videoWidth: 640,
+    videoHeight: 360,
+    paused: false,
+    seeks: [] as number[],
+    pause() {
+      el.paused = true;
+    },
+    async play() {
+      el.paused = false;
+    },
+  });
+  return new Proxy(el, {
+    set(obj, key, value) {
+      if (key === "currentTime") {
+        obj.seeks.push(value as number);
+        if (landMs !== null) setTimeout(() => obj.dispatchEvent(new Event("seeked")), landMs);
+      }
+      return Reflect.set(obj, key, value);
+    },
+  });
+}
+
+const result: ExportResult = {
+  frames: 600,
+  seconds: 8,
+  source: "decode",
+  hardwareEncoder: false,
+  encoderNote: "software encoder (Constrained Baseline)",
+  sharpened: true,
+  bytes: 50_541_363,
+  bitrate: 37_004_774,
+  profile: { decode: 1, compose: 6, capture: 1, encoder: 2 },
+  streamed: false,
+};
+
+function setup(more: Partial<ExportRunInputs> = {}, answer: () => Promise<ExportResult> = async () => result) {
+  const compose: ComposeInput = referenceComposeInput();
+  compose.style = { ...compose.style, padding: 0.07, webcam: { ...compose.style.webcam, enabled: true } };
+  const calls: string[] = [];
+  const runs: { options: ExportOptions; extras: ExportExtras }[] = [];
+  const layer = (kind: "mic" | "system", enabled: boolean) =>
+    ({ kind, enabled, volume: 1.5, startVideoSec: -0.2, buffer: { kind } as unknown as AudioBuffer }) as AudioLayer;
+  const webcam = element();
+  const inputs: ExportRunInputs = {
+    compose,
+    track: compose.track,
+    video: element() as unknown as ExportMediaElement,
+    pictureSize: { w: 1920, h: 1080 },
+    sourceOffset: { x: 0, y: 0 },
+    aspect: 16 / 9,
+    recordingName: " a/b:c ",
+    timeline: buildEditTimeline([{ start: 0, end: 10, speed: 1 }]),
+    sourceUrl: "http://asset/rec.mp4",
+    layers: [layer("mic", true), layer("system", false)],
+    audioElements: new Map([["mic", { pause: () => void calls.push("pause mic") }]]),
+    webcamElement: webcam as unknown as ExportMediaElement,
+    webcamTake: { startVideoSec: 1.5 },
+    media: { get: () => undefined, entries: new Map() },
+    playing: true,
+    stopPlayback: () => void calls.push("stop playback"),
+    resumePlayback: () => void calls.push("resume playback"),
+    ...more,
+  };
+  const states: ExportRunState[] = [];
+  let state = idleExportState();
+  const update = (patch: Partial<ExportRunState>) => {
+    state = { ...state, ...patch };
+    states.push(state);
+  };
+  const deps: ExportRunDeps = {
+    save: async (o) => {
+      calls.push(`save ${JSON.stringify(o)}`);
+      return "/home/u/Videos/out.mp4";
+    },
+    exportVideo: async (_v, _p, _t, options, extras = {}) => {
+      runs.push({ options, extras });
+      options.onProgress?.(0.5, "Rendering · 0:04 left");
+      return answer();
+    },
+    now: () => 1_700_000_000_123,
+    log: (line) => void calls.push(line),
+  };
+  return { inputs, deps, update, states, calls, runs, last: () => state };
+}
+
+describe("runExport", () => {
+  it("native at 60 fps exports 2232×1256 of the picture with the enabled sound, the webcam and the edit; then shows the file", async () => {
+    const s = setup();
+    await runExport({ height: "native", fps: 60, quality: "high", sharpen: 0.35 }, s.inputs, s.update, s.deps);
+    expect(s.calls[0]).toBe(
+      `save ${JSON.stringify({ title: "Export MP4", defaultPath: "a-b-c-1700000000123.mp4", filters: [{ name: "MP4 video", extensions: ["mp4"] }] })}`,
+    );
+    const [{ options, extras }] = s.runs;
+    expect(options).toMatchObject({
+      width: 2232,
+      height: 1256,
+      fps: 60,
+      path: "/home/u/Videos/out.mp4",
+      sourceRect: { x: 0, y: 0, w: 1920, h: 1080 },
+      sourceUrl: "http://asset/rec.mp4",
+      sharpen: 0.35,
+      quality: "high",
+    });
+    expect(options.entries).toEqual([{ kind: "video", start: 0, end: 10, speed: 1 }]);
+    expect(extras.audio).toEqual([{ buffer: { kind: "mic" }, startVideoSec: -0.2, volume: 1.5 }]);
+    expect(extras.webcam).toEqual({ el: s.inputs.webcamElement, startVideoSec: 1.5 });
+    expect(s.states[1]).toMatchObject({ running: true, progress: 0, stage: "Preparing" });
+    expect(s.states.some((st) => st.progress === 0.5 && st.stage === "Rendering · 0:04 left")).toBe(true);
+    expect(s.last()).toMatchObject({
+      running: false,
+      error: null,
+      donePath: "/home/u/Videos/out.mp4",
+      doneNote: "2232×1256 · 60 fps · 48.2 MB",
+      cancel: null,
+    });
+    expect(s.calls.slice(1)).toEqual([
+      "stop playback",
+      "pause mic",
+      "[export] 2232×1256@60 in 0:08 (1.3× realtime) · software encoder",
+      "[export] sequential decode · sharpened · software encoder (Constrained Baseline) · 37 Mbps asked · decode 10% · compose 60% · capture 10% · encoder 20%",
+      "resume playback",
+    ]);
+  });
+
+  it.each([
+    ["source", { width: 1920, height: 1080 }],
+    [720, { width: 1280, height: 720 }],
+    [721, { width: 1282, height: 722 }],
+  ] as const)("height %s gives %o", async (height, size) => {
+    const s = setup();
+    await runExport({ height, fps: 30, quality: "good", sharpen: 0 }, s.inputs, s.update, s.deps);
+    expect(s.runs[0].options).toMatchObject(size);
+  });
+
+  it("a cancelled save dialog does nothing; no video or project does nothing at all", async () => {
+    const s = setup();
+    s.deps.save = async () => null;
+    await runExport({ height: "native", fps: 60, quality: "high", sharpen: 0 }, s.inputs, s.update, s.deps);
+    expect(s.runs).toEqual([]);
+    expect(s.states.every((st) => !st.running)).toBe(true);
+    const t = setup({ video: null });
+    await runExport({ height: "native", fps: 60, quality: "high", sharpen: 0 }, t.inputs, t.update, t.deps);
+    expect([t.calls, t.states]).toEqual([[], []]);
+  });
+
+  it.each([
+    ["cancelled", new Error("cancelled"), null],
+    [
+      "a failure",
+      new Error("No supported H.264 encoder configuration found."),
+      "Error: No supported H.264 encoder configuration found.",
+    ],
+    ["an encoder's DOMException", new DOMException("Encoding error.", "EncodingError"), "EncodingError: Encoding error."],
+  ])("%s ends running and resumes playback; its text shows unless it was a cancel", async (_, error, shown) => {
+    const s = setup({}, async () => Promise.reject(error));
+    await runExport({ height: "native", fps: 60, quality: "high", sharpen: 0 }, s.inputs, s.update, s.deps);
+    expect(s.last()).toMatchObject({ running: false, error: shown, donePath: null });
+    expect(s.calls.at(-1)).toBe("resume playback");
+  });
+
+  it("no webcam extra when the webcam look is off", async () => {
+    const s = setup();
+    s.inputs.compose!.style = { ...s.inputs.compose!.style, webcam: { ...s.inputs.compose!.style.webcam, enabled: false } };
+    await runExport({ height: "native", fps: 60, quality: "high", sharpen: 0 }, s.inputs, s.update, s.deps);
+    expect(s.runs[0].extras.webcam).toBeNull();
+  });
+
+  it("proposes pelko and the time for an unnamed recording", () => {
+    expect(defaultExportName("  ", 42)).toBe("pelko-42.mp4");
+    expect(defaultExportName('x<>|"?*y', 42)).toBe("x-y-42.mp4");
+  });
+});
+
+describe("insertMediaPreparer", () => {
+  const video = (el: ReturnType<typeof element>): CachedMedia => ({ element: el, kind: "video" });
+  const section: Section = {
+    ...sectionDefaults(),
+    id: "s1",
+    duration: 6,
+    mediaLayout: "sequence",
+    media: [
+      { file: "a.mp4", kind: "video", caption: "" },
+      { file: "b.mp4", kind: "video", caption: "" },
+      { file: "c.png", kind: "image", caption: "" },
+      { file: "gone.mp4", kind: "video", caption: "" },
+    ],
+  };
+
+  it("seeks each cached video of a section to its time in the section, capped at its end, and pauses it", async () => {
+    const [a, b] = [element(10), element(1)];
+    const cache = {
+      get: () => undefined,
+      entries: new Map([
+        ["a.mp4", video(a)],
+        ["b.mp4", video(b)],
+      ]),
+    };
+    const preparer = insertMediaPreparer(cache, "flame", { cancelled: false });
+    await preparer.prepare(section, 4);
+    // A sequence of two videos: three seconds each; b starts at 3 s and lasts 1 s.
+    expect(a.seeks).toEqual([4]);
+    expect(b.seeks).toEqual([0.99]);
+    expect([a.paused, b.paused]).toEqual([true, true]);
+    // Already there (within 0.02 s): no seek.
+    a.currentTime = 4;
+    a.seeks.length = 0;
+    await preparer.prepare(section, 4.01);
+    expect(a.seeks).toEqual([]);
+  });
+
+  it("the background clip loops over its duration", async () => {
+    const clip = element(4);
+    const cache = { get: () => undefined, entries: new Map([["bg.mp4", video(clip)]]) };
+    const preparer = insertMediaPreparer(cache, "vid:bg.mp4", { cancelled: false });
+    await preparer.prepareFrame!(9);
+    await preparer.prepareFrame!(3.999);
+    expect(clip.seeks).toEqual([1, 3.99]);
+  });
+
+  it("a seek that never lands is given up after 5 s, and a cancel ends the wait at once", async () => {
+    vi.useFakeTimers();
+    const stuck = element(10, null);
+    const cache = { get: () => undefined, entries: new Map([["a.mp4", video(stuck)]]) };
+    let done = false;
+    const waiting = insertMediaPreparer(cache, "flame", { cancelled: false })
+      .prepare(section, 2)
+      .then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(4900);
+    expect(done).toBe(false);
+    await vi.advanceTimersByTimeAsync(200);
+    await waiting;
+
+    const controller = new AbortController();
+    const cancelled = insertMediaPreparer(cache, "flame", { cancelled: false, signal: controller.signal }).prepare(section, 1);
+    controller.abort();
+    await vi.advanceTimersByTimeAsync(0);
+    await expect(cancelled).resolves.toBeUndefined();
+  });
+});

@@ -1,0 +1,234 @@
+// The studio's export action: the output size, the save dialog, the media the frames need
+// positioned for each frame, the run with its progress, and its result or error for the dialog.
+import { revealInExplorer, saveFileDialog, type SaveDialogOptions } from "../../bridge";
+import {
+  exportVideo,
+  nativeExportSize,
+  newCancelToken,
+  seekQuietly,
+  timingSummary,
+  type CancelToken,
+  type ExportExtras,
+  type ExportMediaElement,
+  type ExportOptions,
+  type ExportResult,
+  type InsertMediaPreparer,
+} from "../../export";
+import type { AudioLayer } from "../../media/audio";
+import type { SeekableVideo, SeekOptions } from "../../media/frames";
+import type { EditTimeline } from "../../model/editList";
+import type { Section } from "../../model/elements/section";
+import { clipFileOf } from "../../render/drawers/background";
+import { sectionMediaTime } from "../../render/drawers/sections/drawSection";
+import type { ComposeInput, MediaFrame, PointerTrack } from "../../render/types";
+import type { ExportChoice } from "./ExportDialog";
+
+/** A cached element of the studio's media cache. */
+export interface CachedMedia {
+  element: (SeekableVideo & { pause(): void }) | HTMLImageElement;
+  kind: "image" | "video";
+}
+
+/** The studio's media cache as the export reads it: frames by file, and the elements behind them. */
+export interface ExportMediaCache {
+  get(file: string): MediaFrame | undefined;
+  entries: ReadonlyMap<string, CachedMedia>;
+}
+
+/** What the export takes from the editor when it starts. */
+export interface ExportRunInputs {
+  compose: ComposeInput | null;
+  /** The drawing track. */
+  track: PointerTrack | null;
+  video: ExportMediaElement | null;
+  pictureSize: { w: number; h: number };
+  /** Where the picture starts in the video's pixels. */
+  sourceOffset: { x: number; y: number };
+  /** The project's aspect ratio (width / height). */
+  aspect: number;
+  /** The recording's name as the library shows it (may be empty). */
+  recordingName: string;
+  timeline: EditTimeline;
+  /** The recording's asset URL. */
+  sourceUrl: string;
+  layers: readonly AudioLayer[];
+  audioElements: ReadonlyMap<string, { pause(): void }>;
+  webcamElement: ExportMediaElement | null;
+  webcamTake: { startVideoSec: number } | null;
+  media: ExportMediaCache;
+  playing: boolean;
+  stopPlayback(): void;
+  resumePlayback(): void;
+}
+
+/** The dialog's state as the run changes it. */
+export interface ExportRunState {
+  running: boolean;
+  progress: number;
+  stage: string;
+  error: string | null;
+  donePath: string | null;
+  doneNote: string | null;
+  cancel: CancelToken | null;
+}
+
+export const idleExportState = (): ExportRunState => ({
+  running: false,
+  progress: 0,
+  stage: "",
+  error: null,
+  donePath: null,
+  doneNote: null,
+  cancel: null,
+});
+
+export interface ExportRunDeps {
+  save(options: SaveDialogOptions): Promise<string | null>;
+  exportVideo: typeof exportVideo;
+  now(): number;
+  log(line: string): void;
+}
+
+export const pageExportRunDeps: ExportRunDeps = {
+  save: saveFileDialog,
+  exportVideo: (video, project, track, options, extras) => exportVideo(video, project, track, options, extras),
+  now: () => Date.now(),
+  log: (line) => console.log(line),
+};
+
+export const revealExport = (path: string) => revealInExplorer(path).catch(() => {});
+
+/** The file the save dialog proposes: the recording's name made safe, then the time. */
+export function defaultExportName(recordingName: string, nowMs: number): string {
+  const name = recordingName.trim() || "pelko";
+  return `${name.replace(/[\\/:*?"<>|]+/g, "-")}-${nowMs}.mp4`;
+}
+
+// Imported media that does not land in time is drawn as it stands rather than holding the export.
+const MEDIA_SEEK_TIMEOUT_MS = 5000;
+
+/** Seeks imported media for a frame: at once when already within 0.02 s. */
+async function seekMedia(el: SeekableVideo, t: number, options: SeekOptions): Promise<void> {
+  if (Math.abs(el.currentTime - t) <= 0.02) return;
+  await seekQuietly(el, t, options);
+}
+
+/** Positions the sections' videos and the background clip for each frame, from the media cache. */
+export function insertMediaPreparer(cache: ExportMediaCache, background: string, token: CancelToken): InsertMediaPreparer {
+  const options: SeekOptions = { signal: token.signal, timeoutMs: MEDIA_SEEK_TIMEOUT_MS };
+  const videoOf = (file: string) => {
+    const entry = cache.entries.get(file);
+    return entry?.kind === "video" ? (entry.element as SeekableVideo & { pause(): void }) : null;
+  };
+  const clip = clipFileOf(background);
+  return {
+    get: (file) => cache.get(file),
+    async prepare(section: Section, local: number) {
+      for (let i = 0; i < section.media.length; i++) {
+        const item = section.media[i];
+        const el = item.kind === "video" ? videoOf(item.file) : null;
+        if (!el) continue;
+        el.pause();
+        const d = Number.isFinite(el.duration) && el.duration > 0 ? el.duration : 1;
+        await seekMedia(el, Math.min(sectionMediaTime(section, i, local), Math.max(0, d - 0.01)), options);
+      }
+    },
+    async prepareFrame(t: number) {
+      const el = clip ? videoOf(clip) : null;
+      if (!el) return;
+      el.pause();
+      const d = el.duration;
+      await seekMedia(el, Number.isFinite(d) && d > 0 ? Math.min(t % d, d - 0.01) : 0, options);
+    },
+  };
+}
+
+function clock(seconds: number): string {
+  const s = Math.max(0, Math.round(seconds));
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`;
+}
+
+function resultLines(r: ExportResult, width: number, height: number, fps: number): [string, string] {
+  const speed = r.frames / fps / Math.max(0.001, r.seconds);
+  const realtime = speed >= 1 ? `${speed.toFixed(1)}×` : `${Math.round(speed * 100)}%`;
+  return [
+    `[export] ${width}×${height}@${fps} in ${clock(r.seconds)} (${realtime} realtime) · ${r.hardwareEncoder ? "hardware" : "software"} encoder`,
+    `[export] ${r.source === "decode" ? "sequential decode" : "frame seeks"} · ${r.sharpened ? "sharpened" : "no sharpen"} · ${r.encoderNote} · ${Math.round(r.bitrate / 1_000_000)} Mbps asked · ${timingSummary(r.profile)}`,
+  ];
+}
+
+/**
+ * Runs one export for the dialog's choice. `update` receives each change of the dialog's state;
+ * the token in `cancel` is what the dialog's Cancel sets.
+ */
+export async function runExport(
+  choice: ExportChoice,
+  inputs: ExportRunInputs,
+  update: (patch: Partial<ExportRunState>) => void,
+  deps: ExportRunDeps = pageExportRunDeps,
+): Promise<void> {
+  const { compose, video, track } = inputs;
+  if (!compose || !video || !track) return;
+  update({ error: null });
+
+  const { w: pw, h: ph } = inputs.pictureSize;
+  const aspect = Number.isFinite(inputs.aspect) && inputs.aspect > 0 ? inputs.aspect : 16 / 9;
+  const M =
+    choice.height === "native"
+      ? nativeExportSize(pw, ph, aspect, compose.style.padding).h
+      : choice.height === "source"
+        ? ph
+        : choice.height;
+  const width = Math.round((M * aspect) / 2) * 2;
+  const height = Math.round(M / 2) * 2;
+
+  const path = await deps.save({
+    title: "Export MP4",
+    defaultPath: defaultExportName(inputs.recordingName, deps.now()),
+    filters: [{ name: "MP4 video", extensions: ["mp4"] }],
+  });
+  if (!path) return;
+
+  const token = newCancelToken();
+  update({ running: true, progress: 0, stage: "Preparing", cancel: token });
+  const wasPlaying = inputs.playing;
+  inputs.stopPlayback();
+  inputs.audioElements.forEach((el) => el.pause());
+  inputs.webcamElement?.pause();
+
+  const options: ExportOptions = {
+    width,
+    height,
+    fps: choice.fps,
+    path,
+    sourceRect: { x: inputs.sourceOffset.x, y: inputs.sourceOffset.y, w: pw, h: ph },
+    entries: inputs.timeline.entries,
+    sourceUrl: inputs.sourceUrl,
+    sharpen: choice.sharpen,
+    quality: choice.quality,
+    cancelToken: token,
+    onProgress: (progress, stage) => update({ progress, stage }),
+  };
+  const extras: ExportExtras = {
+    audio: inputs.layers
+      .filter((l) => l.enabled)
+      .map((l) => ({ buffer: l.buffer, startVideoSec: l.startVideoSec, volume: l.volume })),
+    webcam:
+      inputs.webcamElement && inputs.webcamTake && compose.style.webcam.enabled
+        ? { el: inputs.webcamElement, startVideoSec: inputs.webcamTake.startVideoSec }
+        : null,
+    insertMedia: insertMediaPreparer(inputs.media, compose.style.background, token),
+  };
+  try {
+    const result = await deps.exportVideo(video, compose, track, options, extras);
+    const note = `${width}×${height} · ${choice.fps} fps · ${(result.bytes / 1_048_576).toFixed(1)} MB`;
+    resultLines(result, width, height, choice.fps).forEach(deps.log);
+    update({ donePath: path, doneNote: note });
+  } catch (error) {
+    const text = String(error);
+    if (!text.includes("cancelled")) update({ error: text });
+  } finally {
+    update({ running: false, cancel: null });
+    if (wasPlaying) inputs.resumePlayback();
+  }
+}

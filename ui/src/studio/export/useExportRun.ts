@@ -1,0 +1,36 @@
+// The export's state in the studio: one run at a time, its progress for the dialog, and Cancel.
+import { useCallback, useRef, useState } from "react";
+import type { ExportChoice } from "./ExportDialog";
+import { idleExportState, runExport, type ExportRunDeps, type ExportRunInputs, type ExportRunState } from "./runExport";
+
+export interface ExportRun {
+  state: ExportRunState;
+  /** The dialog opens on its choosing state (the last error stays until the next start). */
+  open(): void;
+  start(choice: ExportChoice): void;
+  cancel(): void;
+}
+
+/** `read` gives the editor's current values when a run starts. */
+export function useExportRun(read: () => ExportRunInputs, deps?: ExportRunDeps): ExportRun {
+  const [state, setState] = useState<ExportRunState>(idleExportState);
+  const busy = useRef(false);
+  const cancelRef = useRef<ExportRunState["cancel"]>(null);
+  const update = useCallback((patch: Partial<ExportRunState>) => {
+    if ("cancel" in patch) cancelRef.current = patch.cancel ?? null;
+    setState((s) => ({ ...s, ...patch }));
+  }, []);
+  const start = useCallback(
+    (choice: ExportChoice) => {
+      if (busy.current) return;
+      busy.current = true;
+      void runExport(choice, read(), update, deps).finally(() => (busy.current = false));
+    },
+    [read, update, deps],
+  );
+  const cancel = useCallback(() => {
+    if (cancelRef.current) cancelRef.current.cancelled = true;
+  }, []);
+  const open = useCallback(() => setState((s) => ({ ...s, donePath: null, doneNote: null })), []);
+  return { state, open, start, cancel };
+}
