@@ -1,0 +1,150 @@
+// The export benchmark inside the page, in Chromium or in Qt WebEngine: the reference edit through
+// the whole export at 1920x1080, 30 fps, "high", sharpen off, its file posted to the benchmark's
+// server for ffprobe; then the encode-only limit: the same encoder configuration encoding blank
+// frames of that size, rate and bit rate with the same queue limit. Figures go out as console
+// lines "bench:figure {json}", then "bench:done".
+import { loadReferenceFaces } from "../../ui/e2e/render/composeScenes";
+import {
+  chooseEncoder,
+  encoderCandidates,
+  exportBitrate,
+  exportVideo,
+  pageExportPlatform,
+  timingSummary,
+  waitForEncoderQueue,
+} from "../../ui/src/export";
+import { mediaDuration } from "../../ui/src/media/audio";
+import { buildEditTimeline } from "../../ui/src/model/editList";
+import { referenceComposeInput, referenceProject } from "../../ui/src/testing/reference";
+
+const [W, H, FPS] = [1920, 1080, 30];
+const ID = "rec-1700000000000";
+
+const figure = (name: string, value: unknown) => console.log(`bench:figure ${JSON.stringify({ name, value })}`);
+const now = () => performance.now();
+
+function element<T extends HTMLMediaElement>(el: T, url: string): Promise<T> {
+  el.muted = true;
+  el.preload = "auto";
+  el.src = url;
+  return new Promise((resolve, reject) => {
+    el.onloadeddata = () => resolve(el);
+    el.onerror = () => reject(new Error(`cannot load ${url}`));
+  });
+}
+
+async function layer(url: string) {
+  const context = new AudioContext();
+  try {
+    return { buffer: await context.decodeAudioData(await (await fetch(url)).arrayBuffer()), startVideoSec: -0.04, volume: 1 };
+  } finally {
+    void context.close();
+  }
+}
+
+/** Blank frames of the export's size through the chosen configuration: frames per second. */
+async function encodeOnly(config: VideoEncoderConfig, frames: number, queueLimit: number): Promise<number> {
+  const canvas = Object.assign(document.createElement("canvas"), { width: W, height: H });
+  const ctx = canvas.getContext("2d", { alpha: false })!;
+  ctx.fillStyle = "#202020";
+  ctx.fillRect(0, 0, W, H);
+  let failure: unknown = null;
+  let returned = 0;
+  const encoder = new VideoEncoder({ output: () => void returned++, error: (e) => (failure = e) });
+  encoder.configure(config);
+  const sleep = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
+  const t0 = now();
+  for (let i = 0; i < frames && failure === null; i++) {
+    const frame = new VideoFrame(canvas, { timestamp: Math.round((i * 1e6) / FPS), duration: Math.round(1e6 / FPS) });
+    encoder.encode(frame, { keyFrame: i % (2 * FPS) === 0 });
+    frame.close();
+    await waitForEncoderQueue(encoder, queueLimit, sleep);
+  }
+  await encoder.flush();
+  const seconds = (now() - t0) / 1000;
+  encoder.close();
+  if (failure !== null) throw failure;
+  if (returned !== frames) throw new Error(`encode-only: ${returned} of ${frames} frames came back`);
+  return frames / seconds;
+}
+
+async function run(): Promise<void> {
+  figure("engine", /Chrome\/(\d+)/.exec(navigator.userAgent)?.[1] ?? navigator.userAgent);
+  await loadReferenceFaces();
+  const media = (file: string) => `/media/${file}`;
+  const video = await element(document.createElement("video"), media(`${ID}.mp4`));
+  const webcam = await element(document.createElement("video"), media(`${ID}.webcam.webm`));
+  await mediaDuration(webcam);
+  const audio = [await layer(media(`${ID}.mic.wav`)), await layer(media(`${ID}.sys.wav`))];
+
+  const project = referenceProject();
+  const compose = referenceComposeInput(project);
+  const entries = buildEditTimeline(project.clips, project.inserts).entries;
+
+  // The file goes to the benchmark's server piece by piece, for ffprobe.
+  let offset = 0;
+  const P = pageExportPlatform();
+  P.sink = {
+    exportBegin: async () => void (await fetch("/sink/begin", { method: "POST" })),
+    exportChunk: async (bytes) => {
+      const body = new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength).slice();
+      await fetch(`/sink/chunk?offset=${offset}`, { method: "POST", body });
+      offset += body.byteLength;
+    },
+    exportEnd: async () => void (await fetch("/sink/end", { method: "POST" })),
+  };
+  const logs: string[] = [];
+  P.log = (...parts) => void logs.push(parts.join(" "));
+  P.warn = (...parts) => void logs.push(parts.join(" "));
+  const stages: { stage: string; at: number }[] = [];
+  const t0 = now();
+  const result = await exportVideo(
+    video,
+    compose,
+    compose.track,
+    {
+      width: W,
+      height: H,
+      fps: FPS,
+      path: "/bench/export.mp4",
+      entries,
+      sourceUrl: media(`${ID}.mp4`),
+      quality: "high",
+      sharpen: 0,
+      onProgress: (_, stage) => {
+        const name = stage.startsWith("Rendering") ? "Rendering" : stage;
+        if (stages.at(-1)?.stage !== name) stages.push({ stage: name, at: now() - t0 });
+      },
+    },
+    { audio, webcam: { el: webcam, startVideoSec: 0 } },
+    P,
+  );
+  const outputSeconds = result.frames / FPS;
+  figure("frames", result.frames);
+  figure("output s", outputSeconds);
+  figure("export s", result.seconds);
+  figure("export fps", result.frames / result.seconds);
+  figure("realtime", outputSeconds / result.seconds);
+  figure("source", result.source);
+  figure("encoder", `${result.encoderNote}`);
+  figure("bitrate", result.bitrate);
+  figure("bytes", result.bytes);
+  figure("profile", result.profile);
+  figure("summary", timingSummary(result.profile));
+  figure("stages", stages);
+  figure("logs", logs);
+
+  const bitrate = exportBitrate("high", W, H, FPS);
+  const candidate = await chooseEncoder(encoderCandidates({ width: W, height: H, bitrate, fps: FPS }), (c) =>
+    VideoEncoder.isConfigSupported(c),
+  );
+  figure("codec", candidate.config.codec);
+  const limitFrames = Math.min(result.frames, 900);
+  figure("encode-only frames", limitFrames);
+  figure("encode-only fps", await encodeOnly(candidate.config, limitFrames, candidate.hardware ? 12 : 8));
+}
+
+run().then(
+  () => console.log("bench:done"),
+  (error: unknown) => console.log(`bench:fail ${error instanceof Error ? error.message : String(error)}`),
+);

@@ -1,0 +1,158 @@
+import { test } from "@playwright/test";
+import { execFile, execFileSync } from "node:child_process";
+import { createReadStream } from "node:fs";
+import { mkdtemp, open, rm, stat } from "node:fs/promises";
+import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
+import { tmpdir } from "node:os";
+import { basename, extname, join, normalize } from "node:path";
+import { promisify } from "node:util";
+import { figuresInQt, pageFigures, type PageFigure } from "./qt-page";
+
+type Figure = PageFigure<unknown>;
+
+const TARGET_RATIO = 0.8;
+const TARGET_REALTIME_QT = 1.5;
+const run = promisify(execFile);
+
+const TYPES: Record<string, string> = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".woff": "font/woff",
+  ".woff2": "font/woff2",
+  ".mp4": "video/mp4",
+  ".webm": "video/webm",
+  ".wav": "audio/wav",
+};
+
+/** One origin for the built page, the reference recording (with ranges) and the export's file. */
+async function serve(pageDir: string, mediaDir: string, sinkFile: string) {
+  let sink: Awaited<ReturnType<typeof open>> | null = null;
+  const answer = async (request: IncomingMessage, response: ServerResponse) => {
+    const url = new URL(request.url ?? "/", "http://127.0.0.1");
+    if (url.pathname.startsWith("/sink/")) {
+      const body: Buffer[] = [];
+      for await (const part of request) body.push(part as Buffer);
+      if (url.pathname === "/sink/begin") sink = await open(sinkFile, "w");
+      else if (url.pathname === "/sink/chunk") await sink!.write(Buffer.concat(body), 0, undefined, Number(url.searchParams.get("offset")));
+      else if (url.pathname === "/sink/end") await sink?.close().then(() => (sink = null));
+      response.writeHead(200).end();
+      return;
+    }
+    const media = url.pathname.startsWith("/media/");
+    const file = media ? join(mediaDir, basename(url.pathname)) : join(pageDir, normalize(url.pathname === "/" ? "/index.html" : url.pathname));
+    const size = (await stat(file)).size;
+    const type = TYPES[extname(file)] ?? "application/octet-stream";
+    const match = /^bytes=(\d+)-(\d*)$/.exec(request.headers.range ?? "");
+    if (match) {
+      const from = Number(match[1]);
+      if (from >= size) return void response.writeHead(416, { "content-range": `bytes */${size}` }).end();
+      const to = match[2] ? Math.min(size - 1, Number(match[2])) : size - 1;
+      response.writeHead(206, {
+        "content-type": type,
+        "content-range": `bytes ${from}-${to}/${size}`,
+        "content-length": String(to - from + 1),
+        "accept-ranges": "bytes",
+      });
+      createReadStream(file, { start: from, end: to }).pipe(response);
+      return;
+    }
+    response.writeHead(200, { "content-type": type, "content-length": String(size), "accept-ranges": "bytes" });
+    createReadStream(file).pipe(response);
+  };
+  const server = createServer((request, response) =>
+    void answer(request, response).catch(() => response.writeHead(404).end()),
+  );
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const address = server.address();
+  if (!address || typeof address === "string") throw new Error("benchmark server has no port");
+  return {
+    url: `http://127.0.0.1:${address.port}/index.html`,
+    close: () => new Promise<void>((resolve) => (server.closeAllConnections(), server.close(() => resolve()))),
+  };
+}
+
+/** What a viewer gets of the file: its streams, every frame counted and decoded. */
+async function probe(file: string): Promise<string> {
+  try {
+    const { stdout } = await run("ffprobe", [
+      ...["-v", "error", "-count_frames", "-show_entries", "stream=codec_name,profile,width,height,nb_read_frames,duration"],
+      ...["-of", "compact=p=0:nk=0", file],
+    ]);
+    const { stderr } = await run("ffmpeg", ["-v", "error", "-i", file, "-f", "null", "-"]);
+    const streams = stdout.trim().split("\n").join(" | ");
+    return `${streams} | decode errors: ${stderr.trim() === "" ? "none" : stderr.trim().split("\n").length}`;
+  } catch (error) {
+    return `ffprobe failed: ${String(error)}`;
+  }
+}
+
+function report(engine: string, figures: Figure[] | string, probed: string, isQt: boolean): string[] {
+  if (typeof figures === "string") return [`${engine}: ${figures}`];
+  const get = <T>(name: string) => figures.find((f) => f.name === name)?.value as T;
+  const exportFps = get<number>("export fps");
+  const limitFps = get<number>("encode-only fps");
+  const ratio = exportFps / limitFps;
+  const realtime = get<number>("realtime");
+  const profile = get<Record<string, number>>("profile");
+  const stages = get<{ stage: string; at: number }[]>("stages");
+  const ok = (v: boolean) => (v ? "ok" : "MISSED");
+  const f1 = (v: number) => v.toFixed(1);
+  return [
+    `${engine} (Chrome ${get<string>("engine")}): ${get<string>("encoder")} ${get<string>("codec")}, ${get<string>("source")} source, ${(get<number>("bitrate") / 1e6).toFixed(1)} Mbit/s asked`,
+    `  export        ${get<number>("frames")} frames (${f1(get<number>("output s"))} s of video) in ${f1(get<number>("export s"))} s: ${f1(exportFps)} fps, ${realtime.toFixed(2)}x real time${isQt ? `   target: >= ${TARGET_REALTIME_QT}x  ${ok(realtime >= TARGET_REALTIME_QT)}` : ""}`,
+    `  encode-only   ${f1(limitFps)} fps over ${get<number>("encode-only frames")} blank frames`,
+    `  ratio         ${ratio.toFixed(2)}   target: >= ${TARGET_RATIO}  ${ok(ratio >= TARGET_RATIO)}`,
+    `  frame loop    ${Object.entries(profile)
+      .map(([k, v]) => `${k} ${f1(v)} s`)
+      .join(" · ")}  (${get<string>("summary")})`,
+    `  stages        ${stages.map((s, i) => `${s.stage} ${f1(((stages[i + 1]?.at ?? get<number>("export s") * 1000) - s.at) / 1000)} s`).join(" · ")}`,
+    `  file          ${(get<number>("bytes") / 1_048_576).toFixed(1)} MB: ${probed}`,
+    ...get<string[]>("logs").map((l) => `  log           ${l}`),
+  ];
+}
+
+test("export: the reference edit at 1920x1080, 30 fps, high, beside the encode-only limit, in Chromium and in Qt WebEngine", async ({
+  page,
+}) => {
+  const folder = execFileSync(join(__dirname, "reference-recording"), [process.env.PELKO_REFERENCE ?? ""].filter(Boolean), {
+    encoding: "utf8",
+  }).trim();
+  const { buildAndServe } = await import("../ui/e2e/support/serve");
+  const built = await buildAndServe(join(__dirname, "export-page"), "index.html");
+  const work = await mkdtemp(join(tmpdir(), "pelko-export-bench-"));
+  const sinkFile = join(work, "export.mp4");
+  const server = await serve(built.outDir, folder, sinkFile);
+  try {
+    const engines = process.env.PELKO_BENCH_ENGINES ?? "chromium,qt";
+    const out = ["export: the reference edit, 1920x1080, 30 fps, high, sharpen off; one run per engine"];
+    if (engines.includes("chromium")) {
+      const lines: string[] = [];
+      const done = new Promise<void>((resolve) =>
+        page.on("console", (m) => {
+          lines.push(m.text());
+          if (/^bench:(done|fail)/.test(m.text())) resolve();
+        }),
+      );
+      await page.goto(server.url);
+      await done;
+      let figures: Figure[] | string;
+      try {
+        figures = pageFigures<unknown>(lines);
+      } catch (error) {
+        figures = String(error);
+      }
+      out.push(...report("Chromium", figures, await probe(sinkFile), false));
+    } else out.push("Chromium: left out (PELKO_BENCH_ENGINES)");
+    if (engines.includes("qt")) {
+      await rm(sinkFile, { force: true });
+      const figures = await figuresInQt<unknown>(server.url);
+      out.push(...report("Qt WebEngine", figures, typeof figures === "string" ? "-" : await probe(sinkFile), true));
+    } else out.push("Qt WebEngine: left out (PELKO_BENCH_ENGINES)");
+    console.log(out.join("\n"));
+  } finally {
+    await server.close();
+    await built.close();
+    await rm(work, { recursive: true, force: true });
+  }
+});

@@ -1,0 +1,13 @@
+import { defineConfig } from "@playwright/test";
+import page from "../ui/playwright.config";
+
+// The export benchmark runs in the same Chromium, with the same flags, as the page's tests.
+export default defineConfig({
+  testDir: ".",
+  testMatch: "export.bench.ts",
+  outputDir: "../ui/test-results/export-bench",
+  timeout: 2_400_000,
+  workers: 1,
+  reporter: [["list"]],
+  use: page.use,
+});
