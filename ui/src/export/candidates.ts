@@ -20,7 +20,8 @@ const MAIN = "4d00";
 const CONSTRAINED_BASELINE = "42e0";
 
 export function encoderCandidates({ width, height, bitrate, fps }: BaseVideoConfig): EncoderCandidate[] {
-  const base = { width, height, bitrate, avc: { format: "avc" as const } };
+  // Annex B: the MP4's avcC is built from the stream's own SPS and PPS (see avc.ts).
+  const base = { width, height, bitrate, avc: { format: "annexb" as const } };
   // Frames and timestamps stay at fps even when the rate control is told half of it, so the
   // levels are chosen for fps.
   const levels = h264LevelCandidates(width, height, fps, bitrate);

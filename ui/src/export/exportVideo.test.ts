@@ -46,7 +46,9 @@ interface WorldOptions {
   sinkFailsAt?: number;
 }
 
-const AVCC = new Uint8Array([1, 0x42, 0xe0, 0x2a, 0xff, 0xe1, 0, 0, 0xe1, 0, 0]);
+const SPS = [0x67, 0x42, 0xc0, 0x28, 0xda, 0x01];
+const PPS = [0x68, 0xce, 0x3c, 0x80];
+const BROKEN_AVCC = new Uint8Array([1, 0x42, 0x03, 0x28, 0xff, 0xe1, 0, 0]);
 
 function world(options: WorldOptions = {}): World {
   const w: World = {
@@ -109,7 +111,10 @@ function world(options: WorldOptions = {}): World {
       this.dispatchEvent(new Event("dequeue"));
       if (options.returns !== undefined && this.emitted >= options.returns) return;
       const first = this.emitted++ === 0;
-      const data = new Uint8Array([0, 0, 0, 4, f.key ? 0x65 : 0x41, 1, 2, 3]);
+      // Annex B as the engines give it: parameter sets and a delimiter before a key frame's slice.
+      const data = new Uint8Array(
+        f.key ? [0, 0, 0, 1, 9, 0xf0, 0, 0, 0, 1, ...SPS, 0, 0, 0, 1, ...PPS, 0, 0, 1, 0x65, 1, 2, 3] : [0, 0, 0, 1, 0x41, 4, 5],
+      );
       const chunk = {
         type: f.key ? "key" : "delta",
         timestamp: f.timestamp,
@@ -117,7 +122,8 @@ function world(options: WorldOptions = {}): World {
         byteLength: data.byteLength,
         copyTo: (dst: Uint8Array) => dst.set(data),
       } as unknown as EncodedVideoChunk;
-      this.init.output(chunk, first ? { decoderConfig: { codec: "avc1.42e02a", description: AVCC } } : {});
+      // The record the older engine hands out disagrees with its SPS; the file must not use it.
+      this.init.output(chunk, first ? { decoderConfig: { codec: "avc1.42e02a", description: BROKEN_AVCC } } : {});
     }
     tick() {
       this.drain(3);
@@ -298,6 +304,7 @@ const joined = (pieces: Uint8Array[]) => {
   for (const p of pieces) all.set(p, (at += p.length) - p.length);
   return all;
 };
+const indexOf = (bytes: Uint8Array, pattern: number[]) => bytes.findIndex((_, i) => pattern.every((b, j) => bytes[i + j] === b));
 const round = (v: number) => Math.round(v * 1e6) / 1e6;
 
 describe("exportVideo's frame loop", () => {
@@ -324,6 +331,11 @@ describe("exportVideo's frame loop", () => {
     expect(w.sinkCalls.at(-1)).toBe("end");
     const file = joined(w.written);
     expect(boxesOf(file)).toEqual(["ftyp", "moov", "mdat"]);
+    // The avcC comes from the stream's own SPS and PPS, the samples are length-prefixed slices.
+    const avcC = indexOf(file, [0x61, 0x76, 0x63, 0x43]) + 4;
+    expect([...file.subarray(avcC, avcC + 21)]).toEqual([1, 0x42, 0xc0, 0x28, 0xff, 0xe1, 0, 6, ...SPS, 1, 0, 4, ...PPS]);
+    const mdat = indexOf(file, [0x6d, 0x64, 0x61, 0x74]) + 4;
+    expect([...file.subarray(mdat, mdat + 14)]).toEqual([0, 0, 0, 4, 0x65, 1, 2, 3, 0, 0, 0, 3, 0x41, 4]);
     expect(result).toMatchObject({
       frames: 20,
       source: "decode",

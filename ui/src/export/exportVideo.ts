@@ -20,6 +20,7 @@ import {
   type AudioCodecChoice,
   type ExportAudioLayer,
 } from "./audio";
+import { annexBToAvc, avcDecoderConfig } from "./avc";
 import { chooseEncoder, encoderCandidates } from "./candidates";
 import { entryFrames, entrySpeed, exportEntries, isIdentityEdit } from "./edit";
 import { PieceStream, slices } from "./pieces";
@@ -308,11 +309,22 @@ export async function exportVideo(
     const queueLimit = candidate.hardware ? 12 : 8;
 
     let returned = 0;
+    let described = false;
     encoder = new Encoder({
       output: (chunk, meta) => {
         returned++;
         try {
-          mux.muxer.addVideoChunkRaw(chunkBytes(chunk), chunk.type, chunk.timestamp, chunk.duration ?? frameUs, meta);
+          const sample = annexBToAvc(chunkBytes(chunk));
+          let sampleMeta: EncodedVideoChunkMetadata | undefined;
+          if (!described) {
+            const description = avcDecoderConfig(sample.sps, sample.pps);
+            const codec = `avc1.${[...description.subarray(1, 4)].map((b) => b.toString(16).padStart(2, "0")).join("")}`;
+            sampleMeta = {
+              decoderConfig: { ...meta?.decoderConfig, codec, codedWidth: width, codedHeight: height, description },
+            };
+            described = true;
+          }
+          mux.muxer.addVideoChunkRaw(sample.data, chunk.type, chunk.timestamp, chunk.duration ?? frameUs, sampleMeta);
         } catch (error) {
           encoderError ??= error;
         }

@@ -70,7 +70,7 @@ describe("encoder candidates", () => {
       width: 1280,
       height: 720,
       bitrate: 8_000_000,
-      avc: { format: "avc" },
+      avc: { format: "annexb" },
       hardwareAcceleration: "prefer-hardware",
     });
     expect(list[6].config.hardwareAcceleration).toBeUndefined();
