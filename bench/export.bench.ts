@@ -67,7 +67,7 @@ async function serve(pageDir: string, mediaDir: string, sinkFile: string) {
   const address = server.address();
   if (!address || typeof address === "string") throw new Error("benchmark server has no port");
   return {
-    url: `http://127.0.0.1:${address.port}/index.html`,
+    url: `http://127.0.0.1:${address.port}/index.html?canvas=${process.env.PELKO_BENCH_CANVAS ?? "default"}`,
     close: () => new Promise<void>((resolve) => (server.closeAllConnections(), server.close(() => resolve()))),
   };
 }
@@ -99,13 +99,13 @@ function report(engine: string, figures: Figure[] | string, probed: string, isQt
   const ok = (v: boolean) => (v ? "ok" : "MISSED");
   const f1 = (v: number) => v.toFixed(1);
   return [
-    `${engine} (Chrome ${get<string>("engine")}): ${get<string>("encoder")} ${get<string>("codec")}, ${get<string>("source")} source, ${(get<number>("bitrate") / 1e6).toFixed(1)} Mbit/s asked`,
+    `${engine} (Chrome ${get<string>("engine")}): ${get<string>("encoder")} ${get<string>("codec")}, ${get<string>("source")} source, ${(get<number>("bitrate") / 1e6).toFixed(1)} Mbit/s asked, ${get<string>("canvas")} canvas`,
     `  export        ${get<number>("frames")} frames (${f1(get<number>("output s"))} s of video) in ${f1(get<number>("export s"))} s: ${f1(exportFps)} fps, ${realtime.toFixed(2)}x real time${isQt ? `   target: >= ${TARGET_REALTIME_QT}x  ${ok(realtime >= TARGET_REALTIME_QT)}` : ""}`,
     `  encode-only   ${f1(limitFps)} fps over ${get<number>("encode-only frames")} blank frames`,
     `  ratio         ${ratio.toFixed(2)}   target: >= ${TARGET_RATIO}  ${ok(ratio >= TARGET_RATIO)}`,
     `  frame loop    ${Object.entries(profile)
       .map(([k, v]) => `${k} ${f1(v)} s`)
-      .join(" · ")}  (${get<string>("summary")})`,
+      .join(" · ")}  (${get<string>("summary")}); of the decode phase the recording's frames took ${f1(get<number>("frame source s"))} s`,
     `  stages        ${stages.map((s, i) => `${s.stage} ${f1(((stages[i + 1]?.at ?? get<number>("export s") * 1000) - s.at) / 1000)} s`).join(" · ")}`,
     `  file          ${(get<number>("bytes") / 1_048_576).toFixed(1)} MB: ${probed}`,
     ...get<string[]>("logs").map((l) => `  log           ${l}`),

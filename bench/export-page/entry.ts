@@ -84,6 +84,16 @@ async function run(): Promise<void> {
   // The file goes to the benchmark's server piece by piece, for ffprobe.
   let offset = 0;
   const P = pageExportPlatform();
+  // "cpu": frames drawn on a canvas the engine keeps in memory (willReadFrequently), not on the GPU.
+  const cpu = new URLSearchParams(location.search).get("canvas") === "cpu";
+  figure("canvas", cpu ? "in memory" : "default");
+  if (cpu) {
+    P.canvas = (width, height) => {
+      const canvas = Object.assign(document.createElement("canvas"), { width, height });
+      const ctx = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
+      return ctx ? { canvas, ctx } : null;
+    };
+  }
   P.sink = {
     exportBegin: async () => void (await fetch("/sink/begin", { method: "POST" })),
     exportChunk: async (bytes) => {
@@ -92,6 +102,22 @@ async function run(): Promise<void> {
       offset += body.byteLength;
     },
     exportEnd: async () => void (await fetch("/sink/end", { method: "POST" })),
+  };
+  // The recording's frames timed apart from the rest of the decode phase (webcam seeks, media).
+  let sourceMs = 0;
+  const pick = P.pickFrameSource;
+  P.pickFrameSource = async (...args) => {
+    const source = await pick(...args);
+    const at = source.at.bind(source);
+    source.at = async (t) => {
+      const start = now();
+      try {
+        return await at(t);
+      } finally {
+        sourceMs += now() - start;
+      }
+    };
+    return source;
   };
   const logs: string[] = [];
   P.log = (...parts) => void logs.push(parts.join(" "));
@@ -131,6 +157,7 @@ async function run(): Promise<void> {
   figure("bytes", result.bytes);
   figure("profile", result.profile);
   figure("summary", timingSummary(result.profile));
+  figure("frame source s", sourceMs / 1000);
   figure("stages", stages);
   figure("logs", logs);
 

@@ -14,12 +14,14 @@ describe("Annex B to MP4", () => {
     expect(list(annexBUnits(new Uint8Array([1, 2, 3])))).toEqual([]);
   });
 
-  it("keeps slices and SEI length-prefixed, takes the parameter sets out, drops delimiters", () => {
+  it("length-prefixes every unit but delimiters, and hands out the parameter sets (which stay in the sample)", () => {
     const data = new Uint8Array([
       0, 0, 0, 1, 9, 0xf0, 0, 0, 0, 1, 0x67, 0x64, 0, 0x28, 0, 0, 0, 1, 0x68, 0xee, 0, 0, 1, 6, 7, 0, 0, 1, 0x65, 8, 9,
     ]);
     const { data: sample, sps, pps } = annexBToAvc(data);
-    expect([...sample]).toEqual([0, 0, 0, 2, 6, 7, 0, 0, 0, 3, 0x65, 8, 9]);
+    expect([...sample]).toEqual([
+      0, 0, 0, 4, 0x67, 0x64, 0, 0x28, 0, 0, 0, 2, 0x68, 0xee, 0, 0, 0, 2, 6, 7, 0, 0, 0, 3, 0x65, 8, 9,
+    ]);
     expect([list(sps), list(pps)]).toEqual([[[0x67, 0x64, 0, 0x28]], [[0x68, 0xee]]]);
   });
 

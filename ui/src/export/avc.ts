@@ -1,7 +1,9 @@
 // H.264 from the encoder as Annex B (start codes, parameter sets in-band) turned into what MP4
 // holds: length-prefixed samples and an avcC record built from the stream's own SPS and PPS. The
 // older engine's "avc" output carries a record whose header disagrees with its SPS, and a file
-// built on it does not decode; the stream's own parameter sets are always right.
+// built on it does not decode; the stream's own parameter sets are always right. They also stay
+// in the samples: that engine's encoder gives each key frame a new PPS id, which a record
+// written at the first key frame cannot know.
 
 const NAL_SPS = 7;
 const NAL_PPS = 8;
@@ -29,7 +31,7 @@ export function annexBUnits(data: Uint8Array): Uint8Array[] {
 }
 
 export interface AvcSample {
-  /** The access unit as 4-byte-length-prefixed NAL units, parameter sets and delimiters left out. */
+  /** The access unit as 4-byte-length-prefixed NAL units, delimiters left out. */
   data: Uint8Array;
   sps: Uint8Array[];
   pps: Uint8Array[];
@@ -41,9 +43,10 @@ export function annexBToAvc(data: Uint8Array): AvcSample {
   const kept: Uint8Array[] = [];
   for (const unit of annexBUnits(data)) {
     const type = unit[0] & 0x1f;
+    if (type === NAL_AUD) continue;
     if (type === NAL_SPS) sps.push(unit);
-    else if (type === NAL_PPS) pps.push(unit);
-    else if (type !== NAL_AUD) kept.push(unit);
+    if (type === NAL_PPS) pps.push(unit);
+    kept.push(unit);
   }
   const out = new Uint8Array(kept.reduce((n, u) => n + 4 + u.length, 0));
   const view = new DataView(out.buffer);

@@ -331,11 +331,14 @@ describe("exportVideo's frame loop", () => {
     expect(w.sinkCalls.at(-1)).toBe("end");
     const file = joined(w.written);
     expect(boxesOf(file)).toEqual(["ftyp", "moov", "mdat"]);
-    // The avcC comes from the stream's own SPS and PPS, the samples are length-prefixed slices.
+    // The avcC comes from the stream's own SPS and PPS; the samples are length-prefixed units.
     const avcC = indexOf(file, [0x61, 0x76, 0x63, 0x43]) + 4;
     expect([...file.subarray(avcC, avcC + 21)]).toEqual([1, 0x42, 0xc0, 0x28, 0xff, 0xe1, 0, 6, ...SPS, 1, 0, 4, ...PPS]);
     const mdat = indexOf(file, [0x6d, 0x64, 0x61, 0x74]) + 4;
-    expect([...file.subarray(mdat, mdat + 14)]).toEqual([0, 0, 0, 4, 0x65, 1, 2, 3, 0, 0, 0, 3, 0x41, 4]);
+    expect([...file.subarray(mdat, mdat + 33)]).toEqual([
+      ...[0, 0, 0, 6, ...SPS, 0, 0, 0, 4, ...PPS],
+      ...[0, 0, 0, 4, 0x65, 1, 2, 3, 0, 0, 0, 3, 0x41, 4, 5],
+    ]);
     expect(result).toMatchObject({
       frames: 20,
       source: "decode",
