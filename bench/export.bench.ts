@@ -67,7 +67,7 @@ async function serve(pageDir: string, mediaDir: string, sinkFile: string) {
   const address = server.address();
   if (!address || typeof address === "string") throw new Error("benchmark server has no port");
   return {
-    url: `http://127.0.0.1:${address.port}/index.html?canvas=${process.env.PELKO_BENCH_CANVAS ?? "default"}`,
+    url: `http://127.0.0.1:${address.port}/index.html?canvas=${process.env.PELKO_BENCH_CANVAS ?? "default"}&only=${process.env.PELKO_BENCH_ONLY ?? ""}`,
     close: () => new Promise<void>((resolve) => (server.closeAllConnections(), server.close(() => resolve()))),
   };
 }
@@ -90,6 +90,12 @@ async function probe(file: string): Promise<string> {
 function report(engine: string, figures: Figure[] | string, probed: string, isQt: boolean): string[] {
   if (typeof figures === "string") return [`${engine}: ${figures}`];
   const get = <T>(name: string) => figures.find((f) => f.name === name)?.value as T;
+  const aheadLine = `  compose ahead on OffscreenCanvas workers (painted pictures, frames handed to VideoFrames in order; ${get<number>("cores")} cores): ${(
+    get<{ workers: number; fps: number }[]>("compose ahead") ?? []
+  )
+    .map((a) => `${a.workers} worker${a.workers > 1 ? "s" : ""} ${a.fps.toFixed(1)} fps`)
+    .join(" · ")}`;
+  if (get("frames") === undefined) return [`${engine} (Chrome ${get<string>("engine")})`, aheadLine];
   const exportFps = get<number>("export fps");
   const limitFps = get<number>("encode-only fps");
   const ratio = exportFps / limitFps;
@@ -108,6 +114,7 @@ function report(engine: string, figures: Figure[] | string, probed: string, isQt
       .join(" · ")}  (${get<string>("summary")}); of the decode phase the recording's frames took ${f1(get<number>("frame source s"))} s`,
     `  stages        ${stages.map((s, i) => `${s.stage} ${f1(((stages[i + 1]?.at ?? get<number>("export s") * 1000) - s.at) / 1000)} s`).join(" · ")}`,
     `  file          ${(get<number>("bytes") / 1_048_576).toFixed(1)} MB: ${probed}`,
+    aheadLine,
     ...get<string[]>("logs").map((l) => `  log           ${l}`),
   ];
 }

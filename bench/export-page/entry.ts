@@ -68,8 +68,55 @@ async function encodeOnly(config: VideoEncoderConfig, frames: number, queueLimit
   return frames / seconds;
 }
 
+/**
+ * Composing ahead on OffscreenCanvas workers (composeFrame is pure): the reference edit's first
+ * `frames` frames composed by `count` workers from painted pictures, handed to VideoFrames in
+ * order on the page. Frames per second of that hand-over.
+ */
+async function composeAhead(count: number, frames: number): Promise<number> {
+  const workers = Array.from({ length: count }, () => new Worker(new URL("./compose-worker.ts", import.meta.url), { type: "module" }));
+  const ready = new Map<number, ImageBitmap>();
+  let wake: (() => void) | null = null;
+  for (const w of workers) {
+    w.onmessage = (e: MessageEvent<{ index: number; bitmap: ImageBitmap }>) => {
+      ready.set(e.data.index, e.data.bitmap);
+      wake?.();
+    };
+  }
+  // Warm-up: each worker's first frame loads its faces.
+  const AHEAD = 2 * count;
+  let asked = 0;
+  const ask = () => {
+    if (asked < frames) workers[asked % count].postMessage({ index: asked++ });
+  };
+  for (let i = 0; i < AHEAD; i++) ask();
+  let t0 = 0;
+  for (let i = 0; i < frames; i++) {
+    while (!ready.has(i)) await new Promise<void>((r) => (wake = r));
+    if (i === AHEAD) t0 = now();
+    const bitmap = ready.get(i)!;
+    ready.delete(i);
+    const frame = new VideoFrame(bitmap, { timestamp: Math.round((i * 1e6) / FPS) });
+    frame.close();
+    bitmap.close();
+    ask();
+  }
+  workers.forEach((w) => w.terminate());
+  return (frames - AHEAD) / ((now() - t0) / 1000);
+}
+
 async function run(): Promise<void> {
   figure("engine", /Chrome\/(\d+)/.exec(navigator.userAgent)?.[1] ?? navigator.userAgent);
+  const params = new URLSearchParams(location.search);
+  if (params.get("only") !== "ahead") await exportAndLimit(params);
+  const AHEAD_FRAMES = 240;
+  figure("cores", navigator.hardwareConcurrency);
+  const ahead: { workers: number; fps: number }[] = [];
+  for (const count of [1, 2, 4]) ahead.push({ workers: count, fps: await composeAhead(count, AHEAD_FRAMES) });
+  figure("compose ahead", ahead);
+}
+
+async function exportAndLimit(params: URLSearchParams): Promise<void> {
   await loadReferenceFaces();
   const media = (file: string) => `/media/${file}`;
   const video = await element(document.createElement("video"), media(`${ID}.mp4`));
@@ -85,7 +132,7 @@ async function run(): Promise<void> {
   let offset = 0;
   const P = pageExportPlatform();
   // "cpu": frames drawn on a canvas the engine keeps in memory (willReadFrequently), not on the GPU.
-  const cpu = new URLSearchParams(location.search).get("canvas") === "cpu";
+  const cpu = params.get("canvas") === "cpu";
   figure("canvas", cpu ? "in memory" : "default");
   if (cpu) {
     P.canvas = (width, height) => {
