@@ -91,9 +91,9 @@ function report(engine: string, figures: Figure[] | string, probed: string, isQt
   if (typeof figures === "string") return [`${engine}: ${figures}`];
   const get = <T>(name: string) => figures.find((f) => f.name === name)?.value as T;
   const aheadLine = `  compose ahead on OffscreenCanvas workers (painted pictures, frames handed to VideoFrames in order; ${get<number>("cores")} cores): ${(
-    get<{ workers: number; fps: number }[]>("compose ahead") ?? []
+    get<{ workers: number; fps: number; workerMs: number }[]>("compose ahead") ?? []
   )
-    .map((a) => `${a.workers} worker${a.workers > 1 ? "s" : ""} ${a.fps.toFixed(1)} fps`)
+    .map((a) => `${a.workers} worker${a.workers > 1 ? "s" : ""} ${a.fps.toFixed(1)} fps (${a.workerMs.toFixed(1)} ms a frame in a worker)`)
     .join(" · ")}`;
   if (get("frames") === undefined) return [`${engine} (Chrome ${get<string>("engine")})`, aheadLine];
   const exportFps = get<number>("export fps");

@@ -34,6 +34,7 @@ const loaded = new Set<string>();
 
 scope.onmessage = async (event: MessageEvent<{ index: number }>) => {
   const { index } = event.data;
+  const t0 = performance.now();
   const at = timeline.locate(index / FPS);
   if (at.kind === "insert") drawSection(out, W, H, at.insert, at.local, background, env, index / FPS);
   else {
@@ -53,6 +54,9 @@ scope.onmessage = async (event: MessageEvent<{ index: number }>) => {
     fonts.forEach((f) => loaded.add(f));
     composeFrame(out, input, env);
   }
+  // One pixel read back: the frame is really drawn before its time is taken.
+  out.getImageData(W / 2, H / 2, 1, 1);
+  const ms = performance.now() - t0;
   const bitmap = (out.canvas as OffscreenCanvas).transferToImageBitmap();
-  scope.postMessage({ index, bitmap }, [bitmap]);
+  scope.postMessage({ index, bitmap, ms }, [bitmap]);
 };

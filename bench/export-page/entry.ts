@@ -73,13 +73,15 @@ async function encodeOnly(config: VideoEncoderConfig, frames: number, queueLimit
  * `frames` frames composed by `count` workers from painted pictures, handed to VideoFrames in
  * order on the page. Frames per second of that hand-over.
  */
-async function composeAhead(count: number, frames: number): Promise<number> {
+async function composeAhead(count: number, frames: number): Promise<{ fps: number; workerMs: number }> {
   const workers = Array.from({ length: count }, () => new Worker(new URL("./compose-worker.ts", import.meta.url), { type: "module" }));
   const ready = new Map<number, ImageBitmap>();
+  let workerMs = 0;
   let wake: (() => void) | null = null;
   for (const w of workers) {
-    w.onmessage = (e: MessageEvent<{ index: number; bitmap: ImageBitmap }>) => {
+    w.onmessage = (e: MessageEvent<{ index: number; bitmap: ImageBitmap; ms: number }>) => {
       ready.set(e.data.index, e.data.bitmap);
+      if (e.data.index >= 2 * count) workerMs += e.data.ms;
       wake?.();
     };
   }
@@ -102,7 +104,7 @@ async function composeAhead(count: number, frames: number): Promise<number> {
     ask();
   }
   workers.forEach((w) => w.terminate());
-  return (frames - AHEAD) / ((now() - t0) / 1000);
+  return { fps: (frames - AHEAD) / ((now() - t0) / 1000), workerMs: workerMs / (frames - AHEAD) };
 }
 
 async function run(): Promise<void> {
@@ -111,8 +113,8 @@ async function run(): Promise<void> {
   if (params.get("only") !== "ahead") await exportAndLimit(params);
   const AHEAD_FRAMES = 240;
   figure("cores", navigator.hardwareConcurrency);
-  const ahead: { workers: number; fps: number }[] = [];
-  for (const count of [1, 2, 4]) ahead.push({ workers: count, fps: await composeAhead(count, AHEAD_FRAMES) });
+  const ahead: { workers: number; fps: number; workerMs: number }[] = [];
+  for (const count of [1, 2, 4]) ahead.push({ workers: count, ...(await composeAhead(count, AHEAD_FRAMES)) });
   figure("compose ahead", ahead);
 }
 
