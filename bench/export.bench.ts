@@ -2,7 +2,11 @@ import { test } from "@playwright/test";
 import { execFile, execFileSync } from "node:child_process";
 import { createReadStream } from "node:fs";
 import { mkdtemp, open, rm, stat } from "node:fs/promises";
-import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
+import {
+  createServer,
+  type IncomingMessage,
+  type ServerResponse,
+} from "node:http";
 import { tmpdir } from "node:os";
 import { basename, extname, join, normalize } from "node:path";
 import { promisify } from "node:util";
@@ -34,19 +38,34 @@ async function serve(pageDir: string, mediaDir: string, sinkFile: string) {
       const body: Buffer[] = [];
       for await (const part of request) body.push(part as Buffer);
       if (url.pathname === "/sink/begin") sink = await open(sinkFile, "w");
-      else if (url.pathname === "/sink/chunk") await sink!.write(Buffer.concat(body), 0, undefined, Number(url.searchParams.get("offset")));
-      else if (url.pathname === "/sink/end") await sink?.close().then(() => (sink = null));
+      else if (url.pathname === "/sink/chunk")
+        await sink!.write(
+          Buffer.concat(body),
+          0,
+          undefined,
+          Number(url.searchParams.get("offset")),
+        );
+      else if (url.pathname === "/sink/end")
+        await sink?.close().then(() => (sink = null));
       response.writeHead(200).end();
       return;
     }
     const media = url.pathname.startsWith("/media/");
-    const file = media ? join(mediaDir, basename(url.pathname)) : join(pageDir, normalize(url.pathname === "/" ? "/index.html" : url.pathname));
+    const file = media
+      ? join(mediaDir, basename(url.pathname))
+      : join(
+          pageDir,
+          normalize(url.pathname === "/" ? "/index.html" : url.pathname),
+        );
     const size = (await stat(file)).size;
     const type = TYPES[extname(file)] ?? "application/octet-stream";
     const match = /^bytes=(\d+)-(\d*)$/.exec(request.headers.range ?? "");
     if (match) {
       const from = Number(match[1]);
-      if (from >= size) return void response.writeHead(416, { "content-range": `bytes */${size}` }).end();
+      if (from >= size)
+        return void response
+          .writeHead(416, { "content-range": `bytes */${size}` })
+          .end();
       const to = match[2] ? Math.min(size - 1, Number(match[2])) : size - 1;
       response.writeHead(206, {
         "content-type": type,
@@ -57,18 +76,30 @@ async function serve(pageDir: string, mediaDir: string, sinkFile: string) {
       createReadStream(file, { start: from, end: to }).pipe(response);
       return;
     }
-    response.writeHead(200, { "content-type": type, "content-length": String(size), "accept-ranges": "bytes" });
+    response.writeHead(200, {
+      "content-type": type,
+      "content-length": String(size),
+      "accept-ranges": "bytes",
+    });
     createReadStream(file).pipe(response);
   };
-  const server = createServer((request, response) =>
-    void answer(request, response).catch(() => response.writeHead(404).end()),
+  const server = createServer(
+    (request, response) =>
+      void answer(request, response).catch(() => response.writeHead(404).end()),
   );
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
   const address = server.address();
-  if (!address || typeof address === "string") throw new Error("benchmark server has no port");
+  if (!address || typeof address === "string")
+    throw new Error("benchmark server has no port");
   return {
     url: `http://127.0.0.1:${address.port}/index.html?canvas=${process.env.PELKO_BENCH_CANVAS ?? "default"}&only=${process.env.PELKO_BENCH_ONLY ?? ""}`,
-    close: () => new Promise<void>((resolve) => (server.closeAllConnections(), server.close(() => resolve()))),
+    close: () =>
+      new Promise<void>(
+        (resolve) => (
+          server.closeAllConnections(),
+          server.close(() => resolve())
+        ),
+      ),
   };
 }
 
@@ -76,10 +107,24 @@ async function serve(pageDir: string, mediaDir: string, sinkFile: string) {
 async function probe(file: string): Promise<string> {
   try {
     const { stdout } = await run("ffprobe", [
-      ...["-v", "error", "-count_frames", "-show_entries", "stream=codec_name,profile,width,height,nb_read_frames,duration"],
+      ...[
+        "-v",
+        "error",
+        "-count_frames",
+        "-show_entries",
+        "stream=codec_name,profile,width,height,nb_read_frames,duration",
+      ],
       ...["-of", "compact=p=0:nk=0", file],
     ]);
-    const { stderr } = await run("ffmpeg", ["-v", "error", "-i", file, "-f", "null", "-"]);
+    const { stderr } = await run("ffmpeg", [
+      "-v",
+      "error",
+      "-i",
+      file,
+      "-f",
+      "null",
+      "-",
+    ]);
     const streams = stdout.trim().split("\n").join(" | ");
     return `${streams} | decode errors: ${stderr.trim() === "" ? "none" : stderr.trim().split("\n").length}`;
   } catch (error) {
@@ -87,15 +132,27 @@ async function probe(file: string): Promise<string> {
   }
 }
 
-function report(engine: string, figures: Figure[] | string, probed: string, isQt: boolean): string[] {
+function report(
+  engine: string,
+  figures: Figure[] | string,
+  probed: string,
+  isQt: boolean,
+): string[] {
   if (typeof figures === "string") return [`${engine}: ${figures}`];
-  const get = <T>(name: string) => figures.find((f) => f.name === name)?.value as T;
+  const get = <T>(name: string) =>
+    figures.find((f) => f.name === name)?.value as T;
   const aheadLine = `  compose ahead on OffscreenCanvas workers (painted pictures, frames handed to VideoFrames in order; ${get<number>("cores")} cores): ${(
-    get<{ workers: number; fps: number; workerMs: number }[]>("compose ahead") ?? []
+    get<{ workers: number; fps: number; workerMs: number }[]>(
+      "compose ahead",
+    ) ?? []
   )
-    .map((a) => `${a.workers} worker${a.workers > 1 ? "s" : ""} ${a.fps.toFixed(1)} fps (${a.workerMs.toFixed(1)} ms a frame in a worker)`)
+    .map(
+      (a) =>
+        `${a.workers} worker${a.workers > 1 ? "s" : ""} ${a.fps.toFixed(1)} fps (${a.workerMs.toFixed(1)} ms a frame in a worker)`,
+    )
     .join(" · ")}`;
-  if (get("frames") === undefined) return [`${engine} (Chrome ${get<string>("engine")})`, aheadLine];
+  if (get("frames") === undefined)
+    return [`${engine} (Chrome ${get<string>("engine")})`, aheadLine];
   const exportFps = get<number>("export fps");
   const limitFps = get<number>("encode-only fps");
   const ratio = exportFps / limitFps;
@@ -111,7 +168,9 @@ function report(engine: string, figures: Figure[] | string, probed: string, isQt
     `  ratio         ${ratio.toFixed(2)}   target: >= ${TARGET_RATIO}  ${ok(ratio >= TARGET_RATIO)}`,
     `  frame loop    ${Object.entries(profile)
       .map(([k, v]) => `${k} ${f1(v)} s`)
-      .join(" · ")}  (${get<string>("summary")}); of the decode phase the recording's frames took ${f1(get<number>("frame source s"))} s`,
+      .join(
+        " · ",
+      )}  (${get<string>("summary")}); of the decode phase the recording's frames took ${f1(get<number>("frame source s"))} s`,
     `  stages        ${stages.map((s, i) => `${s.stage} ${f1(((stages[i + 1]?.at ?? get<number>("export s") * 1000) - s.at) / 1000)} s`).join(" · ")}`,
     `  file          ${(get<number>("bytes") / 1_048_576).toFixed(1)} MB: ${probed}`,
     aheadLine,
@@ -122,17 +181,26 @@ function report(engine: string, figures: Figure[] | string, probed: string, isQt
 test("export: the reference edit at 1920x1080, 30 fps, high, beside the encode-only limit, in Chromium and in Qt WebEngine", async ({
   page,
 }) => {
-  const folder = execFileSync(join(__dirname, "reference-recording"), [process.env.PELKO_REFERENCE ?? ""].filter(Boolean), {
-    encoding: "utf8",
-  }).trim();
+  const folder = execFileSync(
+    join(__dirname, "reference-recording"),
+    [process.env.PELKO_REFERENCE ?? ""].filter(Boolean),
+    {
+      encoding: "utf8",
+    },
+  ).trim();
   const { buildAndServe } = await import("../ui/e2e/support/serve");
-  const built = await buildAndServe(join(__dirname, "export-page"), "index.html");
+  const built = await buildAndServe(
+    join(__dirname, "export-page"),
+    "index.html",
+  );
   const work = await mkdtemp(join(tmpdir(), "pelko-export-bench-"));
   const sinkFile = join(work, "export.mp4");
   const server = await serve(built.outDir, folder, sinkFile);
   try {
     const engines = process.env.PELKO_BENCH_ENGINES ?? "chromium,qt";
-    const out = ["export: the reference edit, 1920x1080, 30 fps, high, sharpen off; one run per engine"];
+    const out = [
+      "export: the reference edit, 1920x1080, 30 fps, high, sharpen off; one run per engine",
+    ];
     if (engines.includes("chromium")) {
       const lines: string[] = [];
       const done = new Promise<void>((resolve) =>
@@ -154,7 +222,14 @@ test("export: the reference edit at 1920x1080, 30 fps, high, beside the encode-o
     if (engines.includes("qt")) {
       await rm(sinkFile, { force: true });
       const figures = await figuresInQt<unknown>(server.url);
-      out.push(...report("Qt WebEngine", figures, typeof figures === "string" ? "-" : await probe(sinkFile), true));
+      out.push(
+        ...report(
+          "Qt WebEngine",
+          figures,
+          typeof figures === "string" ? "-" : await probe(sinkFile),
+          true,
+        ),
+      );
     } else out.push("Qt WebEngine: left out (PELKO_BENCH_ENGINES)");
     console.log(out.join("\n"));
   } finally {

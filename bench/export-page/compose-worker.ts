@@ -20,7 +20,9 @@ import {
 } from "../../ui/src/testing/reference";
 
 const [W, H, FPS] = [1920, 1080, 30];
-const scope = self as unknown as DedicatedWorkerGlobalScope & { fonts: FontFaceSet };
+const scope = self as unknown as DedicatedWorkerGlobalScope & {
+  fonts: FontFaceSet;
+};
 registerStandInFonts(scope.fonts);
 const env: RenderEnv = { tokens: {}, dpr: 1, ...pageMedia };
 const project = referenceProject();
@@ -29,21 +31,30 @@ const timeline = buildEditTimeline(project.clips, project.inserts);
 const out = new OffscreenCanvas(W, H).getContext("2d", { alpha: false })!;
 const picture = new OffscreenCanvas(REFERENCE_W, REFERENCE_H).getContext("2d")!;
 const webcam = new OffscreenCanvas(WEBCAM_W, WEBCAM_H).getContext("2d")!;
-const background = { key: project.style.background, blur: project.style.bgBlur, dim: project.style.bgDim };
+const background = {
+  key: project.style.background,
+  blur: project.style.bgBlur,
+  dim: project.style.bgDim,
+};
 const loaded = new Set<string>();
 
 scope.onmessage = async (event: MessageEvent<{ index: number }>) => {
   const { index } = event.data;
   const t0 = performance.now();
   const at = timeline.locate(index / FPS);
-  if (at.kind === "insert") drawSection(out, W, H, at.insert, at.local, background, env, index / FPS);
+  if (at.kind === "insert")
+    drawSection(out, W, H, at.insert, at.local, background, env, index / FPS);
   else {
     paintReferencePicture(picture, at.t);
     paintReferenceWebcam(webcam, at.t);
     const input: FrameInput = {
       W,
       H,
-      picture: { source: picture.canvas, width: REFERENCE_W, height: REFERENCE_H },
+      picture: {
+        source: picture.canvas,
+        width: REFERENCE_W,
+        height: REFERENCE_H,
+      },
       project: compose,
       track: compose.track,
       t: at.t,

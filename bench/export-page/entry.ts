@@ -15,12 +15,16 @@ import {
 } from "../../ui/src/export";
 import { mediaDuration } from "../../ui/src/media/audio";
 import { buildEditTimeline } from "../../ui/src/model/editList";
-import { referenceComposeInput, referenceProject } from "../../ui/src/testing/reference";
+import {
+  referenceComposeInput,
+  referenceProject,
+} from "../../ui/src/testing/reference";
 
 const [W, H, FPS] = [1920, 1080, 30];
 const ID = "rec-1700000000000";
 
-const figure = (name: string, value: unknown) => console.log(`bench:figure ${JSON.stringify({ name, value })}`);
+const figure = (name: string, value: unknown) =>
+  console.log(`bench:figure ${JSON.stringify({ name, value })}`);
 const now = () => performance.now();
 
 function element<T extends HTMLMediaElement>(el: T, url: string): Promise<T> {
@@ -36,26 +40,45 @@ function element<T extends HTMLMediaElement>(el: T, url: string): Promise<T> {
 async function layer(url: string) {
   const context = new AudioContext();
   try {
-    return { buffer: await context.decodeAudioData(await (await fetch(url)).arrayBuffer()), startVideoSec: -0.04, volume: 1 };
+    return {
+      buffer: await context.decodeAudioData(
+        await (await fetch(url)).arrayBuffer(),
+      ),
+      startVideoSec: -0.04,
+      volume: 1,
+    };
   } finally {
     void context.close();
   }
 }
 
 /** Blank frames of the export's size through the chosen configuration: frames per second. */
-async function encodeOnly(config: VideoEncoderConfig, frames: number, queueLimit: number): Promise<number> {
-  const canvas = Object.assign(document.createElement("canvas"), { width: W, height: H });
+async function encodeOnly(
+  config: VideoEncoderConfig,
+  frames: number,
+  queueLimit: number,
+): Promise<number> {
+  const canvas = Object.assign(document.createElement("canvas"), {
+    width: W,
+    height: H,
+  });
   const ctx = canvas.getContext("2d", { alpha: false })!;
   ctx.fillStyle = "#202020";
   ctx.fillRect(0, 0, W, H);
   let failure: unknown = null;
   let returned = 0;
-  const encoder = new VideoEncoder({ output: () => void returned++, error: (e) => (failure = e) });
+  const encoder = new VideoEncoder({
+    output: () => void returned++,
+    error: (e) => (failure = e),
+  });
   encoder.configure(config);
   const sleep = (ms: number) => new Promise<void>((r) => setTimeout(r, ms));
   const t0 = now();
   for (let i = 0; i < frames && failure === null; i++) {
-    const frame = new VideoFrame(canvas, { timestamp: Math.round((i * 1e6) / FPS), duration: Math.round(1e6 / FPS) });
+    const frame = new VideoFrame(canvas, {
+      timestamp: Math.round((i * 1e6) / FPS),
+      duration: Math.round(1e6 / FPS),
+    });
     encoder.encode(frame, { keyFrame: i % (2 * FPS) === 0 });
     frame.close();
     await waitForEncoderQueue(encoder, queueLimit, sleep);
@@ -64,7 +87,8 @@ async function encodeOnly(config: VideoEncoderConfig, frames: number, queueLimit
   const seconds = (now() - t0) / 1000;
   encoder.close();
   if (failure !== null) throw failure;
-  if (returned !== frames) throw new Error(`encode-only: ${returned} of ${frames} frames came back`);
+  if (returned !== frames)
+    throw new Error(`encode-only: ${returned} of ${frames} frames came back`);
   return frames / seconds;
 }
 
@@ -73,13 +97,24 @@ async function encodeOnly(config: VideoEncoderConfig, frames: number, queueLimit
  * `frames` frames composed by `count` workers from painted pictures, handed to VideoFrames in
  * order on the page. Frames per second of that hand-over.
  */
-async function composeAhead(count: number, frames: number): Promise<{ fps: number; workerMs: number }> {
-  const workers = Array.from({ length: count }, () => new Worker(new URL("./compose-worker.ts", import.meta.url), { type: "module" }));
+async function composeAhead(
+  count: number,
+  frames: number,
+): Promise<{ fps: number; workerMs: number }> {
+  const workers = Array.from(
+    { length: count },
+    () =>
+      new Worker(new URL("./compose-worker.ts", import.meta.url), {
+        type: "module",
+      }),
+  );
   const ready = new Map<number, ImageBitmap>();
   let workerMs = 0;
   let wake: (() => void) | null = null;
   for (const w of workers) {
-    w.onmessage = (e: MessageEvent<{ index: number; bitmap: ImageBitmap; ms: number }>) => {
+    w.onmessage = (
+      e: MessageEvent<{ index: number; bitmap: ImageBitmap; ms: number }>,
+    ) => {
       ready.set(e.data.index, e.data.bitmap);
       if (e.data.index >= 2 * count) workerMs += e.data.ms;
       wake?.();
@@ -98,33 +133,54 @@ async function composeAhead(count: number, frames: number): Promise<{ fps: numbe
     if (i === AHEAD) t0 = now();
     const bitmap = ready.get(i)!;
     ready.delete(i);
-    const frame = new VideoFrame(bitmap, { timestamp: Math.round((i * 1e6) / FPS) });
+    const frame = new VideoFrame(bitmap, {
+      timestamp: Math.round((i * 1e6) / FPS),
+    });
     frame.close();
     bitmap.close();
     ask();
   }
   workers.forEach((w) => w.terminate());
-  return { fps: (frames - AHEAD) / ((now() - t0) / 1000), workerMs: workerMs / (frames - AHEAD) };
+  return {
+    fps: (frames - AHEAD) / ((now() - t0) / 1000),
+    workerMs: workerMs / (frames - AHEAD),
+  };
 }
 
 async function run(): Promise<void> {
-  figure("engine", /Chrome\/(\d+)/.exec(navigator.userAgent)?.[1] ?? navigator.userAgent);
+  figure(
+    "engine",
+    /Chrome\/(\d+)/.exec(navigator.userAgent)?.[1] ?? navigator.userAgent,
+  );
   const params = new URLSearchParams(location.search);
   if (params.get("only") !== "ahead") await exportAndLimit(params);
   const AHEAD_FRAMES = 240;
   figure("cores", navigator.hardwareConcurrency);
   const ahead: { workers: number; fps: number; workerMs: number }[] = [];
-  for (const count of [1, 2, 4]) ahead.push({ workers: count, ...(await composeAhead(count, AHEAD_FRAMES)) });
+  for (const count of [1, 2, 4])
+    ahead.push({
+      workers: count,
+      ...(await composeAhead(count, AHEAD_FRAMES)),
+    });
   figure("compose ahead", ahead);
 }
 
 async function exportAndLimit(params: URLSearchParams): Promise<void> {
   await loadReferenceFaces();
   const media = (file: string) => `/media/${file}`;
-  const video = await element(document.createElement("video"), media(`${ID}.mp4`));
-  const webcam = await element(document.createElement("video"), media(`${ID}.webcam.webm`));
+  const video = await element(
+    document.createElement("video"),
+    media(`${ID}.mp4`),
+  );
+  const webcam = await element(
+    document.createElement("video"),
+    media(`${ID}.webcam.webm`),
+  );
   await mediaDuration(webcam);
-  const audio = [await layer(media(`${ID}.mic.wav`)), await layer(media(`${ID}.sys.wav`))];
+  const audio = [
+    await layer(media(`${ID}.mic.wav`)),
+    await layer(media(`${ID}.sys.wav`)),
+  ];
 
   const project = referenceProject();
   const compose = referenceComposeInput(project);
@@ -138,15 +194,26 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
   figure("canvas", cpu ? "in memory" : "default");
   if (cpu) {
     P.canvas = (width, height) => {
-      const canvas = Object.assign(document.createElement("canvas"), { width, height });
-      const ctx = canvas.getContext("2d", { alpha: false, willReadFrequently: true });
+      const canvas = Object.assign(document.createElement("canvas"), {
+        width,
+        height,
+      });
+      const ctx = canvas.getContext("2d", {
+        alpha: false,
+        willReadFrequently: true,
+      });
       return ctx ? { canvas, ctx } : null;
     };
   }
   P.sink = {
-    exportBegin: async () => void (await fetch("/sink/begin", { method: "POST" })),
+    exportBegin: async () =>
+      void (await fetch("/sink/begin", { method: "POST" })),
     exportChunk: async (bytes) => {
-      const body = new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength).slice();
+      const body = new Uint8Array(
+        bytes.buffer,
+        bytes.byteOffset,
+        bytes.byteLength,
+      ).slice();
       await fetch(`/sink/chunk?offset=${offset}`, { method: "POST", body });
       offset += body.byteLength;
     },
@@ -188,7 +255,8 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
       sharpen: 0,
       onProgress: (_, stage) => {
         const name = stage.startsWith("Rendering") ? "Rendering" : stage;
-        if (stages.at(-1)?.stage !== name) stages.push({ stage: name, at: now() - t0 });
+        if (stages.at(-1)?.stage !== name)
+          stages.push({ stage: name, at: now() - t0 });
       },
     },
     { audio, webcam: { el: webcam, startVideoSec: 0 } },
@@ -211,16 +279,27 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
   figure("logs", logs);
 
   const bitrate = exportBitrate("high", W, H, FPS);
-  const candidate = await chooseEncoder(encoderCandidates({ width: W, height: H, bitrate, fps: FPS }), (c) =>
-    VideoEncoder.isConfigSupported(c),
+  const candidate = await chooseEncoder(
+    encoderCandidates({ width: W, height: H, bitrate, fps: FPS }),
+    (c) => VideoEncoder.isConfigSupported(c),
   );
   figure("codec", candidate.config.codec);
   const limitFrames = Math.min(result.frames, 900);
   figure("encode-only frames", limitFrames);
-  figure("encode-only fps", await encodeOnly(candidate.config, limitFrames, candidate.hardware ? 12 : 8));
+  figure(
+    "encode-only fps",
+    await encodeOnly(
+      candidate.config,
+      limitFrames,
+      candidate.hardware ? 12 : 8,
+    ),
+  );
 }
 
 run().then(
   () => console.log("bench:done"),
-  (error: unknown) => console.log(`bench:fail ${error instanceof Error ? error.message : String(error)}`),
+  (error: unknown) =>
+    console.log(
+      `bench:fail ${error instanceof Error ? error.message : String(error)}`,
+    ),
 );
