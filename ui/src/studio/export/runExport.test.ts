@@ -4,13 +4,13 @@ import type { AudioLayer } from "../../media/audio";
 import { buildEditTimeline } from "../../model/editList";
 import { sectionDefaults, type Section } from "../../model/elements/section";
 import type { ComposeInput } from "../../render/types";
+import { MediaCache } from "../../media/mediaCache";
 import { referenceComposeInput } from "../../testing/reference";
 import {
   defaultExportName,
   idleExportState,
   insertMediaPreparer,
   runExport,
-  type CachedMedia,
   type ExportRunDeps,
   type ExportRunInputs,
   type ExportRunState,
@@ -81,7 +81,7 @@ function setup(more: Partial<ExportRunInputs> = {}, answer: () => Promise<Export
     audioElements: new Map([["mic", { pause: () => void calls.push("pause mic") }]]),
     webcamElement: webcam as unknown as ExportMediaElement,
     webcamTake: { startVideoSec: 1.5 },
-    media: { get: () => undefined, entries: new Map() },
+    media: { get: () => undefined, video: () => null },
     playing: true,
     stopPlayback: () => void calls.push("stop playback"),
     resumePlayback: () => void calls.push("resume playback"),
@@ -198,7 +198,10 @@ describe("runExport", () => {
 });
 
 describe("insertMediaPreparer", () => {
-  const video = (el: ReturnType<typeof element>): CachedMedia => ({ element: el, kind: "video" });
+  const cacheOf = (videos: Record<string, ReturnType<typeof element>>) => ({
+    get: () => undefined,
+    video: (file: string) => videos[file] ?? null,
+  });
   const section: Section = {
     ...sectionDefaults(),
     id: "s1",
@@ -214,13 +217,7 @@ describe("insertMediaPreparer", () => {
 
   it("seeks each cached video of a section to its time in the section, capped at its end, and pauses it", async () => {
     const [a, b] = [element(10), element(1)];
-    const cache = {
-      get: () => undefined,
-      entries: new Map([
-        ["a.mp4", video(a)],
-        ["b.mp4", video(b)],
-      ]),
-    };
+    const cache = cacheOf({ "a.mp4": a, "b.mp4": b });
     const preparer = insertMediaPreparer(cache, "flame", { cancelled: false });
     await preparer.prepare(section, 4);
     // A sequence of two videos: three seconds each; b starts at 3 s and lasts 1 s.
@@ -234,9 +231,20 @@ describe("insertMediaPreparer", () => {
     expect(a.seeks).toEqual([]);
   });
 
+  it("finds the background clip's element in the studio's own media cache", async () => {
+    const clip = element(4);
+    const studio = new MediaCache((file) => `asset://${file}`, {
+      image: () => new EventTarget() as HTMLImageElement,
+      video: () => clip as unknown as HTMLVideoElement,
+    });
+    studio.update([{ file: "bg.mp4", kind: "video" }]);
+    await insertMediaPreparer(studio, "vid:bg.mp4", { cancelled: false }).prepareFrame!(9);
+    expect(clip.seeks).toEqual([1]);
+  });
+
   it("the background clip loops over its duration", async () => {
     const clip = element(4);
-    const cache = { get: () => undefined, entries: new Map([["bg.mp4", video(clip)]]) };
+    const cache = cacheOf({ "bg.mp4": clip });
     const preparer = insertMediaPreparer(cache, "vid:bg.mp4", { cancelled: false });
     await preparer.prepareFrame!(9);
     await preparer.prepareFrame!(3.999);
@@ -246,7 +254,7 @@ describe("insertMediaPreparer", () => {
   it("a seek that never lands is given up after 5 s, and a cancel ends the wait at once", async () => {
     vi.useFakeTimers();
     const stuck = element(10, null);
-    const cache = { get: () => undefined, entries: new Map([["a.mp4", video(stuck)]]) };
+    const cache = cacheOf({ "a.mp4": stuck });
     let done = false;
     const waiting = insertMediaPreparer(cache, "flame", { cancelled: false })
       .prepare(section, 2)

@@ -23,16 +23,10 @@ import { sectionMediaTime } from "../../render/drawers/sections/drawSection";
 import type { ComposeInput, MediaFrame, PointerTrack } from "../../render/types";
 import type { ExportChoice } from "./ExportDialog";
 
-/** A cached element of the studio's media cache. */
-export interface CachedMedia {
-  element: (SeekableVideo & { pause(): void }) | HTMLImageElement;
-  kind: "image" | "video";
-}
-
-/** The studio's media cache as the export reads it: frames by file, and the elements behind them. */
+/** The studio's media cache as the export reads it: frames by file, and the video elements behind them. */
 export interface ExportMediaCache {
   get(file: string): MediaFrame | undefined;
-  entries: ReadonlyMap<string, CachedMedia>;
+  video(file: string): (SeekableVideo & { pause(): void }) | null;
 }
 
 /** What the export takes from the editor when it starts. */
@@ -116,10 +110,7 @@ async function seekMedia(el: SeekableVideo, t: number, options: SeekOptions): Pr
 /** Positions the sections' videos and the background clip for each frame, from the media cache. */
 export function insertMediaPreparer(cache: ExportMediaCache, background: string, token: CancelToken): InsertMediaPreparer {
   const options: SeekOptions = { signal: token.signal, timeoutMs: MEDIA_SEEK_TIMEOUT_MS };
-  const videoOf = (file: string) => {
-    const entry = cache.entries.get(file);
-    return entry?.kind === "video" ? (entry.element as SeekableVideo & { pause(): void }) : null;
-  };
+  const videoOf = (file: string) => cache.video(file);
   const clip = clipFileOf(background);
   return {
     get: (file) => cache.get(file),
