@@ -1,21 +1,13 @@
-// The timeline and the clip menu as the editor hosts them until a view of its own is slotted in.
-import { clampSpeed } from "../../model/elements/clip";
-import { removeClip, splitClipAt } from "../../model/clips";
+// The timeline and the clip menu as the editor fills them in: their results run as edit operations.
+import { cutAtPlayhead, deleteClip, setClipSpeed } from "../ops";
 import { StudioClipMenu, type ClipMenuAt } from "../overlays";
 import { Timeline, retimeBlock, useStudioTimeline } from "../timeline";
 import { shownOutputTime } from "./derived";
-import type { EditorSession } from "./session";
-import type { ElementLists } from "./state";
+import type { EditorState } from "./state";
 import type { EditorSlotProps } from "./StudioEditor";
 import { useStore } from "./useStore";
 
 const noClicks: readonly never[] = [];
-
-/** Cuts the clip under the playhead (nothing when the playhead is too close to a clip's edge). */
-export function cutAtPlayhead(session: EditorSession): void {
-  const t = session.clock.get().time;
-  session.update((s) => ({ ...s, clips: splitClipAt(s.clips, t, session.clipId) }));
-}
 
 export function EditorTimeline({
   session,
@@ -57,7 +49,7 @@ export function EditorTimeline({
           const ctx = { edit: derived.timeline, clipSpans: derived.clipSpans, duration: s.duration };
           const changed = retimeBlock(s, ctx, id, change);
           // The timeline hands lists back read-only; the editor replaces its lists whole and never changes them.
-          return changed ? { ...s, ...(changed as Partial<ElementLists>) } : s;
+          return changed ? { ...s, ...(changed as Partial<EditorState>) } : s;
         })
       }
     />
@@ -80,16 +72,12 @@ export function EditorClipMenu({
       clips={state.clips}
       playhead={time}
       onCut={() => {
-        cutAtPlayhead(session);
+        session.run(cutAtPlayhead, session.ids);
         onClose();
       }}
-      onSpeed={(clipId, value) => session.patch("clips", clipId, { speed: clampSpeed(value) })}
+      onSpeed={(clipId, value) => session.run(setClipSpeed, value, clipId)}
       onDelete={(clipId) => {
-        session.update((s) => ({
-          ...s,
-          clips: removeClip(s.clips, clipId),
-          selectedClip: s.selectedClip === clipId ? null : s.selectedClip,
-        }));
+        session.run(deleteClip, clipId);
         onClose();
       }}
       onClose={onClose}

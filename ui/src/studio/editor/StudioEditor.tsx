@@ -12,7 +12,11 @@ import type { Derived } from "./derive";
 import { previewModeOf, previewReader } from "./inputs";
 import { createEditorSession, type EditorSession } from "./session";
 import type { EditorState } from "./state";
-import { EditorClipMenu, EditorTimeline, cutAtPlayhead } from "./EditorTimeline";
+import { EditorClipMenu, EditorTimeline } from "./EditorTimeline";
+import { EditorOverlays } from "./EditorOverlays";
+import { useEditorShortcuts } from "./useEditorShortcuts";
+import { cutAtPlayhead, deleteButton, deleteSelection } from "../ops";
+import type { Size } from "../preview/types";
 import type { ClipMenuAt } from "../overlays";
 import { TopBar } from "./TopBar";
 import { Transport } from "./Transport";
@@ -29,6 +33,8 @@ export interface EditorSlotProps {
   layout: FrameLayout;
   /** On-screen pixels per canvas pixel. */
   handleScale: number;
+  /** The preview canvas in its own pixels. */
+  canvasSize: Size;
 }
 
 export interface InspectorTab {
@@ -126,12 +132,14 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
     playback,
     layout,
     handleScale: scale,
+    canvasSize: canvas,
   };
   const tabs = slots.tabs ?? inspectorTabs;
   const tab = tabs.find((t) => t.key === state.tab) ?? tabs[0];
 
   const [menu, setMenu] = useState<ClipMenuAt | null>(null);
   const closeMenu = useCallback(() => setMenu(null), []);
+  useEditorShortcuts(session, playback, state.exporting, closeMenu);
   const rename = (typed: string) => {
     void session.rename(typed).then((done) => done && setName(typed.trim()));
   };
@@ -151,7 +159,7 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
                 if (!state.cropMode) playback?.togglePlay();
               }}
             />
-            {slots.overlays?.(slotProps)}
+            {slots.overlays ? slots.overlays(slotProps) : <EditorOverlays {...slotProps} />}
           </div>
         </div>
         <nav className="insp-rail">
@@ -178,7 +186,9 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
           clock={session.clock}
           derived={derived}
           playback={playback}
-          onCut={() => cutAtPlayhead(session)}
+          onCut={() => session.run(cutAtPlayhead, session.ids)}
+          del={deleteButton(state)}
+          onDelete={() => session.run(deleteSelection)}
           tools={slots.tools?.(slotProps)}
         />
         {slots.timeline ? slots.timeline(slotProps) : <EditorTimeline {...slotProps} onClipMenu={setMenu} />}

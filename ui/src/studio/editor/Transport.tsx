@@ -1,7 +1,8 @@
 // The transport row: the playback buttons, the time and timecode, the tools and the hint. It alone
 // follows the playhead, so the rest of the editor does not re-render on every frame.
 import type { ReactNode } from "react";
-import { IconPause, IconPlay } from "../../kit/icons";
+import { IconDelete, IconPause, IconPlay } from "../../kit/icons";
+import type { DeleteButton } from "../ops";
 import { formatClockTenths, formatTimecode } from "../preview";
 import type { PlaybackOps } from "../preview/types";
 import type { Derived } from "./derive";
@@ -51,12 +52,17 @@ export function Transport({
   derived,
   playback,
   onCut,
+  del,
+  onDelete,
   tools,
 }: {
   clock: Store<Clock>;
   derived: Derived;
   playback: PlaybackOps | null;
   onCut: () => void;
+  /** What the delete button would remove. */
+  del: DeleteButton;
+  onDelete: () => void;
   tools?: ReactNode;
 }) {
   const { time, playing, sectionPreview } = useStore(clock);
@@ -96,6 +102,9 @@ export function Transport({
         <button type="button" className="btn small" onClick={onCut}>
           Cut at playhead
         </button>
+        <Btn tip={del.tip} label="Delete" disabled={del.disabled} onClick={onDelete}>
+          <IconDelete />
+        </Btn>
         {tools}
       </span>
       <span className="tr-hint">{HINT}</span>

@@ -9,6 +9,8 @@ import { loadStickerMedia } from "../../media/stickers";
 import { mediaDuration, type AudioKind, type AudioLayer } from "../../media/audio";
 import { loadAudioLayer, loadWebcamTiming, pageCleanupPlatform } from "../audio";
 import type { CleanupPlatform } from "../audio/cleanupJob";
+import { openDialog, type ImportDeps, type PresetDeps } from "../ops";
+import { saveFileDialog } from "../../bridge/dialogs";
 
 /** The part of a media element the editor makes, listens to and releases. */
 export interface EditorMedia extends EventTarget {
@@ -41,6 +43,12 @@ export interface EditorDeps {
   createVideo(): EditorMedia;
   createAudio(): EditorMedia;
   fileUrl(dir: string, file: string): string;
+  /** The dialogs and file copies of the imports and the style presets. */
+  openDialog: ImportDeps["openDialog"];
+  importMedia: ImportDeps["importMedia"];
+  saveDialog: PresetDeps["saveDialog"];
+  writeTextFile: PresetDeps["writeTextFile"];
+  readTextAbs: PresetDeps["readTextAbs"];
   setTimeout(run: () => void, ms: number): unknown;
   clearTimeout(handle: unknown): void;
   now(): number;
@@ -69,6 +77,11 @@ export const programEditorDeps: EditorDeps = {
   createVideo: () => document.createElement("video"),
   createAudio: () => document.createElement("audio"),
   fileUrl: recordingFileUrl,
+  openDialog,
+  importMedia: commands.importMedia,
+  saveDialog: saveFileDialog,
+  writeTextFile: commands.writeTextFile,
+  readTextAbs: commands.readTextAbs,
   setTimeout: (run, ms) => setTimeout(run, ms),
   clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
   now: () => Date.now(),

@@ -3,15 +3,10 @@ import { buildEditTimeline } from "../../model/editList";
 import { sectionDefaults, type Section } from "../../model/elements/section";
 import type { PointerTrack } from "../../render/types";
 import { aspectPresets, aspectRatio } from "./aspect";
-import {
-  drawingTrackOf,
-  editTimelineOf,
-  editorFps,
-  pictureSizeOf,
-  shownOutputTime,
-  sourceOffsetOf,
-  webcamRangeOf,
-} from "./derived";
+import { drawingTrack, editTimeline, editorFps, pictureSize, webcamRange } from "../ops";
+import { defaultStyle } from "../../model/style";
+import type { RecordingMeta } from "../../bridge/types";
+import { shownOutputTime, sourceOffsetOf } from "./derived";
 
 const picture = { w: 1280, h: 720 };
 
@@ -33,7 +28,7 @@ describe("aspect ratio", () => {
 });
 
 describe("picture", () => {
-  const meta = { width: 1920, height: 1080, crop: { x: 100, y: 50, width: 800, height: 600 } };
+  const meta = { width: 1920, height: 1080, crop: { x: 100, y: 50, width: 800, height: 600 } } as RecordingMeta;
   it.each([
     [null, { w: 800, h: 600 }, { x: 100, y: 50 }],
     [
@@ -42,7 +37,7 @@ describe("picture", () => {
       { x: 110, y: 70 },
     ],
   ])("project crop %j", (crop, size, offset) => {
-    expect(pictureSizeOf(meta, crop)).toEqual(size);
+    expect(pictureSize({ meta, crop })).toEqual(size);
     expect(sourceOffsetOf(meta, crop)).toEqual(offset);
   });
 
@@ -55,7 +50,9 @@ describe("picture", () => {
       clicks: [{ t: 1, x: 200, y: 60, button: 0 }],
       keys: [{ t: 0.5, mods: 1, key: "S" }],
     };
-    const drawn = drawingTrackOf(track, 0, "shortcuts", { x: 30, y: 10, w: 100, h: 100 });
+    const base = defaultStyle();
+    const style = { ...base, cursorSmoothing: 0, keystrokes: { ...base.keystrokes, mode: "shortcuts" } };
+    const drawn = drawingTrack({ track, style, crop: { x: 30, y: 10, w: 100, h: 100 } })!;
     expect([...drawn.x, ...drawn.y]).toEqual([70, 170, 40, 50]);
     expect(drawn.clicks).toEqual([{ t: 1, x: 170, y: 50, button: 0 }]);
     expect(drawn.keys).toHaveLength(1);
@@ -73,7 +70,7 @@ describe("times", () => {
   });
 
   it("plays the whole video when no clip is left", () => {
-    expect(editTimelineOf([], [], 7).outDuration).toBe(7);
+    expect(editTimeline({ clips: [], inserts: [], duration: 7 }).outDuration).toBe(7);
   });
 
   it.each([
@@ -83,7 +80,7 @@ describe("times", () => {
     [NaN, 30],
     [0.2, 1],
   ])("a recording at %d fps steps at %d", (fps, rate) => {
-    expect(editorFps({ fps })).toBe(rate);
+    expect(editorFps({ meta: { fps } as RecordingMeta })).toBe(rate);
   });
 
   it.each([
@@ -91,7 +88,7 @@ describe("times", () => {
     [{ url: "u", startVideoSec: 2, duration: 30 }, 10, { start: 2, end: 10 }],
     [null, 10, null],
   ])("webcam take %j", (take, duration, range) => {
-    const r = webcamRangeOf(take, duration);
+    const r = webcamRange({ webcamTake: take, duration });
     if (range === null) expect(r).toBeNull();
     else {
       expect(r!.start).toBeCloseTo(range.start, 9);

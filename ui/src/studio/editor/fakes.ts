@@ -85,6 +85,12 @@ export class World {
         return a;
       },
       fileUrl: (dir, file) => `asset://${dir}/${file}`,
+      // No dialog is answered unless a test sets one up.
+      openDialog: async () => null,
+      importMedia: async () => Promise.reject(new Error("no import in this test")),
+      saveDialog: async () => null,
+      writeTextFile: async () => Promise.reject(new Error("no file in this test")),
+      readTextAbs: async () => Promise.reject(new Error("no file in this test")),
       setTimeout: (run, ms) => setTimeout(run, ms),
       clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
       now: () => 1_000_000,

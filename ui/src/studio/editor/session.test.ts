@@ -4,6 +4,7 @@ import { canRedo, canUndo } from "../../model/history";
 import { parseProject, type Project } from "../../model/project";
 import { sectionDefaults, type Section } from "../../model/elements/section";
 import { recordingEntry } from "../../testing/recordings";
+import { addZoom, cutAtPlayhead, importBackgroundClip, nudgeSelected } from "../ops";
 import type { PlaybackOps } from "../preview/types";
 import { World, fakeLayer, MISSING } from "./fakes";
 import { createEditorSession, SAVE_DELAY_MS, type EditorSession } from "./session";
@@ -342,6 +343,65 @@ describe("selection", () => {
     expect(session.state.get().tab).toBe("inserts");
     session.selectBlock(null);
     expect(session.state.get().selected).toBeNull();
+  });
+});
+
+describe("edit operations", () => {
+  const calls: string[] = [];
+  const ops = {
+    stepFrames: (n: number) => void calls.push(`step ${n}`),
+    seekSource: (t: number) => void calls.push(`seek ${t}`),
+  } as unknown as PlaybackOps;
+
+  it("run on the clock's playhead, keep the editor's own fields and hand their steps to playback", async () => {
+    open();
+    await ready();
+    session.setPlayback(ops);
+    calls.length = 0;
+    session.clock.setTime(4);
+    session.run(cutAtPlayhead, session.ids);
+    expect(session.state.get().clips.map((c) => [c.start, c.end])).toEqual([
+      [0, 4],
+      [4, 10],
+    ]);
+    session.run(addZoom, session.ids);
+    const s = session.state.get();
+    expect(s.zooms.map((z) => [z.id, z.start, z.end])).toEqual([["zlfls1", 3.8, 6.5]]);
+    expect(s.selected).toEqual({ kind: "zoom", id: "zlfls1" });
+    expect(s.projectLoaded && s.ready).toBe(true);
+    // The playhead is the clock's alone; the stored state does not keep a copy to go stale.
+    expect("time" in s || "sectionPreview" in s).toBe(false);
+    session.run(nudgeSelected, 3);
+    expect(session.state.get().zooms[0].start).toBeCloseTo(3.8 + 3 / 60, 9);
+    session.selectBlock(null);
+    session.run(nudgeSelected, -10);
+    expect(calls).toEqual(["step -10"]);
+  });
+
+  it.each([
+    ["past the right edge, odd", { x: 1619, y: 3, w: 301, h: 201 }, { x: 1618, y: 3, w: 302, h: 202 }],
+    ["larger than the content", { x: -10, y: 0, w: 5000, h: 1080 }, { x: 0, y: 0, w: 1920, h: 1080 }],
+  ])("a project file's crop %s is kept inside the content", async (_, crop, kept) => {
+    open();
+    await ready(stored({ crop }));
+    expect(session.state.get().crop).toEqual(kept);
+  });
+
+  it("applies an import to the state as it is when the copy is done", async () => {
+    open();
+    await ready();
+    let copied: (name: string) => void = () => {};
+    session.imports.openDialog = async () => "/home/u/clip.mp4";
+    session.imports.importMedia = () => new Promise((resolve) => (copied = resolve));
+    const running = importBackgroundClip(session.imports);
+    await flush();
+    session.clock.setTime(5);
+    session.run(cutAtPlayhead, session.ids);
+    copied("clip-1.mp4");
+    await running;
+    const s = session.state.get();
+    expect(s.style.background).toBe("vid:clip-1.mp4");
+    expect(s.clips).toHaveLength(2);
   });
 });
 

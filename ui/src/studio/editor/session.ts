@@ -10,22 +10,26 @@ import { pushHistory, redoStep, startHistory, undoStep, type HistoryStep } from 
 import { emptyPointerTrack, toPointerTrack } from "../../render/camera/pointer";
 import { createAudioCleanup, type AudioCleanup } from "../audio";
 import type { PlaybackOps, PlaybackSink, SectionPreview } from "../preview/types";
+import {
+  clearModes,
+  elementIds,
+  patchAudioLayer,
+  patchElement,
+  pruneSelection,
+  runActions,
+  selectBlock,
+  type BlockListKey,
+  type EditorState as OpsState,
+  type ImportDeps,
+  type OpAction,
+  type OpResult,
+  type OpsEnv,
+  type PresetDeps,
+} from "../ops";
 import type { EditorDeps, EditorMedia } from "./deps";
 import { createDeriver, type Derived } from "./derive";
 import { projectDocument, readProjectFile, saveText, snapshotOf } from "./document";
-import {
-  applyProject,
-  clearEditModes,
-  initialEditorState,
-  layersLoaded,
-  patchElement,
-  patchLayer,
-  pruneSelection,
-  selectBlock,
-  type EditorState,
-  type ElementLists,
-  type ListKey,
-} from "./state";
+import { applyProject, initialEditorState, layersLoaded, type EditorState } from "./state";
 
 export const SAVE_DELAY_MS = 800;
 export const UNDO_DELAY_MS = 350;
@@ -43,6 +47,12 @@ export interface Store<T> {
   subscribe(listener: () => void): () => void;
 }
 
+/** An edit operation: the next state alone, or with the playback steps it asks for. */
+export type EditOp<A extends unknown[]> = (state: OpsState, ...args: A) => OpResult | OpsState;
+
+type ListItem<K extends BlockListKey> = OpsState[K][number];
+type LayerPatch = Parameters<typeof patchAudioLayer>[2];
+
 export interface EditorSession {
   readonly meta: RecordingMeta;
   readonly dir: string;
@@ -55,8 +65,17 @@ export interface EditorSession {
   webcam(): EditorMedia | null;
   audioElements(): ReadonlyMap<AudioKind, EditorMedia>;
   update(change: (s: EditorState) => EditorState): void;
-  patch<K extends ListKey>(list: K, id: string, patch: Partial<ElementLists[K][number]>): void;
-  patchLayer(kind: AudioKind, patch: Partial<AudioLayer>): void;
+  /** The state as the operations read it: the editor's with the clock's playhead. */
+  view(): OpsState;
+  /** Runs an edit operation on the current state, then the playback steps it asks for. */
+  run<A extends unknown[]>(op: EditOp<A>, ...args: A): void;
+  /** Where the operations' new ids come from. */
+  ids: OpsEnv;
+  /** The imports' and the presets' outside world, results applied to the state current then. */
+  imports: ImportDeps;
+  presets: PresetDeps;
+  patch<K extends BlockListKey>(list: K, id: string, patch: Partial<ListItem<K>>): void;
+  patchLayer(kind: AudioKind, patch: LayerPatch): void;
   selectBlock(id: string | null): void;
   clearEditModes(): void;
   /** Shows the export dialog (Export in the top bar, and the export's own entry points). */
@@ -137,8 +156,7 @@ export function createEditorSession(
   let webcam: EditorMedia | null = null;
   const audioEls = new Map<AudioKind, EditorMedia>();
   let playback: PlaybackOps | null = null;
-  let counter = 0;
-  const newId = () => "z" + deps.now().toString(36) + String(++counter);
+  const newId = elementIds(deps.now);
   const clipIds = clockIds(deps.now);
 
   let saveTimer: unknown = null;
@@ -151,9 +169,22 @@ export function createEditorSession(
 
   const canSave = (s: EditorState) => s.projectLoaded && s.ready && s.projectUnreadable === null;
 
+  const withClock = (s: EditorState): OpsState & EditorState => {
+    const { time, sectionPreview } = clockStore.get();
+    return { ...s, time, sectionPreview };
+  };
+  /** An operation's result stored: the playhead stays the clock's, the editor's own fields stay. */
+  const viewed = (s: EditorState, change: (v: OpsState) => OpsState): EditorState => {
+    const v = withClock(s);
+    const next = change(v);
+    if (next === v) return s;
+    const { time: _time, sectionPreview: _preview, ...rest } = next;
+    return { ...s, ...rest };
+  };
+
   // Changes that follow from a change at once, before anyone sees the state.
   const settle = (s: EditorState): EditorState => {
-    let next = pruneSelection(s);
+    let next = viewed(s, pruneSelection);
     if (!next.webcamSegChecked && next.projectLoaded && next.webcamTake) {
       const range = derive(next).webcamRange!;
       next = { ...next, webcamSegChecked: true };
@@ -249,7 +280,7 @@ export function createEditorSession(
   const cleanup: AudioCleanup<AudioBuffer> = createAudioCleanup<AudioBuffer>(
     {
       layers: () => states.get().layers,
-      apply: (kind, buffer) => update((s) => patchLayer(s, kind, { buffer })),
+      apply: (kind, buffer) => update((s) => ({ ...s, layers: s.layers.map((l) => (l.kind === kind ? { ...l, buffer } : l)) })),
       element: (kind) => audioEls.get(kind) ?? null,
     },
     deps.cleanupPlatform,
@@ -400,6 +431,21 @@ export function createEditorSession(
   void loadAudioAndWebcam();
   void loadProject();
 
+  const ids: OpsEnv = { newId, newClipId: clipIds };
+  function run<A extends unknown[]>(op: EditOp<A>, ...args: A): void {
+    let actions: readonly OpAction[] = [];
+    update((s) =>
+      viewed(s, (v) => {
+        const out = op(v, ...args);
+        if (!("actions" in out)) return out;
+        actions = out.actions;
+        return out.state;
+      }),
+    );
+    // A section preview asked for on the next turn needs the new section rendered first.
+    if (playback && actions.length > 0) runActions(actions, playback, (step) => void deps.setTimeout(step, 0));
+  }
+
   const clock = {
     get: clockStore.get,
     subscribe: clockStore.subscribe,
@@ -420,24 +466,28 @@ export function createEditorSession(
     webcam: () => webcam,
     audioElements: () => audioEls,
     update,
-    patch: (list, id, p) => update((s) => patchElement(s, list, id, p)),
-    patchLayer: (kind, p) => update((s) => patchLayer(s, kind, p)),
-    selectBlock(id) {
-      const s = states.get();
-      const timeline = derive(s).timeline;
-      const outLength = (sid: string) => {
-        const span = timeline.insertSpan(sid);
-        return span ? span.end - span.start : 0;
-      };
-      const { state: next, seek } = selectBlock(s, id, outLength, clockStore.get().sectionPreview !== null);
-      set(next);
-      if (!seek || !playback) return;
-      if (seek.kind === "overlay") {
-        if (clockStore.get().sectionPreview) playback.endSectionPreview(false);
-        playback.seekSource(seek.t);
-      } else playback.startSectionPreview(seek.id, seek.local, false);
+    view: () => withClock(states.get()),
+    run,
+    ids,
+    imports: {
+      recordingId: meta.id,
+      openDialog: deps.openDialog,
+      importMedia: deps.importMedia,
+      apply: (change) => update((s) => viewed(s, change)),
+      log: deps.log,
     },
-    clearEditModes: () => update(clearEditModes),
+    presets: {
+      saveDialog: deps.saveDialog,
+      openDialog: deps.openDialog,
+      writeTextFile: deps.writeTextFile,
+      readTextAbs: deps.readTextAbs,
+      apply: (change) => update((s) => viewed(s, change)),
+      log: deps.log,
+    },
+    patch: (list, id, p) => update((s) => viewed(s, (v) => patchElement(v, list, id, p))),
+    patchLayer: (kind, p) => update((s) => viewed(s, (v) => patchAudioLayer(v, kind, p))),
+    selectBlock: (id) => run(selectBlock, id),
+    clearEditModes: () => update((s) => viewed(s, clearModes)),
     openExport: () => update((s) => ({ ...s, exportOpen: true })),
     setPlayback(ops) {
       playback = ops;

@@ -1,23 +1,10 @@
-// The edit operations as the inspector calls them: each ops function runs on the editor's
-// current state through the session's `update`, and the playback steps it asks for run after.
+// The edit operations as the inspector calls them: each runs through the session (`session.run`,
+// on the state with the clock's playhead); the imports and presets reach the outside given here.
 import { recordingFileUrl } from "../../bridge/assets";
 import { importMedia, readTextAbs, writeTextFile } from "../../bridge/commands";
 import { saveFileDialog } from "../../bridge/dialogs";
-import {
-  consoleLog,
-  newElementId,
-  openDialog,
-  runActions,
-  type EditorState as OpsState,
-  type ImportDeps,
-  type OpAction,
-  type OpResult,
-  type OpsEnv,
-  type PresetDeps,
-  type StateUpdate,
-} from "../ops";
-import type { EditorSession } from "../editor/session";
-import type { EditorState } from "../editor/state";
+import { consoleLog, openDialog, type EditorState as OpsState, type ImportDeps, type OpsEnv, type PresetDeps } from "../ops";
+import type { EditOp, EditorSession } from "../editor/session";
 import type { PlaybackOps } from "../preview/types";
 
 /** What the inspector reaches beyond the editor: dialogs, file copies and the asset address of a file. */
@@ -28,8 +15,6 @@ export interface InspectorOutside {
   writeTextFile: PresetDeps["writeTextFile"];
   readTextAbs: PresetDeps["readTextAbs"];
   fileUrl: (dir: string, file: string) => string;
-  /** Defers a step to the next turn of the event loop. */
-  later: (run: () => void) => void;
   log: (message: string, error?: unknown) => void;
 }
 
@@ -40,17 +25,14 @@ export const programOutside: InspectorOutside = {
   writeTextFile,
   readTextAbs,
   fileUrl: recordingFileUrl,
-  later: (run) => void setTimeout(run, 0),
   log: consoleLog,
 };
-
-type Op<A extends unknown[]> = (state: OpsState, ...args: A) => OpResult | OpsState;
 
 export interface InspectorOps {
   /** The editor's current state as the operations read it. */
   view(): OpsState;
   /** Runs an edit operation on the editor's current state. */
-  run<A extends unknown[]>(op: Op<A>, ...args: A): void;
+  run<A extends unknown[]>(op: EditOp<A>, ...args: A): void;
   ids: OpsEnv;
   imports: ImportDeps;
   presets: PresetDeps;
@@ -64,40 +46,16 @@ export interface InspectorOps {
   playback(): PlaybackOps | null;
 }
 
-/** The editor's state with what the operations read beside it: the recording and the playhead. */
-function opsView(session: EditorSession, s: EditorState): OpsState {
-  const clock = session.clock.get();
-  // The editor is opened with the library's entry; only the recording's own fields are read.
-  return { ...s, meta: { sizeBytes: 0, ...session.meta }, time: clock.time, sectionPreview: clock.sectionPreview };
-}
-
-function stored(s: EditorState, next: OpsState): EditorState {
-  const { meta: _meta, time: _time, sectionPreview: _preview, ...rest } = next;
-  return { ...s, ...rest };
-}
-
 export function inspectorOps(
   session: EditorSession,
   playback: () => PlaybackOps | null,
   outside: InspectorOutside = programOutside,
 ): InspectorOps {
-  const run = <A extends unknown[]>(op: Op<A>, ...args: A) => {
-    let actions: readonly OpAction[] = [];
-    session.update((s) => {
-      const view = opsView(session, s);
-      const out = op(view, ...args);
-      const result: OpResult = "actions" in out ? out : { state: out, actions: [] };
-      actions = result.actions;
-      return result.state === view ? s : stored(s, result.state);
-    });
-    const p = playback();
-    if (p && actions.length > 0) runActions(actions, p, outside.later);
-  };
-  const apply = (change: StateUpdate) => run((s) => change(s));
+  const { apply } = session.imports;
   return {
-    view: () => opsView(session, session.state.get()),
-    run,
-    ids: { newId: newElementId, newClipId: session.clipId },
+    view: () => session.view(),
+    run: (op, ...args) => session.run(op, ...args),
+    ids: session.ids,
     imports: {
       recordingId: session.meta.id,
       openDialog: outside.openDialog,

@@ -127,7 +127,6 @@ export async function openFakeEditor(o: FakeEditorOptions = {}): Promise<FakeEdi
       return "";
     },
     fileUrl: (dir, file) => `asset://${dir}/${file}`,
-    later: (run) => void setTimeout(run, 0),
     log: (message) => void outsideCalls.push(`log ${message}`),
   };
 

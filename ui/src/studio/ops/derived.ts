@@ -21,7 +21,8 @@ export function pictureSize(state: Pick<EditorState, "meta" | "crop">): Size {
 
 /** Whole frames per second, at least 1; 30 when the recording has none. */
 export function editorFps(state: Pick<EditorState, "meta">): number {
-  return Math.max(1, Math.round(state.meta.fps || 30));
+  const fps = state.meta.fps;
+  return Math.max(1, Math.round(Number.isFinite(fps) && fps > 0 ? fps : 30));
 }
 
 export function clipSpans(state: Pick<EditorState, "clips" | "duration">): TrimmedClip[] {

@@ -83,7 +83,8 @@ export function selectBlock(state: EditorState, id: string | null): OpResult {
   if (kind === "insert") {
     const section = state.inserts.find((s) => s.id === id)!;
     if (section.mode === "overlay") {
-      // The seek ends a running preview without resuming it.
+      // A seek out of a playing preview would play on; the preview ends first, paused.
+      if (state.sectionPreview) actions.push({ kind: "endSectionPreview", resume: false });
       actions.push({ kind: "seek", t: section.at + Math.min(0.5, 0.3 * section.duration) });
     } else if (!state.sectionPreview) {
       const span = editTimeline(state).insertSpan(id);

@@ -2,7 +2,7 @@
 // the selection and edit modes, and what the recording brought. The editor holds one such value
 // and replaces it whole on every change; every operation returns a new one.
 import type { AudioLayer } from "../../media/audio";
-import type { RecordingEntry } from "../../bridge/types";
+import type { RecordingMeta } from "../../bridge/types";
 import type { BlurRegion } from "../../model/elements/blur";
 import type { Camera3DBlock } from "../../model/elements/camera3d";
 import type { Clip } from "../../model/elements/clip";
@@ -32,7 +32,7 @@ export type PoseEdit = "from" | "to";
 
 export interface EditorState {
   /** The recording being edited; never changed by an operation. */
-  meta: RecordingEntry;
+  meta: RecordingMeta;
 
   zooms: ZoomBlock[];
   blurs: BlurRegion[];
@@ -82,7 +82,7 @@ export interface EditorState {
 }
 
 /** The state of an editor that has just opened a recording: empty lists and the default look. */
-export function initialEditorState(meta: RecordingEntry): EditorState {
+export function initialEditorState(meta: RecordingMeta): EditorState {
   return {
     meta,
     zooms: [],

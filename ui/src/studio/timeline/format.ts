@@ -1,12 +1,7 @@
-// Texts of the timeline and the clip menu.
+// Texts of the timeline and the clip menu; times read as the transport's clock.
+import { formatClockTenths } from "../preview/clock";
 
-/** "mm:ss.s"; rounded to tenths before splitting, so 59.96 s reads 01:00.0. */
-export function formatClockTenths(t: number): string {
-  const tenths = Math.round(Math.max(0, t) * 10);
-  const minutes = Math.floor(tenths / 600);
-  const seconds = (tenths - minutes * 600) / 10;
-  return `${String(minutes).padStart(2, "0")}:${seconds.toFixed(1).padStart(4, "0")}`;
-}
+export { formatClockTenths };
 
 /** At most two decimals, trailing zeros dropped, then "×". */
 export function formatSpeed(speed: number): string {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { blockTitle, formatClockTenths, formatSpeed } from "./format";
+import { blockTitle, formatSpeed } from "./format";
 import {
   followScroll,
   maxTicks,
@@ -93,13 +93,6 @@ describe("ruler", () => {
 });
 
 describe("texts", () => {
-  it.each([
-    [0, "00:00.0"],
-    [65.25, "01:05.3"],
-    [59.96, "01:00.0"],
-    [10, "00:10.0"],
-  ])("formatClockTenths(%s) is %s", (t, text) => expect(formatClockTenths(t)).toBe(text));
-
   it("speeds and titles", () => {
     expect([0.25, 1.5, 2, 1.333333].map(formatSpeed)).toEqual(["0.25×", "1.5×", "2×", "1.33×"]);
     expect(blockTitle(1.5, 4)).toBe("00:01.5 – 00:04.0  (2.5s)");
