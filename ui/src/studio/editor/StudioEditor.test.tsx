@@ -22,19 +22,28 @@ function view(meta: RecordingEntry) {
       onRenamed={(name) => renamed.push(name)}
       slots={{
         tools: ({ session }) => (
-          <button type="button" onClick={() => session.clock.setTime(5)}>
-            To 5 s
-          </button>
+          <>
+            <button type="button" onClick={() => session.clock.setTime(5)}>
+              To 5 s
+            </button>
+            <button type="button" onClick={() => session.selectBlock("z1")}>
+              Pick z1
+            </button>
+            <button type="button" onClick={() => session.update((s) => ({ ...s, exporting: !s.exporting }))}>
+              Export runs
+            </button>
+          </>
         ),
       }}
     />
   );
 }
 
-async function openReady(meta: RecordingEntry) {
+async function openReady(meta: RecordingEntry, project?: string) {
   const result = render(view(meta));
   await act(async () => {
-    world.project.reject(MISSING);
+    if (project === undefined) world.project.reject(MISSING);
+    else world.project.resolve(project);
     world.mouse.resolve({ samples: [], clicks: [], keys: [] });
     await vi.advanceTimersByTimeAsync(0);
     world.videos[0].loaded(10);
@@ -193,5 +202,38 @@ describe("StudioEditor", () => {
     menuOn(1);
     fireEvent.click(screen.getByRole("button", { name: "Delete section" }));
     expect(await saved()).toEqual([[0, 5, 2]]);
+  });
+
+  it("deletes with the transport's button and the keys, never from a field or while exporting", async () => {
+    const project = JSON.stringify({ version: 2, kind: "pelko-project", zooms: [{ id: "z1", start: 1, end: 2 }] });
+    await openReady(recordingEntry(1_700_000_000_000), project);
+    const zooms = async () => {
+      await advance(800);
+      return JSON.parse(world.writes.at(-1)!.content).zooms.map((z: { id: string }) => z.id);
+    };
+    const del = () => screen.getByRole("button", { name: "Delete" });
+    expect(del()).toHaveProperty("disabled", true);
+    expect(del().dataset.tip).toBe("Select something to delete");
+    fireEvent.click(screen.getByRole("button", { name: "Pick z1" }));
+    expect(del().dataset.tip).toBe("Delete block");
+    expect(del()).toHaveProperty("disabled", false);
+
+    // Typing in the name field and an export running are not shortcuts.
+    fireEvent.click(screen.getByRole("button", { name: "Untitled recording" }));
+    fireEvent.keyDown(screen.getByPlaceholderText("Name this recording"), { key: "Delete", code: "Delete" });
+    fireEvent.keyDown(screen.getByPlaceholderText("Name this recording"), { key: "Escape", code: "Escape" });
+    fireEvent.click(screen.getByRole("button", { name: "Export runs" }));
+    fireEvent.keyDown(document.body, { key: "Delete", code: "Delete" });
+    expect(await zooms()).toEqual(["z1"]);
+    fireEvent.click(screen.getByRole("button", { name: "Export runs" }));
+    fireEvent.keyDown(document.body, { key: "Delete", code: "Delete" });
+    expect(await zooms()).toEqual([]);
+    expect(del().dataset.tip).toBe("Select something to delete");
+    // Undo by the key marked Z on a layout that puts it on the W key's place.
+    fireEvent.keyDown(document.body, { key: "z", code: "KeyW", ctrlKey: true });
+    expect(await zooms()).toEqual(["z1"]);
+    fireEvent.click(screen.getByRole("button", { name: "Pick z1" }));
+    fireEvent.click(del());
+    expect(await zooms()).toEqual([]);
   });
 });
