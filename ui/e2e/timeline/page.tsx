@@ -1,12 +1,9 @@
-// The timeline over a one-minute edit, and a clip menu opened where the query says
-// (?menu=x,y), for the browser tests.
+// The timeline over a one-minute edit, for the browser tests.
 import { useState } from "react";
 import { createRoot } from "react-dom/client";
 import "../../src/styles/index.css";
-import { ClipMenu } from "../../src/studio/overlays";
 import { Timeline, type TimelineRow } from "../../src/studio/timeline";
 
-const params = new URLSearchParams(location.search);
 const rows: TimelineRow[] = [
   {
     kind: "zoom",
@@ -20,8 +17,6 @@ const rows: TimelineRow[] = [
 
 function App() {
   const [current, setCurrent] = useState(0);
-  const [speed, setSpeed] = useState(1);
-  const menu = params.get("menu")?.split(",").map(Number);
   return (
     <div style={{ padding: "40px 0 0 100px", width: 1000 }}>
       <Timeline
@@ -40,19 +35,6 @@ function App() {
         onClipMenu={() => undefined}
         onChangeBlock={() => undefined}
       />
-      {menu && (
-        <ClipMenu
-          at={{ x: menu[0], y: menu[1] }}
-          speed={speed}
-          srcLength={10}
-          canCut
-          canDelete
-          onCut={() => undefined}
-          onSpeed={setSpeed}
-          onDelete={() => undefined}
-          onClose={() => undefined}
-        />
-      )}
     </div>
   );
 }

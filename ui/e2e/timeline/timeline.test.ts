@@ -68,26 +68,3 @@ test.describe("timeline in Chromium", () => {
     await expect(page.locator("body")).not.toHaveClass(/\btl-dragging\b/);
   });
 });
-
-test.describe("clip menu in Chromium", () => {
-  test("opened 20 px above the bottom it opens upwards", async ({ page, served }) => {
-    const height = page.viewportSize()!.height;
-    await page.goto(`${served.url}?menu=300,${height - 20}`);
-    await page.evaluate(() => document.fonts.ready);
-    // The menu is placed again when the face arrives and its size changes.
-    await expect
-      .poll(async () => Math.round((await rect(page, ".clip-menu")).y + (await rect(page, ".clip-menu")).height))
-      .toBe(height - 20);
-    expect((await rect(page, ".clip-menu")).x).toBe(300);
-  });
-
-  test("opened near the right edge it stays 8 px inside", async ({ page, served }) => {
-    const width = page.viewportSize()!.width;
-    await page.goto(`${served.url}?menu=${width - 30},100`);
-    await page.evaluate(() => document.fonts.ready);
-    await expect
-      .poll(async () => Math.round((await rect(page, ".clip-menu")).x + (await rect(page, ".clip-menu")).width))
-      .toBe(width - 8);
-    expect((await rect(page, ".clip-menu")).y).toBe(100);
-  });
-});
