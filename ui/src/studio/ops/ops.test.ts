@@ -501,6 +501,14 @@ describe("selecting", () => {
     const cleared = selectBlock(picked.state, null).state;
     expect(cleared.selected).toBeNull();
   });
+
+  it("ends a running preview, paused, before seeking into an overlay section", () => {
+    const state = addSection(editor({ time: 2 }), counterEnv(), "title", "overlay").state;
+    const seek = { kind: "seek", t: 2 + Math.min(0.5, 0.3 * state.inserts[0].duration) };
+    expect(selectBlock({ ...state, selected: null }, "z1").actions).toEqual([seek]);
+    const previewing = { ...state, selected: null, sectionPreview: { id: "other", local: 0.3 } };
+    expect(selectBlock(previewing, "z1").actions).toEqual([{ kind: "endSectionPreview", resume: false }, seek]);
+  });
 });
 
 describe("playback steps", () => {
