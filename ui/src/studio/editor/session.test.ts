@@ -262,6 +262,16 @@ describe("audio settings", () => {
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
     expect(saved().audio).toEqual({ mic, system: { enabled: false, volume: 1, gate: 0, normalize: false } });
   });
+
+  it("takes the Sound tab's settings of a layer and leaves its buffers to the clean-up", async () => {
+    open(recordingEntry(1_700_000_000_000, { mic: { file: "m.wav", offsetMs: 0 } }));
+    await ready();
+    const layer = fakeLayer("mic");
+    world.layer("mic").resolve(layer);
+    await flush();
+    session.patchLayer("mic", { volume: 0.5, buffer: {} as AudioBuffer, label: "x" });
+    expect(session.state.get().layers[0]).toMatchObject({ volume: 0.5, buffer: layer.buffer, label: "mic" });
+  });
 });
 
 describe("webcam segment", () => {

@@ -52,6 +52,7 @@ export type EditOp<A extends unknown[]> = (state: OpsState, ...args: A) => OpRes
 
 type ListItem<K extends BlockListKey> = OpsState[K][number];
 type LayerPatch = Parameters<typeof patchAudioLayer>[2];
+const layerSettings: readonly string[] = ["enabled", "volume", "gate", "normalize"] satisfies (keyof LayerPatch)[];
 
 export interface EditorSession {
   readonly meta: RecordingMeta;
@@ -75,7 +76,8 @@ export interface EditorSession {
   imports: ImportDeps;
   presets: PresetDeps;
   patch<K extends BlockListKey>(list: K, id: string, patch: Partial<ListItem<K>>): void;
-  patchLayer(kind: AudioKind, patch: LayerPatch): void;
+  /** The Sound tab's settings of a layer; other fields of the patch (its buffers) are not the tab's to change. */
+  patchLayer(kind: AudioKind, patch: Partial<AudioLayer>): void;
   selectBlock(id: string | null): void;
   clearEditModes(): void;
   /** Shows the export dialog (Export in the top bar, and the export's own entry points). */
@@ -485,7 +487,10 @@ export function createEditorSession(
       log: deps.log,
     },
     patch: (list, id, p) => update((s) => viewed(s, (v) => patchElement(v, list, id, p))),
-    patchLayer: (kind, p) => update((s) => viewed(s, (v) => patchAudioLayer(v, kind, p))),
+    patchLayer(kind, p) {
+      const settings: LayerPatch = Object.fromEntries(Object.entries(p).filter(([key]) => layerSettings.includes(key)));
+      update((s) => viewed(s, (v) => patchAudioLayer(v, kind, settings)));
+    },
     selectBlock: (id) => run(selectBlock, id),
     clearEditModes: () => update((s) => viewed(s, clearModes)),
     openExport: () => update((s) => ({ ...s, exportOpen: true })),
