@@ -3,10 +3,10 @@
 import { test as base, type Page } from "@playwright/test";
 import { execFileSync } from "node:child_process";
 import { copyFile, link, mkdir, writeFile } from "node:fs/promises";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { build } from "vite";
 import type { RecordingEntry } from "../../src/bridge/types";
-import { referenceMeta, referenceMouseTrack } from "../../src/testing/reference";
+import { referenceMeta, referenceMouseTrack, referenceWebcamTiming } from "../../src/testing/reference";
 import { programFixture, type Program } from "../bridge-wrappers/fixture";
 import { openWindow } from "../support/host";
 
@@ -56,8 +56,16 @@ function referenceVideo(): string {
   return video;
 }
 
-/** A copy of the reference recording under a new id: its video, metadata and pointer file, and a project when given. */
-export async function copyReference(program: Program, id: string, project?: string): Promise<RecordingEntry> {
+/**
+ * A copy of the reference recording under a new id: its video, metadata and pointer file, a
+ * project when given, and its webcam take with `webcam`.
+ */
+export async function copyReference(
+  program: Program,
+  id: string,
+  project?: string,
+  { webcam = false } = {},
+): Promise<RecordingEntry> {
   const dir = program.home.recordings;
   await mkdir(dir, { recursive: true });
   const meta: RecordingEntry = { ...referenceMeta, id, videoFile: `${id}.mp4`, sizeBytes: 0 };
@@ -66,6 +74,10 @@ export async function copyReference(program: Program, id: string, project?: stri
   await writeFile(join(dir, `${id}.meta.json`), JSON.stringify(meta, null, 2));
   await writeFile(join(dir, `${id}.mouse.json`), JSON.stringify(referenceMouseTrack()));
   if (project !== undefined) await writeFile(join(dir, `${id}.project.json`), project);
+  if (webcam) {
+    await copyFile(join(dirname(referenceVideo()), "rec-1700000000000.webcam.webm"), join(dir, `${id}.webcam.webm`));
+    await writeFile(join(dir, `${id}.webcam.json`), JSON.stringify(referenceWebcamTiming));
+  }
   return meta;
 }
 

@@ -90,29 +90,57 @@ const plated = JSON.stringify({
   ],
 });
 
+// A large square bubble with a thick border of the same grey, nothing drawn around it.
+const bordered = JSON.stringify({
+  version: 2,
+  kind: "pelko-project",
+  style: {
+    webcam: {
+      enabled: true,
+      mode: "bubble",
+      shape: "square",
+      corner: 0,
+      border: true,
+      size: 0.4,
+      borderWidth: 1,
+      borderColor: "#808080",
+      shadow: false,
+      backdrop: false,
+      motion: "none",
+      label: "",
+    },
+  },
+});
+
 /**
- * The edges of the plate's pixels on the preview canvas, in screen (CSS) pixels: the longest run of
- * rows and of columns each holding more than 20 of them, so neither a stray pixel of the video's
- * grey nor the blended seam between two of its bars counts.
+ * The edges of what is drawn in the grey on the preview canvas, in screen (CSS) pixels. A pixel
+ * counts for its row when the next two to its right are grey too, for its column when the two
+ * below are; the edges are the longest runs of rows and of columns with more than 2 such pixels.
+ * The one-pixel seams between the video's bars and its stray grey pixels do not count, a filled
+ * plate and a thick ring do.
  */
 async function drawnPlate(page: Page) {
   return page.evaluate(() => {
     const canvas = document.querySelector<HTMLCanvasElement>(".preview-canvas")!;
     const { data, width, height } = canvas.getContext("2d")!.getImageData(0, 0, canvas.width, canvas.height);
+    const grey = new Uint8Array(width * height);
+    for (let i = 0; i < width * height; i++) {
+      const [r, g, b] = [data[i * 4], data[i * 4 + 1], data[i * 4 + 2]];
+      grey[i] = Math.max(r, g, b) - Math.min(r, g, b) <= 4 && Math.abs(r - 128) <= 4 ? 1 : 0;
+    }
     const rows = new Array<number>(height).fill(0);
     const cols = new Array<number>(width).fill(0);
-    for (let y = 0; y < height; y++)
-      for (let x = 0; x < width; x++) {
-        const i = (y * width + x) * 4;
-        const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
-        if (Math.max(r, g, b) - Math.min(r, g, b) > 4 || Math.abs(r - 128) > 4) continue;
-        rows[y]++;
-        cols[x]++;
+    for (let y = 0; y < height - 2; y++)
+      for (let x = 0; x < width - 2; x++) {
+        const i = y * width + x;
+        if (!grey[i]) continue;
+        if (grey[i + 1] && grey[i + 2]) rows[y]++;
+        if (grey[i + width] && grey[i + 2 * width]) cols[x]++;
       }
     const longestRun = (counts: number[]) => {
       let best = [0, 0];
       for (let i = 0, start = 0; i <= counts.length; i++) {
-        if (i < counts.length && counts[i] > 20) continue;
+        if (i < counts.length && counts[i] > 2) continue;
         if (i - start > best[1] - best[0]) best = [start, i];
         start = i + 1;
       }
@@ -126,6 +154,22 @@ async function drawnPlate(page: Page) {
   });
 }
 
+/**
+ * How far the handle box's edges lie from the grey drawn, at most, once the preview has settled:
+ * while the webcam seeks after a step, a frame can go without the bubble and its box with it.
+ */
+async function expectOnGrey(page: Page, selector: string, dpr: number) {
+  await expect(page.locator(selector)).toBeVisible();
+  const offBy = async () => {
+    const drawn = await drawnPlate(page);
+    const b = await page.locator(selector).boundingBox();
+    if (!b || drawn.right - drawn.left < 20) return Number.POSITIVE_INFINITY;
+    const box = { left: b.x, top: b.y, right: b.x + b.width, bottom: b.y + b.height };
+    return Math.max(...(["left", "top", "right", "bottom"] as const).map((k) => Math.abs(box[k] - drawn[k])));
+  };
+  await expect.poll(offBy, { message: `${selector} on the grey`, timeout: 10_000 }).toBeLessThanOrEqual(1 / dpr);
+}
+
 for (const dpr of [1, 2])
   test.describe(`at device pixel ratio ${dpr}`, () => {
     test.use({ deviceScaleFactor: dpr });
@@ -133,13 +177,15 @@ for (const dpr of [1, 2])
     test("a selected text's handle box sits on the plate the preview drew", async ({ studioPage: page, program }) => {
       await openStudio(page, await copyReference(program, `rec-176500000040${dpr}`, plated));
       await page.locator('[data-block="t1"]').click();
+      // Off the text's first frame, where its entrance has not begun.
       for (let i = 0; i < 6; i++) await page.keyboard.press("Shift+ArrowRight");
-      await expect(page.locator(".vp-text")).toBeVisible();
-      await expect.poll(async () => ((p) => p.right - p.left)(await drawnPlate(page)), { timeout: 10_000 }).toBeGreaterThan(20);
-      const drawn = await drawnPlate(page);
-      const b = (await page.locator(".vp-text").boundingBox())!;
-      const box = { left: b.x, top: b.y, right: b.x + b.width, bottom: b.y + b.height };
-      for (const k of ["left", "top", "right", "bottom"] as const)
-        expect(Math.abs(box[k] - drawn[k]), k).toBeLessThanOrEqual(1 / dpr);
+      await expectOnGrey(page, ".vp-text", dpr);
+    });
+
+    test("the camera bubble's handle box sits on the bubble the preview drew", async ({ studioPage: page, program }) => {
+      await openStudio(page, await copyReference(program, `rec-176500000041${dpr}`, bordered, { webcam: true }));
+      await page.getByRole("button", { name: "Camera" }).click();
+      for (let i = 0; i < 6; i++) await page.keyboard.press("Shift+ArrowRight");
+      await expectOnGrey(page, ".vp-bubble", dpr);
     });
   });
