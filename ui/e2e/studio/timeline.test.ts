@@ -1,17 +1,6 @@
 import type { Page } from "@playwright/test";
+import { rect, timeUnder } from "../timeline/measure";
 import { copyReference, expect, openStudio, test } from "./harness";
-
-async function rect(page: Page, selector: string) {
-  const b = await page.locator(selector).first().boundingBox();
-  if (!b) throw new Error(`${selector} is not visible`);
-  return b;
-}
-
-/** The output time under a screen x, from the stack's box as laid out now (the edit is 60 s). */
-async function timeUnder(page: Page, x: number) {
-  const stack = await rect(page, ".timeline-stack");
-  return ((x - stack.x) / stack.width) * 60;
-}
 
 test("Ctrl + wheel up over the timeline keeps the time under the pointer, and the page does not zoom", async ({
   studioPage: page,

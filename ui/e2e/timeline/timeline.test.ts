@@ -1,5 +1,6 @@
-import { test as base, expect, type Page } from "@playwright/test";
+import { test as base, expect } from "@playwright/test";
 import { buildAndServe, type ServedPage } from "../support/serve";
+import { rect, timeUnder } from "./measure";
 
 const test = base.extend<object, { served: ServedPage }>({
   served: [
@@ -15,18 +16,6 @@ const test = base.extend<object, { served: ServedPage }>({
     { scope: "worker" },
   ],
 });
-
-async function rect(page: Page, selector: string) {
-  const b = await page.locator(selector).first().boundingBox();
-  if (!b) throw new Error(`${selector} is not visible`);
-  return b;
-}
-
-/** The timeline's time under a screen x, from the stack's box as laid out now. */
-async function timeUnder(page: Page, x: number) {
-  const stack = await rect(page, ".timeline-stack");
-  return ((x - stack.x) / stack.width) * 60;
-}
 
 test.describe("timeline in Chromium", () => {
   test("Ctrl + wheel up keeps the time under the pointer, and the page does not zoom", async ({ page, served }) => {
