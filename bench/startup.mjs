@@ -1,0 +1,227 @@
+// Start-up times of the desktop program, each start as a new user's (own home and runtime folder),
+// measured from exec: page server listening, the launcher's navigation start, its first contentful
+// paint, and its source cards filled (monitors listed, every thumbnail decoded). Beside them the
+// floor: an empty page's first paint in a bare Qt WebEngine window (the page runner).
+// Run inside an X session:   node bench/startup.mjs [runs]   (PELKO_BIN, PELKO_PAGE_RUNNER override)
+import { execFileSync, spawn } from "node:child_process";
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import { performance } from "node:perf_hooks";
+import { setTimeout as sleep } from "node:timers/promises";
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "..");
+const runs = Number(process.argv[2] ?? 5);
+const pelko = process.env.PELKO_BIN ?? path.join(root, "build/pelko");
+const runner = process.env.PELKO_PAGE_RUNNER ?? path.join(root, "build/bench/pelko_page_runner");
+const WebSocket = (await import(path.join(root, "ui/node_modules/ws/index.js"))).default;
+
+const now = () => performance.timeOrigin + performance.now();
+
+function freePort() {
+  return new Promise((resolve) => {
+    const server = net.createServer().listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// A fresh home, as a new user's first start has.
+function newUserEnv() {
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), "pelko-startup-"));
+  const run = path.join(home, "run");
+  fs.mkdirSync(run, { mode: 0o700 });
+  return {
+    home,
+    env: {
+      ...process.env,
+      HOME: home,
+      XDG_RUNTIME_DIR: run,
+      XDG_CONFIG_HOME: path.join(home, ".config"),
+      XDG_DATA_HOME: path.join(home, ".local/share"),
+      XDG_CACHE_HOME: path.join(home, ".cache"),
+    },
+  };
+}
+
+// Listening TCP sockets of the process other than `except`, from /proc.
+function listeningPorts(pid, except) {
+  let inodes;
+  try {
+    inodes = new Set(
+      fs
+        .readdirSync(`/proc/${pid}/fd`)
+        .map((fd) => {
+          try {
+            return /^socket:\[(\d+)\]$/.exec(fs.readlinkSync(`/proc/${pid}/fd/${fd}`))?.[1];
+          } catch {
+            return undefined;
+          }
+        })
+        .filter(Boolean),
+    );
+  } catch {
+    return [];
+  }
+  const ports = [];
+  for (const line of fs.readFileSync(`/proc/${pid}/net/tcp`, "utf8").split("\n").slice(1)) {
+    const f = line.trim().split(/\s+/);
+    if (f.length < 10 || f[3] !== "0A" || !inodes.has(f[9])) continue;
+    const port = parseInt(f[1].split(":")[1], 16);
+    if (port !== except) ports.push(port);
+  }
+  return ports;
+}
+
+function evaluate(url, expression) {
+  return new Promise((resolve, reject) => {
+    const ws = new WebSocket(url);
+    ws.on("open", () =>
+      ws.send(JSON.stringify({ id: 1, method: "Runtime.evaluate", params: { expression, awaitPromise: true, returnByValue: true } })),
+    );
+    ws.on("message", (data) => {
+      const message = JSON.parse(data);
+      if (message.id !== 1) return;
+      ws.close();
+      if (message.result?.exceptionDetails) reject(new Error(JSON.stringify(message.result.exceptionDetails)));
+      else resolve(message.result?.result?.value);
+    });
+    ws.on("error", reject);
+  });
+}
+
+// In the launcher: navigation start and first contentful paint (epoch ms), and when every source
+// card shows its thumbnail; `late` when the cards were already filled at the first look.
+const launcherProbe = `(async () => {
+  if (!window.__PELKO_RUNTIME__ || window.__PELKO_RUNTIME__.label !== "launcher") return null;
+  const filled = () => {
+    const thumbs = [...document.querySelectorAll(".pick-thumb")];
+    return thumbs.length > 0 && thumbs.every((t) => { const i = t.querySelector("img"); return i && i.complete && i.naturalWidth > 0; });
+  };
+  const late = filled();
+  const cards = await new Promise((resolve) => {
+    const check = () => (filled() ? resolve(performance.now()) : setTimeout(check, 2));
+    check();
+  });
+  const paint = await new Promise((resolve) => {
+    const seen = () => performance.getEntriesByName("first-contentful-paint")[0];
+    const wait = () => (seen() ? resolve(seen().startTime) : setTimeout(wait, 5));
+    wait();
+  });
+  return { origin: performance.timeOrigin, fcp: performance.timeOrigin + paint, cards: performance.timeOrigin + cards, late };
+})()`;
+
+async function programStart() {
+  const { home, env } = newUserEnv();
+  const devtools = await freePort();
+  const t0 = now();
+  const child = spawn(pelko, [], { env: { ...env, PELKO_DEVTOOLS_PORT: String(devtools) }, stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (d) => (stderr += d));
+  const exited = new Promise((resolve) => child.on("exit", resolve));
+  let listening = null;
+  let probe = null;
+  const deadline = t0 + 20000;
+  try {
+    while (now() < deadline && listening === null) {
+      if (listeningPorts(child.pid, devtools).length > 0) listening = now();
+      else await sleep(2);
+    }
+    while (now() < deadline && probe === null) {
+      let targets = [];
+      try {
+        targets = (await (await fetch(`http://127.0.0.1:${devtools}/json`)).json()).filter((t) => t.type === "page");
+      } catch {
+        // not listening yet
+      }
+      for (const t of targets) {
+        probe = await evaluate(t.webSocketDebuggerUrl, launcherProbe).catch(() => null);
+        if (probe) break;
+      }
+      if (!probe) await sleep(10);
+    }
+    if (!probe) throw new Error(`no launcher page within 20 s\n${stderr}`);
+  } finally {
+    child.kill("SIGTERM");
+    await exited;
+    fs.rmSync(home, { recursive: true, force: true });
+  }
+  return {
+    listening: listening - t0,
+    navigation: probe.origin - t0,
+    fcp: probe.fcp - t0,
+    cards: probe.cards - t0,
+    late: probe.late,
+  };
+}
+
+const floorPage =
+  "data:text/html," +
+  encodeURIComponent(`<p>.</p><script>
+new PerformanceObserver((list) => {
+  for (const e of list.getEntries()) {
+    if (e.name === "first-contentful-paint") { console.log("fcp " + (performance.timeOrigin + e.startTime)); console.log("bench:done"); }
+  }
+}).observe({ type: "paint", buffered: true });
+</script>`);
+
+async function floorStart() {
+  const { home, env } = newUserEnv();
+  const t0 = now();
+  const child = spawn(runner, [floorPage, "20"], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let out = "";
+  child.stdout.on("data", (d) => (out += d));
+  const code = await new Promise((resolve) => child.on("exit", resolve));
+  fs.rmSync(home, { recursive: true, force: true });
+  const fcp = /fcp ([\d.]+)/.exec(out);
+  if (code !== 0 || !fcp) throw new Error(`the page runner ended with ${code}: ${out}`);
+  return Number(fcp[1]) - t0;
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const ms = (v) => `${Math.round(v)} ms`;
+
+// Cold: the system's file cache emptied before each start (when this user may), as after a boot.
+const cold = process.env.PELKO_BENCH_WARM !== "1" && canDropCaches();
+function canDropCaches() {
+  try {
+    fs.accessSync("/proc/sys/vm/drop_caches", fs.constants.W_OK);
+    return true;
+  } catch {
+    return false;
+  }
+}
+function dropCaches() {
+  if (!cold) return;
+  execFileSync("sync");
+  fs.writeFileSync("/proc/sys/vm/drop_caches", "3");
+}
+
+const starts = [];
+const floors = [];
+if (!cold) {
+  await programStart(); // the first start fills the system's file cache; not counted
+  await floorStart();
+}
+for (let i = 0; i < runs; i++) {
+  dropCaches();
+  starts.push(await programStart());
+  dropCaches();
+  floors.push(await floorStart());
+}
+const row = (name, values, target) =>
+  console.log(`${name.padEnd(36)} median ${ms(median(values)).padStart(8)}   max ${ms(Math.max(...values)).padStart(8)}${target ? "   " + target : ""}`);
+const floor = median(floors);
+const fcp = median(starts.map((s) => s.fcp));
+console.log(`start-up over ${runs} ${cold ? "cold starts (file cache emptied before each)" : "warm starts (file cache full)"}, each a new user's, from exec; load average ${os.loadavg().map((l) => l.toFixed(2)).join(" ")}`);
+row("page server listening", starts.map((s) => s.listening));
+row("launcher navigation start", starts.map((s) => s.navigation));
+row("launcher first contentful paint", starts.map((s) => s.fcp), `target ≤ 600 ms and ≤ floor + 250 ms (${ms(floor + 250)})`);
+row("launcher source cards filled", starts.map((s) => s.cards), "target ≤ 1000 ms");
+row("floor: empty page's first paint", floors);
+console.log(`first paint − floor: ${ms(fcp - floor)}${starts.some((s) => s.late) ? "   (cards were filled before the first look in some runs: their time is an upper bound)" : ""}`);
