@@ -186,9 +186,16 @@ Result<WavFacts> repair_wav_sizes(const std::filesystem::path& path) {
            std::uint32_t{h[at + 3]} << 24;
   };
   WavFacts facts{false, channels, read_u32(24), data};
-  if (read_u32(4) == data + kRiffOverheadBytes && read_u32(64) == data) return facts;
+  // A kill mid-write can leave part of a frame after the last whole one: no reader can use it,
+  // and the RIFF size must end where the file ends.
+  std::uint64_t tail = size - kWavHeaderBytes - data;
+  bool partial_frame = tail > 0 && tail < frame_bytes;
+  if (read_u32(4) == data + kRiffOverheadBytes && read_u32(64) == data && !partial_frame) return facts;
   auto file = OutputFile::create(path, OutputFile::Create::update_regular);
   if (!file) return fail(file.error());
+  if (partial_frame) {
+    if (auto cut = file->truncate(kWavHeaderBytes + data); !cut) return fail(cut.error());
+  }
   for (auto [offset, value] : {std::pair<std::uint64_t, std::uint64_t>{4, data + kRiffOverheadBytes}, {64, data}}) {
     if (auto written = write_u32_at(*file, offset, static_cast<std::uint32_t>(value)); !written) {
       return fail(written.error());

@@ -70,6 +70,8 @@ class OutputFile {
   Status write_all(std::string_view bytes, std::size_t* written = nullptr);
   // Writes at an offset without moving the file's position.
   Status write_at(std::uint64_t offset, std::string_view bytes);
+  // Cuts the file to `size` bytes.
+  Status truncate(std::uint64_t size);
   Status sync();
   // Closes it now, reporting a close that failed; it is closed with its owner otherwise.
   Status close();

@@ -197,6 +197,33 @@ TEST(WavWriter, RepairSetsTheSizesOfACutOffFileToItsWholeFrames) {
   EXPECT_EQ(again->data_bytes, 2004u * 8);
 }
 
+TEST(WavWriter, RepairCutsAPartFrameSoTheRiffSizeEndsWhereTheFileEnds) {
+  ScratchFolder folder;
+  auto path = folder.path() / "a.wav";
+  {
+    auto writer = WavWriter::create(path, 2, 48000);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->write_samples(std::vector<float>(4000, 0.25f)));
+    ASSERT_TRUE(writer->write_sizes());
+  }  // never finished
+  // The kill came in the middle of a frame: one sample of its two on disk.
+  {
+    std::ofstream more(path, std::ios::binary | std::ios::app);
+    float half = 0.5f;
+    more.write(reinterpret_cast<const char*>(&half), sizeof half);
+  }
+  auto repaired = repair_wav_sizes(path);
+  ASSERT_TRUE(repaired) << repaired.error();
+  EXPECT_TRUE(repaired->repaired);
+  auto bytes = read_bytes(path);
+  EXPECT_EQ(bytes.size(), 68u + 2000 * 8);
+  EXPECT_EQ(u32_at(bytes, 4), bytes.size() - 8);
+  EXPECT_EQ(u32_at(bytes, 64), 2000u * 8);
+  auto again = repair_wav_sizes(path);
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->repaired);
+}
+
 TEST(WavWriter, RepairRefusesWhatIsNoRecordingsWavFile) {
   ScratchFolder folder;
   std::filesystem::create_directories(folder.path());

@@ -171,6 +171,13 @@ Status OutputFile::write_at(std::uint64_t offset, std::string_view bytes) {
   return {};
 }
 
+Status OutputFile::truncate(std::uint64_t size) {
+  while (::ftruncate(fd_.get(), static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) return fail(os_error_text(errno));
+  }
+  return {};
+}
+
 Status OutputFile::sync() {
   if (::fsync(fd_.get()) != 0) return fail(os_error_text(errno));
   return {};
