@@ -1,6 +1,7 @@
 import { test } from "@playwright/test";
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
+import { cpus, loadavg } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 
@@ -90,6 +91,12 @@ test("compositor: the reference edit at 1920x1080, in Chromium and in Qt WebEngi
     join(__dirname, "compose-page"),
     "index.html",
   );
+  // Other work on the machine slows every figure alike: the floor, run the same way, shows by how much.
+  const load = () =>
+    loadavg()
+      .map((v) => v.toFixed(1))
+      .join(" / ");
+  const loadBefore = load();
   try {
     const engines = process.env.PELKO_BENCH_ENGINES ?? "chromium,qt";
     let chromium: Figure[] | string = "left out (PELKO_BENCH_ENGINES)";
@@ -111,6 +118,7 @@ test("compositor: the reference edit at 1920x1080, in Chromium and in Qt WebEngi
     console.log(
       [
         "compositor: reference edit, 1920x1080, every output frame after 60 warm-up frames, each flushed by a 1x1 getImageData",
+        `load average (1 / 5 / 15 min) ${loadBefore} before, ${load()} after, on ${cpus().length} cores`,
         ...report("Chromium", chromium),
         ...report("Qt WebEngine", qt),
       ].join("\n"),

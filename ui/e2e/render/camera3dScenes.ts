@@ -59,7 +59,7 @@ export const scenes: Record<string, (ctx: Ctx, W: number, H: number) => void> = 
         ctx.fillStyle = "#2a2a2e";
         ctx.fillRect(0, 0, w, h);
       } else drawBackground(ctx, w, h, background, env);
-      drawCameraPlane(ctx, surface, surface.width, surface.height, state(), w, h, background);
+      drawCameraPlane(ctx, surface, surface.width, surface.height, state(), w, h, background, env);
       ctx.restore();
     });
   },

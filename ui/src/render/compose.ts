@@ -289,7 +289,7 @@ function draw3D(ctx: Ctx2D, fw: FrameWork, cam3d: Camera3DState): boolean {
   if (cam3d.edgeBlur > 0.01) softenEdges(g, fw, w, h, cam3d.edgeBlur * 0.07 * Math.min(w, h));
   g.restore();
   fw.mark("3D surface");
-  drawCameraPlane(ctx, surface.canvas, w, h, cam3d, input.W, input.H, S.background);
+  drawCameraPlane(ctx, surface.canvas, w, h, cam3d, input.W, input.H, S.background, env);
   fw.mark("3D plane");
   drawBeside(ctx, fw);
   fw.mark("webcam beside the card");

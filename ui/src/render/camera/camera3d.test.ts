@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { normalizeCamera3DBlock, type Camera3DBlock, type Pose3D } from "../../model/elements/camera3d";
 import { recordingContext, type Call } from "../../testing/recordingContext";
+import { testEnv } from "../../testing/renderEnv";
 import { camera3DAt, camera3DEase, camera3DPoseAt, drawCameraPlane, planeGrid, type Camera3DState } from "./camera3d";
 
 function block(patch: Record<string, unknown> = {}): Camera3DBlock {
@@ -260,6 +261,64 @@ describe("drawCameraPlane", () => {
     expect(calls.find((c) => c.name === "fillStyle=")?.args[0]).toBe("rgba(0,0,0,0.225)");
     const drop = (24 * 0.5 * 600) / 1080;
     expect(calls.find((c) => c.name === "moveTo")?.args).toEqual([300, 200 + drop]);
+  });
+
+  describe("a wide shadow is blurred on a reduced work canvas", () => {
+    // 1000 × 600 output: the shadow's radius is 48 × 0.5 × 600 / 1080 = 13.3 pixels, so the work
+    // canvas runs at 6 / 13.3 of full size with a radius of 6 there.
+    const sigma = (48 * 0.5 * 600) / 1080;
+    const q = 6 / sigma;
+    const drop = (24 * 0.5 * 600) / 1080;
+    const grow = Math.ceil(3 * sigma + 2);
+
+    function shadowed(shake?: (ctx: CanvasRenderingContext2D) => void) {
+      const { env, work } = testEnv();
+      const rec = recordingContext(1000, 600);
+      rec.ctx.save();
+      shake?.(rec.ctx as unknown as CanvasRenderingContext2D);
+      drawCameraPlane(rec.ctx, surface, 400, 200, state({}, { shadow: 0.5 }), 1000, 600, "flame", env);
+      rec.ctx.restore();
+      rec.expectRestored();
+      const scratch = work.get("camera3d.shadow")!;
+      scratch.expectRestored();
+      const laid = rec.calls.find((c) => c.name === "drawImage" && c.args[0] === scratch.ctx.canvas)!;
+      return { rec, scratch, laid };
+    }
+
+    it("fills the dropped quad there at the reduced radius and lays it back over the quad and three radii", () => {
+      const { rec, scratch, laid } = shadowed();
+      expect(rec.calls.some((c) => c.name === "filter=" && c.args[0] !== "none")).toBe(false);
+      expect(scratch.calls.find((c) => c.name === "filter=" && c.args[0] !== "none")?.args[0]).toBe("blur(6.0px)");
+      expect(scratch.calls.find((c) => c.name === "fillStyle=")?.args[0]).toBe("rgba(0,0,0,0.225)");
+      // The flat quad spans (300, 200) to (700, 400) before its drop.
+      const [x0, y0] = [300 - grow, Math.floor(200 + drop - grow)];
+      const [x1, y1] = [700 + grow, Math.ceil(400 + drop + grow)];
+      const [sw, sh] = [Math.ceil((x1 - x0) * q), Math.ceil((y1 - y0) * q)];
+      expect(scratch.calls.find((c) => c.name === "moveTo")?.args).toEqual([(300 - x0) * q, (200 + drop - y0) * q]);
+      expect(laid.args.slice(1)).toEqual([0, 0, sw, sh, x0, y0, sw / q, sh / q]);
+      // The shadow goes under the plane.
+      expect(rec.calls.indexOf(laid)).toBeLessThan(rec.calls.findIndex((c) => c.name === "drawImage" && c.args[0] === surface));
+    });
+
+    it("follows a camera shake in canvas pixels, its radius unscaled as the canvas's filter is", () => {
+      const { scratch, laid } = shadowed((ctx) => {
+        ctx.translate(30, -20);
+        ctx.scale(1.1, 1.1);
+      });
+      expect(scratch.calls.find((c) => c.name === "filter=" && c.args[0] !== "none")?.args[0]).toBe("blur(6.0px)");
+      const x0 = Math.floor(30 + 1.1 * 300 - grow);
+      expect(laid.args[5]).toBe(x0);
+      expect(scratch.calls.find((c) => c.name === "moveTo")?.args[0]).toBeCloseTo((30 + 1.1 * 300 - x0) * q, 9);
+    });
+
+    it("blurs through the canvas's filter when no work canvas can be had", () => {
+      const rec = recordingContext(1000, 600);
+      const { env } = testEnv(undefined, { noCanvas: true });
+      drawCameraPlane(rec.ctx, surface, 400, 200, state({}, { shadow: 0.5 }), 1000, 600, "flame", env);
+      rec.expectRestored();
+      expect(rec.calls.find((c) => c.name === "filter=")?.args[0]).toBe(`blur(${sigma.toFixed(1)}px)`);
+      expect(rec.calls.filter((c) => c.name === "fill")).toHaveLength(1);
+    });
   });
 
   it("draws nothing for a card without area", () => {

@@ -3,6 +3,8 @@
 import { easeSpring } from "../../base/easing";
 import { clamp01, smoothstep } from "../../base/math";
 import { identityPose, type Camera3DBlock, type Pose3D } from "../../model/elements/camera3d";
+import type { RenderEnv } from "../env";
+import { blurFilter } from "../filterLayer";
 import type { Ctx2D } from "../types";
 
 export type Camera3DEase = Camera3DBlock["ease"];
@@ -135,6 +137,75 @@ export function planeGrid(pose: Pose3D): { columns: number; rows: number } {
 
 const fixed3 = (v: number) => v.toFixed(3);
 
+const SHADOW = "camera3d.shadow";
+/** Above this Gaussian radius the shadow is blurred on a reduced canvas, keeping the radius there at this. */
+const SHADOW_FULL_RES_SIGMA = 6;
+const SHADOW_MIN_SCALE = 1 / 16;
+
+/**
+ * The plane's shadow: the quad (in ctx's coordinates) filled with `color` and blurred by `sigma`
+ * canvas pixels. The canvas's own filter blurs a layer as big as the clip at full resolution (a
+ * 1080p frame: 30 ms); a wide blur loses nothing on a reduced canvas bounded by the quad and
+ * three radii, which is then laid on at the identity. Without a work canvas, the filter itself.
+ */
+function drawShadow(ctx: Ctx2D, quad: readonly { x: number; y: number }[], sigma: number, color: string, env?: RenderEnv): void {
+  const m = ctx.getTransform();
+  const pts = quad.map((p) => ({ x: m.a * p.x + m.c * p.y + m.e, y: m.b * p.x + m.d * p.y + m.f }));
+  const { width, height } = ctx.canvas;
+  // What lies just off the canvas still blurs into it.
+  const grow = Math.ceil(3 * sigma + 2);
+  const xs = pts.map((p) => p.x);
+  const ys = pts.map((p) => p.y);
+  const x0 = Math.max(-grow, Math.floor(Math.min(...xs) - grow));
+  const y0 = Math.max(-grow, Math.floor(Math.min(...ys) - grow));
+  const x1 = Math.min(width + grow, Math.ceil(Math.max(...xs) + grow));
+  const y1 = Math.min(height + grow, Math.ceil(Math.max(...ys) + grow));
+  if (!(x1 > x0 && y1 > y0)) return;
+  const q = Math.max(SHADOW_MIN_SCALE, Math.min(1, SHADOW_FULL_RES_SIGMA / sigma));
+  const [sw, sh] = [Math.max(1, Math.ceil((x1 - x0) * q)), Math.max(1, Math.ceil((y1 - y0) * q))];
+  const work = env?.scratch(SHADOW, sw, sh);
+  const path = (c: Ctx2D, points: readonly { x: number; y: number }[]) => {
+    c.beginPath();
+    points.forEach((p, i) => (i === 0 ? c.moveTo(p.x, p.y) : c.lineTo(p.x, p.y)));
+    c.closePath();
+  };
+  if (!work) {
+    ctx.save();
+    ctx.filter = blurFilter(sigma);
+    ctx.fillStyle = color;
+    path(ctx, quad);
+    ctx.fill();
+    ctx.restore();
+    return;
+  }
+  const g = work.ctx;
+  g.save();
+  g.setTransform(1, 0, 0, 1, 0, 0);
+  g.globalAlpha = 1;
+  g.globalCompositeOperation = "source-over";
+  g.filter = "none";
+  g.clearRect(0, 0, sw, sh);
+  // The filter's own layer is as big as the clip: keep it to the part in use.
+  g.beginPath();
+  g.rect(0, 0, sw, sh);
+  g.clip();
+  g.filter = blurFilter(sigma * q);
+  g.fillStyle = color;
+  path(
+    g,
+    pts.map((p) => ({ x: (p.x - x0) * q, y: (p.y - y0) * q })),
+  );
+  g.fill();
+  g.restore();
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.filter = "none";
+  ctx.imageSmoothingEnabled = true;
+  ctx.imageSmoothingQuality = "low";
+  ctx.drawImage(work.canvas, 0, 0, sw, sh, x0, y0, sw / q, sh / q);
+  ctx.restore();
+}
+
 /**
  * Draws the surface's top-left w × h area as the plane of the combined pose, centred on the W × H
  * canvas: its shadow (none on the "none" background), its reflection, then the plane. The tiles are
@@ -149,6 +220,7 @@ export function drawCameraPlane(
   W: number,
   H: number,
   background: string,
+  env?: RenderEnv,
 ): void {
   if (!(w > 0 && h > 0)) return;
   const pose = state.pose;
@@ -161,14 +233,13 @@ export function drawCameraPlane(
   if (k > 0.01) {
     const drop = 24 * k * unit;
     const corners = [project(-w / 2, -h / 2), project(w / 2, -h / 2), project(w / 2, h / 2), project(-w / 2, h / 2)];
-    ctx.save();
-    ctx.filter = `blur(${(48 * k * unit).toFixed(1)}px)`;
-    ctx.fillStyle = `rgba(0,0,0,${fixed3(0.45 * k)})`;
-    ctx.beginPath();
-    corners.forEach((p, i) => (i === 0 ? ctx.moveTo(p.x, p.y + drop) : ctx.lineTo(p.x, p.y + drop)));
-    ctx.closePath();
-    ctx.fill();
-    ctx.restore();
+    drawShadow(
+      ctx,
+      corners.map((p) => ({ x: p.x, y: p.y + drop })),
+      48 * k * unit,
+      `rgba(0,0,0,${fixed3(0.45 * k)})`,
+      env,
+    );
   }
 
   const { columns, rows } = planeGrid(pose);
