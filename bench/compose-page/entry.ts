@@ -135,10 +135,10 @@ async function run(): Promise<void> {
   };
   for (let i = 0; i < count; i++) {
     let last = 0;
-    const marks: StepMarks = (step) => {
-      flush(out);
+    const marks: StepMarks = (step, drawnOn) => {
+      flush(drawnOn ?? out);
       const t = now();
-      add(step, t - last);
+      add(drawnOn ? `3D surface: ${step}` : step, t - last);
       last = t;
     };
     const draw = prepare(i, marks);

@@ -447,6 +447,39 @@ describe("3D moves", () => {
     for (const k of ["x", "y", "w", "h"] as const) expect(layout.card[k]).toBeCloseTo(want[k], 0);
   });
 
+  it("soften the plane's edges in the four bands along its sides, the mask painted again only when its inputs change", () => {
+    const made = testEnv({ width: 64, height: 64 });
+    const frameAt = (t: number, edgeBlur = 0.25) => {
+      composeFrame(recordingContext(1280, 720).ctx, frame({ cams: [move({ edgeBlur })], t, withWebcam: false }), made.env);
+      const mask = made.work.get("compose.planeEdge")!;
+      const fills = mask.calls.filter((c) => c.name === "fill").length;
+      mask.calls.length = 0;
+      const surface = made.work.get("compose.plane")!;
+      const bands = surface.calls.filter((c) => c.name === "rect").map((c) => c.args as number[]);
+      const multiplied = surface.calls.filter((c) => c.name === "drawImage" && c.args[0] === mask.ctx.canvas).length;
+      surface.calls.length = 0;
+      return { fills, bands, multiplied };
+    };
+    // Held mid-move the card and its edge stay: one mask for both frames.
+    const first = frameAt(2);
+    expect(first.fills).toBe(1);
+    expect(frameAt(2.1).fills).toBe(0);
+    expect(frameAt(2.2, 0.5).fills).toBe(1);
+    // The bands run round the surface's whole pixels, each as deep as the edge's inset, four
+    // radii of its blur, the corner and the mask's footprint: more than five edge widths.
+    expect(first.multiplied).toBe(4);
+    const [top, bottom, left, right] = first.bands;
+    const [W, band] = [top[2], top[3]];
+    const H = bottom[1] + band;
+    const edge = 0.25 * 0.07 * Math.min(W, H);
+    expect(band).toBeGreaterThan(5 * edge);
+    expect(band).toBeLessThan(Math.min(W, H) / 4);
+    expect(top).toEqual([0, 0, W, band]);
+    expect(bottom).toEqual([0, H - band, W, band]);
+    expect(left).toEqual([0, band, band, H - 2 * band]);
+    expect(right).toEqual([W - band, band, band, H - 2 * band]);
+  });
+
   it("end after the backdrop without a surface to draw the card on", () => {
     const { order, main } = draw(frame({ cams: [move()], texts: [text()] }), { noCanvas: true });
     expect(order).toEqual(["drawBackground"]);

@@ -232,31 +232,61 @@ const EDGE_MASK = "compose.planeEdge";
 
 /**
  * Soft edges: the surface keeps only what lies under a rounded rectangle e in from its sides and
- * blurred by e, the mask made on a reduced canvas (a wide blur loses nothing there).
+ * blurred by e, the mask made on a reduced canvas (a wide blur loses nothing there) and kept while
+ * its inputs stay. The mask is whole past five radii and the corner from each side, so only the
+ * bands along the sides are multiplied: "destination-in" runs through a layer as big as the clip,
+ * and over the whole surface it cost more than the rest of the surface.
  */
 function softenEdges(surface: Ctx2D, fw: FrameWork, w: number, h: number, e: number): void {
   const q = Math.min(1, Math.max(1 / 16, 6 / e));
   const [mw, mh] = [Math.max(1, Math.ceil(w * q)), Math.max(1, Math.ceil(h * q))];
   const mask = fw.env.scratch(EDGE_MASK, mw, mh);
   if (!mask) return;
-  const g = mask.ctx;
-  g.save();
-  g.setTransform(1, 0, 0, 1, 0, 0);
-  g.globalCompositeOperation = "source-over";
-  g.globalAlpha = 1;
-  g.clearRect(0, 0, mw, mh);
-  g.beginPath();
-  g.rect(0, 0, mw, mh);
-  g.clip();
-  g.filter = blurFilter(e * q);
-  g.fillStyle = "#fff";
-  roundRectPath(g, e * q, e * q, (w - 2 * e) * q, (h - 2 * e) * q, fw.card.r * q);
-  g.fill();
-  g.restore();
+  const r = fw.card.r;
+  const key = keyOf(mw, mh, w, h, e, r);
+  const kept = fw.env.cache<string>(EDGE_MASK);
+  if (mask.fresh || kept.get("key") !== key) {
+    const g = mask.ctx;
+    g.save();
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.globalCompositeOperation = "source-over";
+    g.globalAlpha = 1;
+    g.clearRect(0, 0, mw, mh);
+    g.beginPath();
+    g.rect(0, 0, mw, mh);
+    g.clip();
+    g.filter = blurFilter(e * q);
+    g.fillStyle = "#fff";
+    roundRectPath(g, e * q, e * q, (w - 2 * e) * q, (h - 2 * e) * q, r * q);
+    g.fill();
+    g.restore();
+    kept.set("key", key);
+  }
+  // The inset, four radii of blur, the corner, and the reduced mask's own filter footprint.
+  const [W, H] = [Math.ceil(w), Math.ceil(h)];
+  const band = Math.min(Math.ceil(5 * e + r + 2 / q + 2), Math.ceil(Math.min(W, H) / 2));
+  const [kx, ky] = [mw / w, mh / h];
   surface.save();
   surface.globalCompositeOperation = "destination-in";
   surface.imageSmoothingEnabled = true;
-  surface.drawImage(mask.canvas, 0, 0, mw, mh, 0, 0, w, h);
+  for (const [x, y, bw, bh] of [
+    [0, 0, W, band],
+    [0, H - band, W, band],
+    [0, band, band, H - 2 * band],
+    [W - band, band, band, H - 2 * band],
+  ]) {
+    if (!(bw > 0 && bh > 0)) continue;
+    surface.save();
+    surface.beginPath();
+    surface.rect(x, y, bw, bh);
+    surface.clip();
+    // The part of the mask under the band and two of its pixels around, on the same map as the
+    // whole mask onto the whole surface.
+    const [sx, sy] = [Math.max(0, Math.floor(x * kx) - 2), Math.max(0, Math.floor(y * ky) - 2)];
+    const [ex, ey] = [Math.min(mw, Math.ceil((x + bw) * kx) + 2), Math.min(mh, Math.ceil((y + bh) * ky) + 2)];
+    surface.drawImage(mask.canvas, sx, sy, ex - sx, ey - sy, sx / kx, sy / ky, (ex - sx) / kx, (ey - sy) / ky);
+    surface.restore();
+  }
   surface.restore();
 }
 
@@ -281,6 +311,7 @@ function draw3D(ctx: Ctx2D, fw: FrameWork, cam3d: Camera3DState): boolean {
   g.filter = "none";
   g.clearRect(0, 0, sw, sh);
   const onSurface = { x: 0, y: 0, w, h };
+  fw.drawingOn = g;
   drawCardContent(g, fw, onSurface, { overlays: true, squareTop: false, squareBottom: false });
   if (project.pops.some((p) => p.start < t && t < p.end)) {
     const shown = fw.shown();
@@ -288,7 +319,8 @@ function draw3D(ctx: Ctx2D, fw: FrameWork, cam3d: Camera3DState): boolean {
   }
   if (cam3d.edgeBlur > 0.01) softenEdges(g, fw, w, h, cam3d.edgeBlur * 0.07 * Math.min(w, h));
   g.restore();
-  fw.mark("3D surface");
+  fw.mark("pop-outs and soft edges");
+  fw.drawingOn = undefined;
   drawCameraPlane(ctx, surface.canvas, w, h, cam3d, input.W, input.H, S.background, env);
   fw.mark("3D plane");
   drawBeside(ctx, fw);

@@ -17,7 +17,7 @@ import {
   type WebcamState,
 } from "./drawers/webcam";
 import type { RenderEnv } from "./env";
-import type { CropRect, FrameInput, PictureSource, Rect, ZoomCamera } from "./types";
+import type { CropRect, Ctx2D, FrameInput, PictureSource, Rect, ZoomCamera } from "./types";
 
 /** The webcam's looks at this time and how far each is through its entrance or exit. */
 export interface WebcamPlan {
@@ -141,8 +141,11 @@ export function bubblePlan(
   return bubbleBehaviour(cam.look, input.t, input.track, zoom.crop, card.w, card.h, scale, cam.state);
 }
 
-/** Hears the name of each step of a frame as it ends. */
-export type StepMarks = (step: string) => void;
+/**
+ * Hears the name of each step of a frame as it ends, and the work canvas the step drew on when it
+ * was not the frame's own (a canvas draws lazily: a clock has to flush the one drawn on).
+ */
+export type StepMarks = (step: string, drawnOn?: Ctx2D) => void;
 
 const noMarks: StepMarks = () => {};
 
@@ -167,7 +170,9 @@ export interface FrameWork {
    * cannot be made, and the layer is left out.
    */
   shown(): PictureSource | null;
-  mark: StepMarks;
+  /** Where the layers are drawn while it is not the frame itself (the 3D plane's surface). */
+  drawingOn?: Ctx2D;
+  mark(step: string): void;
 }
 
 export function frameWork(input: FrameInput, env: RenderEnv, marks: StepMarks = noMarks): FrameWork {
@@ -189,7 +194,7 @@ export function frameWork(input: FrameInput, env: RenderEnv, marks: StepMarks = 
     behaviour: bubblePlan(input, cam, zoom, card.card),
     blurs: blursInForce(input.project.blurs, input.t),
     ok: true,
-    mark: marks,
+    mark: (step) => marks(step, work.drawingOn),
     shown() {
       if (work.blurs.length === 0) return input.picture;
       if (safe === undefined) {
