@@ -82,6 +82,11 @@ test.describe("3D plane pixels", () => {
   });
 });
 
+test("a plane's shadow is the same after a wider plane's shadow grew its work canvas", async ({ page }) => {
+  await open(page);
+  expect(await page.evaluate(() => window.camera3d.shadowAfterWiderOne())).toBe(0);
+});
+
 test.describe("reference painters", () => {
   for (const what of ["picture", "webcam"] as const)
     test(`the ${what} is the same at the same time and moves from frame to frame`, async ({ page }) => {

@@ -158,6 +158,46 @@ export function probeShake(dx: number, dy: number, scale: number): { magenta: nu
   return { magenta, mark: { x: sx / Math.max(1, n), y: sy / Math.max(1, n) } };
 }
 
+/**
+ * A shadowed plane on a 1280 × 720 canvas drawn with work canvases of its own, first by itself,
+ * then after a wider plane left its larger shadow on the same work canvas: the largest difference
+ * of any channel between the two frames.
+ */
+export function shadowAfterWiderOne(): number {
+  const held = new Map<string, { canvas: OffscreenCanvas; ctx: OffscreenCanvasRenderingContext2D }>();
+  const own: RenderEnv = {
+    ...env,
+    scratch(name, w, h) {
+      let s = held.get(name);
+      if (!s) {
+        const c = new OffscreenCanvas(w, h);
+        held.set(name, (s = { canvas: c, ctx: c.getContext("2d")! }));
+      }
+      // As the page's: grown only (a width set at all clears the canvas).
+      if (s.canvas.width < w) s.canvas.width = w;
+      if (s.canvas.height < h) s.canvas.height = h;
+      return { ...s, fresh: false };
+    },
+  };
+  const [W, H] = [1280, 720];
+  const surface = canvas(640, 360);
+  surface.fillStyle = "#e8e8e8";
+  surface.fillRect(0, 0, 640, 360);
+  const plane = (w: number, h: number) => {
+    const g = canvas(W, H);
+    g.fillStyle = "#6fa8dc";
+    g.fillRect(0, 0, W, H);
+    drawCameraPlane(g, surface.canvas, w, h, stateOf({ rx: 12, ry: -18 }, { shadow: 0.8 }), W, H, "ocean", own);
+    return g.getImageData(0, 0, W, H).data;
+  };
+  const alone = plane(640, 360);
+  plane(1100, 620);
+  const after = plane(640, 360);
+  let worst = 0;
+  for (let i = 0; i < alone.length; i++) worst = Math.max(worst, Math.abs(alone[i] - after[i]));
+  return worst;
+}
+
 /** The reference picture (or webcam) painted at t on a fresh canvas, its pixels hashed. */
 export function paintedHash(what: "picture" | "webcam", t: number): string {
   const [w, h] = what === "picture" ? [1920, 1080] : [640, 360];

@@ -184,7 +184,9 @@ function drawShadow(ctx: Ctx2D, quad: readonly { x: number; y: number }[], sigma
   g.globalAlpha = 1;
   g.globalCompositeOperation = "source-over";
   g.filter = "none";
-  g.clearRect(0, 0, sw, sh);
+  // A work canvas only grows: what an earlier, larger shadow left beside this one's corner would
+  // be filtered in along its edges when it is scaled up.
+  g.clearRect(0, 0, sw + 2, sh + 2);
   // The filter's own layer is as big as the clip: keep it to the part in use.
   g.beginPath();
   g.rect(0, 0, sw, sh);
