@@ -35,17 +35,20 @@ function inQt(url: string): Promise<Figure[] | string> {
   return new Promise((resolve) => {
     const child = spawn(
       join(repo, "scripts", "desktop-session"),
-      [runner, url, "1100"],
+      [runner, url, "1800"],
       { stdio: ["ignore", "pipe", "inherit"] },
     );
     const lines: string[] = [];
     createInterface({ input: child.stdout! }).on("line", (l) => lines.push(l));
     child.on("exit", (code) => {
       try {
+        const figures = parse(lines);
+        // Out of time (2) after the timed pass: its figures still stand, the profile is missing.
         resolve(
-          code === 0
-            ? parse(lines)
-            : `runner ended with ${code}: ${lines.slice(-3).join(" | ")}`,
+          code === 0 ||
+            (code === 2 && figures.some((f) => f.name === "floor ms"))
+            ? figures
+            : `runner ended with ${code}: ${lines.slice(-3).join(" | ").slice(0, 400)}`,
         );
       } catch (error) {
         resolve(String(error));
@@ -64,7 +67,7 @@ function report(engine: string, figures: Figure[] | string): string[] {
   const get = (name: string) => figures.find((f) => f.name === name)?.value;
   const frames = get("frame ms") as number[];
   const floor = get("floor ms") as number[];
-  const steps = get("steps") as Step[];
+  const steps = (get("steps") as Step[] | undefined) ?? [];
   const p95 = percentile(frames, 0.95);
   const ms = (v: number) => v.toFixed(2).padStart(7);
   const total = steps.reduce((sum, s) => sum + s.ms, 0);
@@ -72,7 +75,9 @@ function report(engine: string, figures: Figure[] | string): string[] {
     `${engine} (Chrome ${String(get("engine"))}), ${frames.length} output frames`,
     `  frame     p50 ${ms(percentile(frames, 0.5))} ms  p95 ${ms(p95)} ms  max ${ms(Math.max(...frames))} ms   target: p95 <= ${TARGET_P95_MS} ms  ${p95 <= TARGET_P95_MS ? "ok" : "MISSED"}`,
     `  floor     p50 ${ms(percentile(floor, 0.5))} ms  p95 ${ms(percentile(floor, 0.95))} ms   (one drawImage of the picture)`,
-    "  where the time goes (each step flushed at its end):",
+    steps.length > 0
+      ? "  where the time goes (each step flushed at its end):"
+      : "  where the time goes: not measured (the runner ran out of time before the profile pass ended)",
     ...[...steps]
       .sort((a, b) => b.ms - a.ms)
       .map(

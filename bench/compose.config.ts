@@ -6,7 +6,7 @@ export default defineConfig({
   testDir: ".",
   testMatch: "compose.bench.ts",
   outputDir: "../ui/test-results/compose-bench",
-  timeout: 1_200_000,
+  timeout: 2_400_000,
   workers: 1,
   reporter: [["list"]],
   use: page.use,
