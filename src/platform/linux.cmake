@@ -45,6 +45,7 @@ pkg_check_modules(PELKO_FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat l
 target_sources(pelko_platform_linux PRIVATE
   loop_thread.cpp
   x11/capture_x11.cpp
+  ffmpeg/bgra_to_i420.cpp
   ffmpeg/video_encoder_ffmpeg.cpp
   ffmpeg/video_rebuild_ffmpeg.cpp)
 target_link_libraries(pelko_platform_linux PRIVATE PkgConfig::PELKO_CAPTURE_X11 PkgConfig::PELKO_FFMPEG)

@@ -72,6 +72,14 @@ class Connection {
     return made && !failed;
   }
 
+  // The same for a request the caller waited on the answer of: the server answers in order, so
+  // every error of it and of the requests before it is in already, and no round trip is needed.
+  bool succeeded_after_reply(bool made) {
+    bool failed = connection_.error().has_value();
+    connection_.clear_error();
+    return made && !failed;
+  }
+
  private:
   explicit Connection(::Display* display) : connection_(display) {}
   XConnection connection_;
@@ -127,7 +135,7 @@ class ShmImage {
 
   // Fills the image from the drawable at (x, y); false when the drawable cannot give it.
   bool grab(Connection& connection, Drawable drawable, int x, int y) {
-    return connection.succeeded(XShmGetImage(connection.display(), drawable, image_, x, y, AllPlanes));
+    return connection.succeeded_after_reply(XShmGetImage(connection.display(), drawable, image_, x, y, AllPlanes));
   }
 
   BgraFrame frame() const {
