@@ -2,9 +2,11 @@
 // with libx264 at the same size, rate and bitrate, on two pictures: one whose every pixel changes in
 // every frame, and a tutorial-like one (a still page, one typing line, a moving pointer). Prints
 // frames encoded against frames offered, the largest gap between two encoded frames, CPU seconds
-// per recorded second and the machine's load.
-//   pelko_capture_bench [seconds] [fps]    (inside scripts/desktop-session; one rate, without ffmpeg)
-//   pelko_capture_bench animate|tutorial   (the pictures; started by the bench itself)
+// per recorded second and the machine's load. On a shared machine the load moves the CPU figures,
+// so the recorder and ffmpeg take turns, round after round, and the ratio is of their sums.
+//   pelko_capture_bench [seconds] [rounds]  (inside scripts/desktop-session)
+//   pelko_capture_bench drop [seconds] [fps] (one long take of the moving picture, frames and gaps)
+//   pelko_capture_bench animate|tutorial     (the pictures; started by the bench itself)
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "load_average.h"
+#include "platform/ffmpeg/bgra_to_i420.h"
 #include "recorder/recorder.h"
 
 extern "C" {
@@ -177,8 +180,9 @@ double largest_gap_ms(const fs::path& file) {
   return largest;
 }
 
-// Milliseconds one whole-frame BGRA → YUV 4:2:0 conversion takes, as the software encoder makes it.
-double conversion_ms() {
+// Milliseconds one whole-frame BGRA → YUV 4:2:0 conversion takes: the recorder's own
+// (`swscale` false), or swscale's as the encoder used it before.
+double conversion_ms(bool swscale) {
   std::vector<std::uint8_t> bgra(std::size_t{kWidth} * kHeight * 4);
   std::uint32_t seed = 99;
   for (auto& byte : bgra) byte = static_cast<std::uint8_t>((seed = seed * 1664525 + 1013904223) >> 24);
@@ -192,9 +196,15 @@ double conversion_ms() {
   std::uint8_t* planes[3] = {yuv.data(), yuv.data() + kWidth * kHeight, yuv.data() + kWidth * kHeight * 5 / 4};
   const int strides[3] = {kWidth, kWidth / 2, kWidth / 2};
   constexpr int kFrames = 60;
-  auto began = Clock::now();
-  for (int i = 0; i < kFrames; ++i) sws_scale(scaler, source, source_stride, 0, kHeight, planes, strides);
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - began).count() / kFrames;
+  double cpu_before = self_cpu_seconds();
+  for (int i = 0; i < kFrames; ++i) {
+    if (swscale) {
+      sws_scale(scaler, source, source_stride, 0, kHeight, planes, strides);
+    } else {
+      pelko::bgra_to_i420(bgra.data(), kWidth * 4, kWidth, kHeight, planes, strides);
+    }
+  }
+  double ms = (self_cpu_seconds() - cpu_before) * 1000 / kFrames;
   sws_freeContext(scaler);
   return ms;
 }
@@ -223,15 +233,12 @@ class CountingEncoder : public pelko::VideoEncoder {
   std::atomic<int>& sent_;
 };
 
-// `packet_index` false: the encoder keeps no packet index beside the file (what a crash needs),
-// to see what keeping it costs.
-Figures record_with_pelko(const fs::path& folder, std::uint32_t fps, int seconds, bool packet_index = true) {
+Figures record_with_pelko(const fs::path& folder, std::uint32_t fps, int seconds) {
   std::atomic<int> sent{0};
   pelko::RecorderState state;
   state.platform.recordings_folder = [&]() -> pelko::Result<fs::path> { return folder; };
   state.platform.open_encoder =
-      [&](pelko::VideoEncoderSettings settings) -> pelko::Result<std::unique_ptr<pelko::VideoEncoder>> {
-    if (!packet_index) settings.index.clear();
+      [&](const pelko::VideoEncoderSettings& settings) -> pelko::Result<std::unique_ptr<pelko::VideoEncoder>> {
     auto inner = pelko::open_video_encoder(settings);
     if (!inner) return pelko::fail(inner.error());
     return std::make_unique<CountingEncoder>(std::move(*inner), sent);
@@ -306,6 +313,23 @@ Figures record_with_ffmpeg(const fs::path& folder, std::uint32_t fps, int second
   return figures;
 }
 
+// One long take of the moving picture: frames encoded against frames offered, and the largest gap.
+int record_drop(const fs::path& self, const fs::path& folder, int seconds, std::uint32_t fps) {
+  pid_t animator = spawn({self.string(), "animate"});
+  std::this_thread::sleep_for(2s);
+  std::printf("1920x1080 at %u fps for %d s, every pixel changing in every frame, %u cores; %s at the start\n", fps,
+              seconds, std::thread::hardware_concurrency(), bench::load_average().c_str());
+  Figures f = record_with_pelko(folder, fps, seconds);
+  kill(animator, SIGTERM);
+  waitpid(animator, nullptr, 0);
+  int offered = static_cast<int>(fps) * seconds;
+  std::printf("%8s %9s %8s %15s %9s %12s\n", "offered", "captured", "encoded", "encoded/offered", "gap ms",
+              "CPU s per s");
+  std::printf("%8d %9d %8d %15.3f %9.0f %12.2f   %s\n", offered, f.captured, f.encoded,
+              static_cast<double>(f.encoded) / offered, f.largest_gap_ms, f.cpu_per_second, f.load.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -315,13 +339,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no X display: run inside scripts/desktop-session\n");
     return 1;
   }
-  int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
-  std::vector<std::uint32_t> rates = {30, 60};
-  bool alone = argc > 2;
-  if (alone) rates = {static_cast<std::uint32_t>(std::atoi(argv[2]))};
   char folder_name[] = "/tmp/pelko-capture-bench.XXXXXX";
   if (mkdtemp(folder_name) == nullptr) return 1;
   fs::path folder = folder_name;
+  if (argc > 1 && std::string(argv[1]) == "drop") {
+    int result = record_drop(argv[0], folder, argc > 2 ? std::atoi(argv[2]) : 60,
+                             argc > 3 ? static_cast<std::uint32_t>(std::atoi(argv[3])) : 60);
+    fs::remove_all(folder);
+    return result;
+  }
+  int seconds = argc > 1 ? std::atoi(argv[1]) : 20;
+  int rounds = std::max(argc > 2 ? std::atoi(argv[2]) : 2, 1);
+  const std::vector<std::uint32_t> rates = {30, 60};
   struct Picture {
     const char* mode;
     const char* description;
@@ -330,6 +359,8 @@ int main(int argc, char** argv) {
       {"animate", "a page-like picture scrolling under the capture (every pixel changes in every frame)"},
       {"tutorial", "a still page, one 600x40 line typed into every 100 ms, a moving pointer"},
   };
+  std::printf("%s at the start; %d rounds of pelko then ffmpeg at the same preset\n", bench::load_average().c_str(),
+              rounds);
   for (const Picture& shown : pictures) {
     pid_t animator = spawn({argv[0], shown.mode});
     std::this_thread::sleep_for(2s);
@@ -337,14 +368,11 @@ int main(int argc, char** argv) {
     std::printf("1920x1080, %s, %d s per run, %u cores\n", shown.description, seconds,
                 std::thread::hardware_concurrency());
     // Offered: the frames the changing screen offers at the rate (on the tutorial picture, where it
-    // changes); captured: distinct frames handed to the encoder; dropped: offered but never captured.
+    // changes); captured: distinct frames handed to the encoder (ffmpeg: its file's frames less the
+    // copies it reports); dropped: offered but never captured.
     std::printf("%-36s %4s %8s %9s %8s %8s %9s %12s\n", "", "fps", "offered", "captured", "encoded", "dropped",
                 "gap ms", "CPU s per s");
     for (std::uint32_t fps : rates) {
-      Figures ours = record_with_pelko(folder, fps, seconds);
-      Figures unindexed = record_with_pelko(folder, fps, seconds, false);
-      Figures theirs = alone ? Figures{} : record_with_ffmpeg(folder, fps, seconds, false);
-      Figures same = alone ? Figures{} : record_with_ffmpeg(folder, fps, seconds, true);
       bool tutorial = std::string(shown.mode) == "tutorial";
       int offered = tutorial ? 10 * seconds : static_cast<int>(fps) * seconds;
       auto row = [&](const char* name, const Figures& f) {
@@ -354,18 +382,32 @@ int main(int argc, char** argv) {
         std::string dropped = tutorial ? "-" : std::to_string(std::max(offered - distinct, 0));
         std::printf("%-36s %4u %8d %9s %8d %8s %9.0f %12.2f   %s\n", name, fps, offered, captured.c_str(), f.encoded,
                     dropped.c_str(), f.largest_gap_ms, f.cpu_per_second, f.load.c_str());
+        std::fflush(stdout);
       };
-      row("pelko (capture + encoder)", ours);
-      row("pelko without the packet index", unindexed);
+      double ours_cpu = 0;
+      double same_cpu = 0;
+      int ours_captured = 0;
+      for (int round = 0; round < rounds; ++round) {
+        Figures ours = record_with_pelko(folder, fps, seconds);
+        row("pelko (capture + encoder)", ours);
+        Figures same = record_with_ffmpeg(folder, fps, seconds, true);
+        row("ffmpeg x11grab libx264 (our preset)", same);
+        ours_cpu += ours.cpu_per_second;
+        same_cpu += same.cpu_per_second;
+        ours_captured += ours.captured;
+      }
+      Figures theirs = record_with_ffmpeg(folder, fps, seconds, false);
       row("ffmpeg x11grab libx264 (defaults)", theirs);
-      row("ffmpeg x11grab libx264 (our preset)", same);
-      std::printf("  CPU ratio pelko / ffmpeg: %.2f (defaults), %.2f (same preset); with / without the index: %.2f\n",
-                  ours.cpu_per_second / theirs.cpu_per_second, ours.cpu_per_second / same.cpu_per_second,
-                  ours.cpu_per_second / unindexed.cpu_per_second);
+      std::printf("  CPU ratio pelko / ffmpeg: %.2f (same preset, sums of %d rounds), %.2f (defaults, last round)\n",
+                  ours_cpu / same_cpu, rounds, ours_cpu / rounds / theirs.cpu_per_second);
       // What converting whole frames costs of the recorder's CPU: one conversion per frame sent.
-      double converting = conversion_ms() * ours.captured / seconds / 1000;
-      std::printf("  whole-frame BGRA to YUV conversion: %.3f CPU s per s = %.0f %% of pelko's   %s\n", converting,
-                  converting * 100 / ours.cpu_per_second, bench::load_average().c_str());
+      double per_frame = conversion_ms(false);
+      double converting = per_frame * ours_captured / rounds / seconds / 1000;
+      std::printf(
+          "  whole-frame BGRA to YUV conversion: %.2f ms a frame (swscale %.2f), %.3f CPU s per s = %.0f %% of "
+          "pelko's   %s\n",
+          per_frame, conversion_ms(true), converting, converting * 100 * rounds / ours_cpu,
+          bench::load_average().c_str());
     }
     kill(animator, SIGTERM);
     waitpid(animator, nullptr, 0);
