@@ -17,6 +17,7 @@ import { EditorOverlays } from "./EditorOverlays";
 import { useEditorShortcuts } from "./useEditorShortcuts";
 import { cutAtPlayhead, deleteButton, deleteSelection } from "../ops";
 import type { Size } from "../preview/types";
+import { EditorExport } from "./EditorExport";
 import type { ClipMenuAt } from "../overlays";
 import { TopBar } from "./TopBar";
 import { Transport } from "./Transport";
@@ -194,7 +195,11 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
         {slots.timeline ? slots.timeline(slotProps) : <EditorTimeline {...slotProps} onClipMenu={setMenu} />}
       </div>
       {slots.clipMenu ? slots.clipMenu(slotProps) : menu && <EditorClipMenu {...slotProps} menu={menu} onClose={closeMenu} />}
-      {state.exportOpen ? slots.exportDialog?.(slotProps) : null}
+      {slots.exportDialog ? (
+        state.exportOpen && slots.exportDialog(slotProps)
+      ) : (
+        <EditorExport {...slotProps} media={cache} name={name} />
+      )}
     </div>
   );
 }

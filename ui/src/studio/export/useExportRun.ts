@@ -1,5 +1,5 @@
 // The export's state in the studio: one run at a time, its progress for the dialog, and Cancel.
-import { useCallback, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import type { ExportChoice } from "./ExportDialog";
 import { idleExportState, runExport, type ExportRunDeps, type ExportRunInputs, type ExportRunState } from "./runExport";
 
@@ -11,13 +11,25 @@ export interface ExportRun {
   cancel(): void;
 }
 
-/** `read` gives the editor's current values when a run starts. */
-export function useExportRun(read: () => ExportRunInputs, deps?: ExportRunDeps): ExportRun {
+/**
+ * `read` gives the editor's current values when a run starts; `onRunning` hears the run begin
+ * and end in the same turn as the dialog, so the preview and the keys go idle with it.
+ */
+export function useExportRun(
+  read: () => ExportRunInputs,
+  deps?: ExportRunDeps,
+  onRunning?: (running: boolean) => void,
+): ExportRun {
   const [state, setState] = useState<ExportRunState>(idleExportState);
   const busy = useRef(false);
   const cancelRef = useRef<ExportRunState["cancel"]>(null);
+  const runningRef = useRef(onRunning);
+  useEffect(() => {
+    runningRef.current = onRunning;
+  });
   const update = useCallback((patch: Partial<ExportRunState>) => {
     if ("cancel" in patch) cancelRef.current = patch.cancel ?? null;
+    if (patch.running !== undefined) runningRef.current?.(patch.running);
     setState((s) => ({ ...s, ...patch }));
   }, []);
   const start = useCallback(
