@@ -170,8 +170,15 @@ function chunkBytes(chunk: EncodedVideoChunk | EncodedAudioChunk): Uint8Array {
 
 async function encodeAudio(P: ExportPlatform, mix: AudioBuffer, codec: AudioCodecChoice, muxer: Muxing["muxer"]): Promise<void> {
   let failure: unknown = null;
+  // An encoder pads its last packet and may flush one more past the end (the older engine's
+  // packets are 60 ms): the track ends where the mix does, so the sound is as long as the video.
+  const endUs = Math.round((mix.length / AUDIO_RATE) * 1_000_000);
   const encoder: AudioEncoderLike = new P.AudioEncoder!({
-    output: (chunk, meta) => muxer.addAudioChunkRaw(chunkBytes(chunk), chunk.type, chunk.timestamp, chunk.duration ?? 0, meta),
+    output: (chunk, meta) => {
+      if (chunk.timestamp >= endUs) return;
+      const duration = Math.min(chunk.duration ?? 0, endUs - chunk.timestamp);
+      muxer.addAudioChunkRaw(chunkBytes(chunk), chunk.type, chunk.timestamp, duration, meta);
+    },
     error: (error) => (failure ??= error),
   });
   try {
