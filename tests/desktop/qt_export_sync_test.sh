@@ -27,13 +27,14 @@ jq -n --arg id "$id" '{id: $id, videoFile: ($id + ".mp4"), width: 640, height: 3
   monitor: {x: 0, y: 0, width: 1920, height: 1080}, captureKind: "monitor", crop: null, mic: null,
   systemAudio: {file: ($id + ".system.wav"), offsetMs: 0}, pauses: [], startedAtMs: 1700000000000,
   durationMs: 10500, firstFrameOffsetMs: 500}' >"$folder/$id.meta.json"
-# Cuts at 2.49..3.49 and 5.99..6.99; the last clip at 2x. Output lengths 2.49, 2.5 and 1.495 s:
-# 74.7, 75 and 44.85 frames.
+# Cuts at 2.4967..3.5 and 5.9967..7; the last clip at 2x. Each clip's output lasts 74.9 frames
+# (2.4967, 2.4967 and 1.4967 s): a video of whole frames drifts from a sound cut to the seconds
+# by nearly a frame at each cut.
 jq -n '{version: 2, kind: "pelko-project", clips: [
-  {id: "a", start: 0, end: 2.49, speed: 1}, {id: "b", start: 3.49, end: 5.99, speed: 1},
-  {id: "c", start: 6.99, end: 9.98, speed: 2}]}' >"$folder/$id.project.json"
+  {id: "a", start: 0, end: 2.4967, speed: 1}, {id: "b", start: 3.5, end: 5.9967, speed: 1},
+  {id: "c", start: 7, end: 9.9933, speed: 2}]}' >"$folder/$id.project.json"
 # Where the edit puts each kept flash (output seconds): the cut ones at 3.0 and 6.5 have none.
-expected="1.0 2.0 3.0 4.5 5.245 5.745 6.245"
+expected="1.0 2.0 2.9967 4.4967 5.2433 5.7433 6.2433"
 
 start_pelko HOME="$home" XDG_CONFIG_HOME="$home/.config"
 for _ in $(seq 150); do
@@ -65,7 +66,10 @@ beep_at=$(ffmpeg -v error -i "$out/sync.mp4" -map 0:a -af \
   -f null - | awk -F'[:= ]+' '/^frame/ { t = $6 } /RMS_level/ { on = ($2 != "-inf" && $2 + 0 > -30); if (on && !was) print t; was = on }')
 [ "$(wc -w <<<"$flash_at")" = 7 ] || fail "flashes at $(echo $flash_at), expected near $expected"
 [ "$(wc -w <<<"$beep_at")" = 7 ] || fail "beeps at $(echo $beep_at), expected near $expected"
-paste <(tr ' ' '\n' <<<"$expected") <(echo "$flash_at") <(echo "$beep_at") |
+pairs=$(paste <(tr ' ' '\n' <<<"$expected") <(echo "$flash_at") <(echo "$beep_at"))
+echo "expected, flash, beep:"
+echo "$pairs"
+echo "$pairs" |
   awk -v frame="$(awk 'BEGIN { print 1 / 30 }')" '{
     if ($3 - $2 > frame + 0.005 || $2 - $3 > frame + 0.005) { printf "beep at %s s, %.0f ms from its flash at %s s\n", $3, 1000 * ($3 - $2), $2; bad = 1 }
     if ($2 - $1 > 2 * frame || $1 - $2 > 2 * frame) { printf "flash at %s s, expected near %s s\n", $2, $1; bad = 1 }
