@@ -48,11 +48,17 @@ id=$(basename "$(find "$folder" -name 'rec-*.mp4' -print -quit)" .mp4)
 jq -e '.systemAudio.file' "$folder/$id.meta.json" >/dev/null || fail "the take has no system sound: $(cat "$folder/$id.meta.json")"
 length=$(ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$folder/$id.mp4")
 
-# The dialog's bar and stage, read every 30 ms while the export runs.
+# The dialog's bar and stage, read every 30 ms while the export runs, with the play button's
+# label after Space is pressed midway: the keys are idle while it runs.
+space="window.dispatchEvent(new KeyboardEvent('keydown', { key: ' ', code: 'Space', bubbles: true }))"
 in_main "window.__bars = []; setInterval(() => {
   const bar = document.querySelector('.exp-modal .progress-bar > div');
   const stage = document.querySelector('.exp-modal .exp-stage');
-  if (bar) window.__bars.push([parseFloat(bar.style.width), stage ? stage.textContent : '']);
+  if (!bar) return;
+  const width = parseFloat(bar.style.width);
+  if (width > 20 && window.__played === undefined) { window.__played = false; $space; }
+  const play = document.querySelector('.play-btn').getAttribute('aria-label');
+  window.__bars.push([width, stage ? stage.textContent : '', play]);
 }, 30)" >/dev/null
 choose_export Good
 start_export "$out/take.mp4"
@@ -62,6 +68,9 @@ bars=$(in_main "window.__bars")
 jq -e '[.[][0]] as $w | ($w | length) >= 3 and ([range(1; $w | length) | $w[.] >= $w[. - 1]] | all) and ($w | unique | length) >= 3' \
   <<<"$bars" >/dev/null || fail "the bar did not grow: $bars"
 jq -e 'any(.[]; .[1] | test("^Rendering · [0-9]+:[0-9]{2} left$"))' <<<"$bars" >/dev/null || fail "no time left shown: $bars"
+[ "$(in_main "window.__played")" = false ] || fail "Space was never pressed during the export"
+jq -e 'all(.[]; .[2] == "Play")' <<<"$bars" >/dev/null || fail "Space played the take during the export: $bars"
+[ "$(in_main "document.querySelector('.play-btn').getAttribute('aria-label')")" = '"Play"' ] || fail "playing after the export"
 
 video=$(probe_stream "$out/take.mp4" v:0)
 audio=$(probe_stream "$out/take.mp4" a:0)
@@ -80,6 +89,11 @@ awk -v l="$level" 'BEGIN { exit !(l > -40) }' || fail "the export's sound is sil
 
 # A second export, cancelled as soon as its frames start.
 press_main "Close" ".exp-modal" || fail "no Close button"
+# Outside an export the same key plays and pauses.
+in_main "$space" >/dev/null
+wait_in main "document.querySelector('.play-btn').getAttribute('aria-label') === 'Pause'" || fail "Space did not play after the export"
+in_main "$space" >/dev/null
+wait_in main "document.querySelector('.play-btn').getAttribute('aria-label') === 'Play'" || fail "Space did not pause"
 choose_export Good
 in_main "window.__cancel = setInterval(() => {
   const bar = document.querySelector('.exp-modal .progress-bar > div');
