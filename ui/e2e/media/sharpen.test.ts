@@ -17,13 +17,14 @@ const H = 32;
 
 // The test picture: a flat grey left third, a hard black/white edge, a soft colour ramp, and a red
 // marker in the top-left corner and a blue one at the bottom right (orientation).
-async function sharpen(page: Page, amounts: number[]) {
+// `opaque`: drawn on a canvas without alpha, as the export's frames are.
+async function sharpen(page: Page, amounts: number[], opaque = false) {
   return page.evaluate(
-    ({ W, H, amounts }) => {
+    ({ W, H, amounts, opaque }) => {
       const input = document.createElement("canvas");
       input.width = W;
       input.height = H;
-      const ctx = input.getContext("2d", { willReadFrequently: true })!;
+      const ctx = input.getContext("2d", { willReadFrequently: true, alpha: !opaque })!;
       ctx.fillStyle = "rgb(120, 130, 140)";
       ctx.fillRect(0, 0, 16, H);
       ctx.fillStyle = "#000";
@@ -52,7 +53,7 @@ async function sharpen(page: Page, amounts: number[]) {
       pass.dispose();
       return { before, after };
     },
-    { W, H, amounts },
+    { W, H, amounts, opaque },
   );
 }
 
@@ -116,6 +117,27 @@ test("an edge gets steeper with the amount, and the picture keeps its orientatio
     expect(px(out, 0, 0)).toEqual([255, 0, 0, 255]);
     expect(px(out, W - 1, H - 1)).toEqual([0, 0, 255, 255]);
   }
+});
+
+test("a frame on a canvas without alpha sharpens to the same bytes as on one with alpha", async ({ page }) => {
+  const amounts = [0, 0.35, 1];
+  const withAlpha = await sharpen(page, amounts);
+  const opaque = await sharpen(page, amounts, true);
+  expect(opaque.before).toEqual(withAlpha.before);
+  expect(opaque.after).toEqual(withAlpha.after);
+  // A translucent frame is still read unpremultiplied: its colour, not its colour over black.
+  const translucent = await page.evaluate(() => {
+    const input = Object.assign(document.createElement("canvas"), { width: 8, height: 8 });
+    const ctx = input.getContext("2d")!;
+    ctx.fillStyle = "rgba(200, 100, 50, 0.5)";
+    ctx.fillRect(0, 0, 8, 8);
+    const pass = window.media.createSharpenPass(8, 8)!;
+    const out = Object.assign(document.createElement("canvas"), { width: 8, height: 8 }).getContext("2d")!;
+    out.drawImage(pass.apply(input, 1), 0, 0);
+    pass.dispose();
+    return Array.from(out.getImageData(4, 4, 1, 1).data);
+  });
+  [200, 100, 50, 255].forEach((v, c) => expect(Math.abs(translucent[c] - v)).toBeLessThanOrEqual(2));
 });
 
 test("no WebGL2: no pass, with the reason logged", async ({ page }) => {

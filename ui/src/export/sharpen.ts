@@ -49,6 +49,18 @@ function makeCanvas(width: number, height: number): HTMLCanvasElement | Offscree
   return new OffscreenCanvas(width, height);
 }
 
+// A 2D canvas without alpha holds the same bytes premultiplied or not, so it can be uploaded as it
+// is stored: a canvas kept in memory is otherwise unpremultiplied pixel by pixel on the way (about
+// 10 ms a 1080p frame in the older engine). Asking a canvas with no context yet for "2d" makes one,
+// which uploads as before (transparent black).
+function opaqueCanvas(source: TexImageSource): boolean {
+  let ctx: { getContextAttributes?(): CanvasRenderingContext2DSettings } | null = null;
+  if (typeof HTMLCanvasElement !== "undefined" && source instanceof HTMLCanvasElement) ctx = source.getContext("2d");
+  else if (typeof OffscreenCanvas !== "undefined" && source instanceof OffscreenCanvas)
+    ctx = source.getContext("2d") as typeof ctx;
+  return ctx?.getContextAttributes?.().alpha === false;
+}
+
 function compile(gl: WebGL2RenderingContext, type: number, source: string): WebGLShader {
   const shader = gl.createShader(type);
   if (!shader) throw new Error(`sharpen shader: ${gl.getError()}`);
@@ -104,6 +116,7 @@ function build(width: number, height: number): SharpenPass {
 
   return {
     apply(source, amount) {
+      gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, opaqueCanvas(source));
       gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, source);
       gl.uniform1f(amountAt, Math.max(0, Math.min(1, amount)) * 2);
       gl.uniform2f(pxAt, 1 / width, 1 / height);
