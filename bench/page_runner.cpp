@@ -2,11 +2,10 @@
 // prints every console line of the page to standard output, and exits when the page prints a line
 // beginning with "bench:done" (status 0) or "bench:fail" (status 1), or after the time limit (2).
 //   pelko_page_runner URL [SECONDS]      (default 600 s; run under an X server, e.g. scripts/desktop-session)
-// The engine gets the program's settings: WebGL2 through the software path (--ignore-gpu-blocklist,
-// added to QTWEBENGINE_CHROMIUM_FLAGS) and no sandbox as root. A page benchmark reuses this by
-// printing its figures as console lines and finishing with "bench:done".
-#include <unistd.h>
-
+// The engine gets the program's own settings (framework/shell_qt/web_engine_environment.h: its
+// Chromium flags, no sandbox as root) and autoplay without a gesture; flags in
+// QTWEBENGINE_CHROMIUM_FLAGS go after them. A page benchmark reuses this by printing its figures as
+// console lines and finishing with "bench:done".
 #include <QApplication>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -14,6 +13,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <cstdio>
+
+#include "framework/shell_qt/web_engine_environment.h"
 
 namespace {
 
@@ -38,12 +39,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s URL [SECONDS]\n", argv[0]);
     return 2;
   }
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  flags += " --ignore-gpu-blocklist --autoplay-policy=no-user-gesture-required";
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  pelko::prepare_web_engine_process();
   QApplication app(argc, argv);
+  pelko::set_web_engine_flags("--autoplay-policy=no-user-gesture-required");
   int seconds = argc > 2 ? std::atoi(argv[2]) : 600;
 
   QWebEngineProfile profile;  // off the record: nothing kept between runs

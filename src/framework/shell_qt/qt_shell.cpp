@@ -26,22 +26,17 @@
 
 #include "framework/json.h"
 #include "framework/shell_qt/compositor_watch.h"
+#include "framework/shell_qt/web_engine_environment.h"
 
 namespace pelko {
 
 namespace {
 
-// Chromium inside the web view is told its settings through the environment, before Qt starts.
-void prepare_web_engine_environment() {
-  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  // WebGL2 without a GPU needs the software path that the blocklist would refuse.
-  flags += " --ignore-gpu-blocklist";
-  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
-  // The engine's sandbox cannot run as root; it stays on for everyone else.
-  if (geteuid() == 0) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+// Before Qt starts; the engine's flags follow once Qt can tell what GL it has (set_web_engine_flags).
+void prepare_environment() {
+  prepare_web_engine_process();
   QByteArray devtools = qgetenv("PELKO_DEVTOOLS_PORT");
   if (!devtools.isEmpty()) qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + devtools);
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QCoreApplication::setApplicationName("pelko");
   QCoreApplication::setOrganizationName("pelko");
 }
@@ -78,8 +73,9 @@ class WebWindow final : public QWebEngineView {
 class QtShell final : public Shell {
  public:
   QtShell(int& argc, char** argv) {
-    prepare_web_engine_environment();
+    prepare_environment();
     app_ = std::make_unique<QApplication>(argc, argv);
+    set_web_engine_flags();
     app_->setQuitOnLastWindowClosed(false);
     profile_ = new QWebEngineProfile(QStringLiteral("pelko"), app_.get());
     watch_compositor();
