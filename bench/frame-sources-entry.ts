@@ -27,10 +27,13 @@ async function run(): Promise<void> {
   const canvas = document.createElement("canvas");
   canvas.width = W;
   canvas.height = H;
-  // "cpu": a canvas the engine keeps in memory (willReadFrequently) rather than on the GPU.
+  // Opaque, as the export's canvas is; "cpu": one the engine keeps in memory (willReadFrequently)
+  // rather than on the GPU.
   const ctx = canvas.getContext(
     "2d",
-    params.get("canvas") === "cpu" ? { willReadFrequently: true } : {},
+    params.get("canvas") === "cpu"
+      ? { alpha: false, willReadFrequently: true }
+      : { alpha: false },
   )!;
   figure("canvas", params.get("canvas") === "cpu" ? "in memory" : "default");
   const probe = document
@@ -87,6 +90,21 @@ async function run(): Promise<void> {
     t0 = now();
     for (let i = 0; i < SHARPEN_FRAMES; i++) settle(pass.apply(canvas, 0.7));
     figure("sharpen ms", (now() - t0) / SHARPEN_FRAMES);
+    // As the export takes it: a VideoFrame of the pass's canvas, its pixels read out as an
+    // encoder reads them.
+    let bytes = new Uint8Array(0);
+    t0 = now();
+    for (let i = 0; i < SHARPEN_FRAMES; i++) {
+      const frame = new VideoFrame(pass.apply(canvas, 0.7), { timestamp: i });
+      try {
+        if (bytes.length < frame.allocationSize())
+          bytes = new Uint8Array(frame.allocationSize());
+        await frame.copyTo(bytes);
+      } finally {
+        frame.close();
+      }
+    }
+    figure("sharpen frame ms", (now() - t0) / SHARPEN_FRAMES);
     pass.dispose();
   } else figure("sharpen ms", "no pass");
 

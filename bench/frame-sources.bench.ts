@@ -1,11 +1,14 @@
 import { test } from "@playwright/test";
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { figuresInQt, pageFigures, type PageFigure } from "./qt-page";
 
 type Figure = PageFigure<number | string>;
 
 const ID = "rec-1700000000000";
+const loadAverage = () =>
+  readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 
 test("frame sources on the reference recording, in Chromium and in Qt WebEngine", async ({
   page,
@@ -39,6 +42,7 @@ test("frame sources on the reference recording, in Chromium and in Qt WebEngine"
         if (/^bench:(done|fail)/.test(m.text())) resolve();
       }),
     );
+    const before = loadAverage();
     let chromium: Figure[] | string = "left out (PELKO_BENCH_ENGINES)";
     const engines = process.env.PELKO_BENCH_ENGINES ?? "chromium,qt";
     if (engines.includes("chromium")) {
@@ -68,6 +72,11 @@ test("frame sources on the reference recording, in Chromium and in Qt WebEngine"
       ["  one draw, ms", "draw ms", ""],
       ["seek at + draw, fps", "seek fps", ""],
       ["sharpen, ms per frame", "sharpen ms", ""],
+      [
+        "  to a VideoFrame read out",
+        "sharpen frame ms",
+        "as the export takes it",
+      ],
       ["recorder's WAV", "wav", ""],
     ];
     const out = [
@@ -78,6 +87,9 @@ test("frame sources on the reference recording, in Chromium and in Qt WebEngine"
           `${label.padEnd(28)}${String(value(chromium, name)).padEnd(36)}${String(value(qt, name)).padEnd(36)}${target}`,
       ),
     ];
+    out.push(
+      `load average (1, 5, 15 min): before ${before}, after ${loadAverage()}`,
+    );
     if (typeof chromium === "string") out.push(`Chromium: ${chromium}`);
     if (typeof qt === "string") out.push(`Qt WebEngine: ${qt}`);
     console.log(out.join("\n"));
