@@ -4,6 +4,7 @@
 // floor: an empty page's first paint in a bare Qt WebEngine window (the page runner).
 // Run inside an X session:   node bench/startup.mjs [runs]   (PELKO_BIN, PELKO_PAGE_RUNNER override)
 import { execFileSync, spawn } from "node:child_process";
+import { createRequire } from "node:module";
 import fs from "node:fs";
 import net from "node:net";
 import os from "node:os";
@@ -15,7 +16,8 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "..")
 const runs = Number(process.argv[2] ?? 5);
 const pelko = process.env.PELKO_BIN ?? path.join(root, "build/pelko");
 const runner = process.env.PELKO_PAGE_RUNNER ?? path.join(root, "build/bench/pelko_page_runner");
-const WebSocket = (await import(path.join(root, "ui/node_modules/ws/index.js"))).default;
+// The desktop tests' DevTools client; it finds "ws" through NODE_PATH (the page's node_modules).
+const { evaluate } = createRequire(import.meta.url)(path.join(root, "tests/desktop/devtools.cjs"));
 
 const now = () => performance.timeOrigin + performance.now();
 
@@ -73,23 +75,6 @@ function listeningPorts(pid, except) {
     if (port !== except) ports.push(port);
   }
   return ports;
-}
-
-function evaluate(url, expression) {
-  return new Promise((resolve, reject) => {
-    const ws = new WebSocket(url);
-    ws.on("open", () =>
-      ws.send(JSON.stringify({ id: 1, method: "Runtime.evaluate", params: { expression, awaitPromise: true, returnByValue: true } })),
-    );
-    ws.on("message", (data) => {
-      const message = JSON.parse(data);
-      if (message.id !== 1) return;
-      ws.close();
-      if (message.result?.exceptionDetails) reject(new Error(JSON.stringify(message.result.exceptionDetails)));
-      else resolve(message.result?.result?.value);
-    });
-    ws.on("error", reject);
-  });
 }
 
 // In the launcher: navigation start and first contentful paint (epoch ms), and when every source

@@ -53,7 +53,11 @@ async function main() {
   process.exit(1);
 }
 
-main().catch((error) => {
-  console.error(String(error));
-  process.exit(1);
-});
+module.exports = { targets, evaluate };
+
+if (require.main === module) {
+  main().catch((error) => {
+    console.error(String(error));
+    process.exit(1);
+  });
+}
