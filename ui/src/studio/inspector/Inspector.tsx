@@ -8,6 +8,7 @@ import { CameraTab, CursorTab, SectionsTab, TextTab } from "./HostedTabs";
 import { ShortcutsTab } from "./ShortcutsTab";
 import { SoundTab } from "./SoundTab";
 import { ZoomTab } from "./ZoomTab";
+import "../panels/parts.css";
 import "./inspector.css";
 
 export interface InspectorProps extends Pick<EditorSlotProps, "session" | "state" | "playback"> {

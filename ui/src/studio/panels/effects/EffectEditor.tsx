@@ -5,6 +5,7 @@ import { ControlView } from "./ControlView";
 import type { EffectPatch } from "./controlTypes";
 import { controlsOf } from "./effectControls";
 import { StickerSource } from "./StickerSource";
+import "../parts.css";
 import "./effects.css";
 
 export interface EffectEditorProps {

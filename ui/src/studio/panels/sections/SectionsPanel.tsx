@@ -24,6 +24,7 @@ import {
   type SectionPatch,
 } from "./rules";
 import { TemplateIcon } from "./templateIcons";
+import "../parts.css";
 import "./sectionsPanel.css";
 
 export interface SectionsPanelProps {

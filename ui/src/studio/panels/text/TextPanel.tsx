@@ -22,6 +22,7 @@ import type { TextOverlay, TextOverlayFields } from "../../../model/elements/tex
 import { accentColours, glowColours, plateColours, plateOnColour, shadowColours, textColours } from "./colours";
 import { LookGlyph } from "./LookGlyph";
 import { byStart, effectsCount, layoutCount, plateCount, textChipLabel } from "./textList";
+import "../parts.css";
 import "./textPanel.css";
 
 export type TextPatch = Partial<TextOverlayFields>;
