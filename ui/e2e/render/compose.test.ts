@@ -109,6 +109,24 @@ test("the same reference frame is byte-identical drawn again, after larger frame
   expect(got.fresh).toBe(true);
 });
 
+// While a zoom moves, the copies of the picture either side of the frame's own are averaged on a
+// reduced canvas; the frame must stay close to all of them drawn at full size (a smear laid two
+// pixels off, or its copies averaged with equal weights, is not), and far from a frame without
+// the blur.
+for (const [t, what] of [
+  [4.3, "a zoom easing in"],
+  [8.7, "a zoom easing out"],
+  [14.8, "a zoom between two points, over a privacy blur and a loupe"],
+] as const)
+  test(`motion blur while ${what} stays close to every copy drawn at full size`, async ({ page, composePage }) => {
+    await open(page, composePage.url);
+    await page.evaluate(() => window.compose.loadReferenceFaces());
+    const got = await page.evaluate((t) => window.compose.motionBlurProbe(t, 960, 540), t);
+    expect(got.exact.mean).toBeLessThan(2.5);
+    expect(got.exact.over16).toBeLessThan(0.021);
+    expect(got.sharp.over16).toBeGreaterThan(3 * got.exact.over16);
+  });
+
 // The reference frames, each showing one thing (see referenceFrames).
 for (const t of [1, 6, 13, 26, 35, 46, 53])
   test(`reference frame ${t} s matches its golden`, async ({ page, composePage }) => {

@@ -136,6 +136,43 @@ export function determinism(W: number, H: number): { again: boolean; fresh: bool
   };
 }
 
+// ---- Motion blur: the reduced smear against every copy drawn at full size
+
+/** An environment without the named work canvas: the layer that wants it takes its plain path. */
+function withoutScratch(name: string): RenderEnv {
+  const e = freshEnv();
+  return { ...e, scratch: (n, w, h) => (n === name ? null : e.scratch(n, w, h)) };
+}
+
+/**
+ * Reference frame t with motion blur as drawn (the copies beside the frame's own averaged on a
+ * reduced canvas), against the same frame with every copy drawn at full size, and against the
+ * frame with no motion blur at all: the mean difference of the channels and the share of them
+ * more than 16 levels apart, for each.
+ */
+export function motionBlurProbe(t: number, W: number, H: number): Record<"exact" | "sharp", { mean: number; over16: number }> {
+  const draw = (e: RenderEnv, zoomBlur?: number) => {
+    const frame = referenceFrame(t, W, H);
+    frame.paint();
+    if (zoomBlur !== undefined)
+      frame.input = { ...frame.input, project: { ...frame.input.project, style: { ...frame.input.project.style, zoomBlur } } };
+    const ctx = canvas(W, H);
+    composeFrame(ctx, frame.input, e);
+    return ctx.getImageData(0, 0, W, H).data;
+  };
+  const drawn = draw(freshEnv());
+  const against = (b: Uint8ClampedArray) => {
+    let [sum, over] = [0, 0];
+    for (let i = 0; i < b.length; i++) {
+      const d = Math.abs(drawn[i] - b[i]);
+      sum += d;
+      if (d > 16) over++;
+    }
+    return { mean: sum / b.length, over16: over / b.length };
+  };
+  return { exact: against(draw(withoutScratch("compose.motion"))), sharp: against(draw(freshEnv(), 0)) };
+}
+
 // ---- Privacy: two pictures that differ only inside the blur
 
 const REGION = { x: 0.3, y: 0.3, w: 0.4, h: 0.25 };
@@ -247,7 +284,7 @@ export function privacyProbe(c: PrivacyCase): { maxDiff: number; worst: number[]
   };
 }
 
-const api = { composeReference, referencePng, determinism, loadReferenceFaces, privacyProbe, referenceFrames };
+const api = { composeReference, referencePng, determinism, loadReferenceFaces, motionBlurProbe, privacyProbe, referenceFrames };
 export type ComposeApi = typeof api;
 
 declare global {
