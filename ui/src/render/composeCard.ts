@@ -98,11 +98,11 @@ function drawMotionBlurred(
       drawThrough(g, picture, s, 0, 0, sw);
     });
     g.restore();
-    // The smear is soft already: a cubic up-scale of it costs twice a linear one and comes no
-    // closer to the copies averaged at full size.
+    // Cubic smoothing of a magnified picture costs twice the linear one and here comes no closer
+    // to the copies averaged at full size: the smear is soft already, and the frame's own copy
+    // is one share of the average (its pixels move by 2 levels at most).
     ctx.imageSmoothingQuality = "medium";
     ctx.drawImage(smear.canvas, 0, 0, sw, sh, x, y, w, h);
-    ctx.imageSmoothingQuality = "high";
     ctx.globalAlpha = (base * weights[mid]) / total;
     drawThrough(ctx, picture, samples[mid], x, y, w);
   } else {
