@@ -26,6 +26,7 @@ function report(engine: string, figures: Figure[] | string): string[] {
   const picture = get<number[]>("picture ms");
   const section = get<number[]>("section ms");
   const gaps = get<number[]>("display frame ms");
+  const timeline = get<number[]>("timeline ms");
   const slots = get<number>("slots");
   const dropped = get<number>("dropped");
   const share = dropped / Math.max(1, slots);
@@ -58,6 +59,7 @@ function report(engine: string, figures: Figure[] | string): string[] {
     `  frame callback  p50 ${ms(percentile(get<number[]>("loop ms"), 0.5))} ms  p95 ${ms(percentile(get<number[]>("loop ms"), 0.95))} ms  (playback.frame: decisions, media sync and drawing)`,
     `  composeFrame    p50 ${ms(percentile(picture, 0.5))} ms  p95 ${ms(percentile(picture, 0.95))} ms  in ${picture.length} frames (the call, unflushed)`,
     `  drawSection     p50 ${ms(percentile(section, 0.5))} ms  p95 ${ms(percentile(section, 0.95))} ms  in ${section.length} frames`,
+    `  timeline        p50 ${ms(percentile(timeline, 0.5))} ms  p95 ${ms(percentile(timeline, 0.95))} ms  in ${timeline.length} playhead updates (its React render, in the same frame)`,
   ];
 }
 

@@ -1,14 +1,22 @@
 // Runs inside the page, in Chromium or in Qt WebEngine: the reference edit played from output 0
 // through the studio's playback and frame loop onto a 1920x1080 canvas, the recording in a video
-// element as the studio has it, the webcam take and the microphone beside it. Every display frame
-// is counted; every drawn frame gives its output time and how long composeFrame (or drawSection)
-// took. Figures go out as console lines "bench:figure {json}", then "bench:done".
+// element as the studio has it, the webcam take and the microphone beside it, the studio's
+// timeline mounted below the canvas. Every display frame is counted; every drawn frame gives its
+// output time and how long composeFrame (or drawSection) took, and each new playhead time the
+// timeline's render. Figures go out as console lines "bench:figure {json}", then "bench:done".
 import { loadReferenceFaces } from "../../ui/e2e/render/composeScenes";
+import { mountTimeline } from "../../ui/e2e/support/mountTimeline";
 import type { AudioKind, AudioLayer } from "../../ui/src/media/audio";
 import { MediaCache, wantedMedia } from "../../ui/src/media/mediaCache";
 import { trimClips } from "../../ui/src/model/clips";
 import { buildEditTimeline } from "../../ui/src/model/editList";
 import { newFrameLayout } from "../../ui/src/render/types";
+import {
+  timelineClicks,
+  timelineClips,
+  timelineHolds,
+  timelineRows,
+} from "../../ui/src/studio/timeline/content";
 import {
   createPlayback,
   startFrameLoop,
@@ -123,6 +131,21 @@ async function run(): Promise<void> {
     env: studioRenderEnv(cache, {}, 1),
   };
 
+  // The timeline as the editor shows it (without waveform lanes), re-rendered per playhead time.
+  const holder = document.createElement("div");
+  holder.style.width = `${W}px`;
+  document.body.append(holder);
+  const shownTimeline = mountTimeline(holder, {
+    duration: timeline.outDuration,
+    rows: timelineRows(project, timeline),
+    clips: timelineClips(project.clips, timeline),
+    holds: timelineHolds(project.inserts, timeline),
+    clicks: timelineClicks(compose.track.clicks, timeline),
+    lanes: [],
+  });
+  const timelineMs: number[] = [];
+  let playhead = Number.NaN;
+
   const drawn: DrawnFrame[] = [];
   const displayFrames: number[] = [];
   const loopMs: number[] = [];
@@ -153,6 +176,12 @@ async function run(): Promise<void> {
       playback.frame();
       loopMs.push(now() - t0);
       const last = drawn[drawn.length - 1];
+      if (last && last.outTime !== playhead) {
+        playhead = last.outTime;
+        const t1 = now();
+        shownTimeline.render(playhead);
+        timelineMs.push(now() - t1);
+      }
       if ((last && last.outTime >= end) || !state.playing) finish();
     },
   });
@@ -194,6 +223,8 @@ async function run(): Promise<void> {
   const gaps = displayFrames.slice(1).map((t, i) => t - displayFrames[i]);
   figure("display frame ms", gaps);
   figure("loop ms", loopMs);
+  figure("timeline ms", timelineMs);
+  shownTimeline.unmount();
 
   // The floor: the same canvas showing the playing video with one bare drawImage per display frame.
   const ctx = canvas.getContext("2d", { alpha: false })!;
