@@ -110,7 +110,7 @@ test("the same reference frame is byte-identical drawn again, after larger frame
 });
 
 // While a zoom moves, the copies of the picture either side of the frame's own are averaged on a
-// reduced canvas; the frame must stay close to all of them drawn at full size (a smear laid two
+// reduced canvas; the frame must stay close to all of them drawn at full size (a smear laid a few
 // pixels off, or its copies averaged with equal weights, is not), and far from a frame without
 // the blur.
 for (const [t, what] of [
