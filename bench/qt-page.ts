@@ -21,9 +21,12 @@ export function pageFigures<T>(lines: string[]): PageFigure<T>[] {
   return lines.filter((l) => l.startsWith("bench:figure ")).map((l) => JSON.parse(l.slice(13)) as PageFigure<T>);
 }
 
-/** The Qt WebEngine half, in a desktop session of its own: the page's figures, or why there are none. */
+/**
+ * The Qt WebEngine half, in a desktop session of its own: the page's figures, or why there are none.
+ * PELKO_PAGE_RUNNER names another runner (an older build, to compare the two in one session).
+ */
 export function figuresInQt<T>(url: string): Promise<PageFigure<T>[] | string> {
-  const runner = join(repo, "build", "bench", "pelko_page_runner");
+  const runner = process.env.PELKO_PAGE_RUNNER || join(repo, "build", "bench", "pelko_page_runner");
   if (!existsSync(runner)) return Promise.resolve("not built (cmake target pelko_page_runner)");
   return new Promise((resolve) => {
     const child = spawn(join(repo, "scripts", "desktop-session"), [runner, url, "900"], {
