@@ -2,7 +2,7 @@ import { test } from "@playwright/test";
 import { readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { figuresInQt, pageFigures, type PageFigure } from "./qt-page";
+import { figuresInEngines, type PageFigure } from "./qt-page";
 
 interface Timing {
   op: number;
@@ -26,22 +26,8 @@ test("2D canvas operations, in Chromium and in Qt WebEngine", async ({ page }) =
   if (process.env.PELKO_BENCH_HOLD) query.set("hold", process.env.PELKO_BENCH_HOLD);
   const url = `${server.origin}/?${query}`;
   try {
-    const lines: string[] = [];
-    const done = new Promise<void>((resolve) =>
-      page.on("console", (m) => {
-        lines.push(m.text());
-        if (/^bench:(done|fail)/.test(m.text())) resolve();
-      }),
-    );
     const before = loadAverage();
-    const engines = process.env.PELKO_BENCH_ENGINES ?? "chromium,qt";
-    let chromium: Figure[] | string = "left out (PELKO_BENCH_ENGINES)";
-    if (engines.includes("chromium")) {
-      await page.goto(url);
-      await done;
-      chromium = pageFigures<string | Timing>(lines);
-    }
-    const qt = engines.includes("qt") ? await figuresInQt<string | Timing>(url) : "left out (PELKO_BENCH_ENGINES)";
+    const { chromium, qt } = await figuresInEngines<string | Timing>(page, url);
     const find = (figures: Figure[] | string, name: string) =>
       typeof figures === "string" ? undefined : figures.find((f) => f.name === name)?.value;
     const names = [chromium, qt].flatMap((f) => (typeof f === "string" ? [] : f.map((x) => x.name)));

@@ -2,7 +2,7 @@ import { test } from "@playwright/test";
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { figuresInQt, pageFigures, type PageFigure } from "./qt-page";
+import { figuresInEngines, type PageFigure } from "./qt-page";
 
 type Figure = PageFigure<number | string>;
 
@@ -35,24 +35,8 @@ test("frame sources on the reference recording, in Chromium and in Qt WebEngine"
   });
   const url = `${server.origin}/?${query}`;
   try {
-    const lines: string[] = [];
-    const done = new Promise<void>((resolve) =>
-      page.on("console", (m) => {
-        lines.push(m.text());
-        if (/^bench:(done|fail)/.test(m.text())) resolve();
-      }),
-    );
     const before = loadAverage();
-    let chromium: Figure[] | string = "left out (PELKO_BENCH_ENGINES)";
-    const engines = process.env.PELKO_BENCH_ENGINES ?? "chromium,qt";
-    if (engines.includes("chromium")) {
-      await page.goto(url);
-      await done;
-      chromium = pageFigures<number | string>(lines);
-    }
-    const qt = engines.includes("qt")
-      ? await figuresInQt<number | string>(url)
-      : "left out (PELKO_BENCH_ENGINES)";
+    const { chromium, qt } = await figuresInEngines<number | string>(page, url);
     const value = (figures: Figure[] | string, name: string) => {
       if (typeof figures === "string") return "-";
       const v = figures.find((f) => f.name === name)?.value;

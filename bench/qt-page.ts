@@ -1,3 +1,4 @@
+import type { Page } from "@playwright/test";
 import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
@@ -42,4 +43,31 @@ export function figuresInQt<T>(url: string): Promise<PageFigure<T>[] | string> {
       }
     });
   });
+}
+
+/**
+ * The page's figures in Chromium (Playwright's page) and in Qt WebEngine, each engine left out
+ * unless PELKO_BENCH_ENGINES ("chromium,qt") names it; a left-out or failed engine answers why.
+ */
+export async function figuresInEngines<T>(
+  page: Page,
+  url: string,
+): Promise<{ chromium: PageFigure<T>[] | string; qt: PageFigure<T>[] | string }> {
+  const engines = process.env.PELKO_BENCH_ENGINES ?? "chromium,qt";
+  const left = "left out (PELKO_BENCH_ENGINES)";
+  let chromium: PageFigure<T>[] | string = left;
+  if (engines.includes("chromium")) {
+    const lines: string[] = [];
+    const done = new Promise<void>((resolve) =>
+      page.on("console", (m) => {
+        lines.push(m.text());
+        if (/^bench:(done|fail)/.test(m.text())) resolve();
+      }),
+    );
+    await page.goto(url);
+    await done;
+    chromium = pageFigures<T>(lines);
+  }
+  const qt = engines.includes("qt") ? await figuresInQt<T>(url) : left;
+  return { chromium, qt };
 }
