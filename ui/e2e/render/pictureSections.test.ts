@@ -135,3 +135,52 @@ test("greyed logos are grey pixels; in cover they keep their colour", async ({ p
   expect(got.cover).toBeGreaterThan(120);
   expect(got.contain).toBeLessThan(6);
 });
+
+// Prints and film frames draw image files from copies resampled once at the drawn size; a video
+// item's frame is drawn as it comes. The copies must look like the direct draw, and a frame drawn
+// cold must equal the same frame drawn after copies of other sizes exist.
+test("pictures drawn from resampled copies match direct draws, cold or after other sizes", async ({ page, picturesPage }) => {
+  await page.goto(picturesPage.url);
+  await page.waitForFunction(() => window.pictureSections !== undefined);
+  await page.evaluate(() => window.pictureSections.prepare(4, true));
+  const got = await page.evaluate(() => {
+    const P = window.pictureSections;
+    const [W, H] = [1920, 1080];
+    const c = document.createElement("canvas");
+    [c.width, c.height] = [W, H];
+    const g = c.getContext("2d", { willReadFrequently: true })!;
+    const pixels = (key: string, t: number, patch: Record<string, unknown> = {}, kind: "image" | "video" = "image") => {
+      const s = P.section(key, patch);
+      g.clearRect(0, 0, W, H);
+      P.drawCard(g, W, H, { ...s, media: s.media.map((m) => ({ ...m, kind })) }, t);
+      return g.getImageData(0, 0, W, H).data;
+    };
+    const moments: [string, number][] = [
+      ["polaroid", 1.4],
+      ["polaroid", 4.4],
+      ["filmstrip", 5.4],
+    ];
+    return moments.map(([key, t]) => {
+      const cold = pixels(key, t);
+      pixels(key, t, { mediaSize: 0.5 });
+      pixels(key, 0.5);
+      const warm = pixels(key, t);
+      const direct = pixels(key, t, {}, "video");
+      let [changed, far, sum] = [0, 0, 0];
+      for (let i = 0; i < cold.length; i++) {
+        if (cold[i] !== warm[i]) changed++;
+        const d = Math.abs(cold[i] - direct[i]);
+        if (d > 32) far++;
+        sum += d;
+      }
+      return { key, changed, farShare: far / cold.length, mean: sum / cold.length };
+    });
+  });
+  for (const r of got) {
+    expect(r.changed, r.key).toBe(0);
+    // Resampling twice moves a few levels and softens sharp edges inside the picture by a pixel;
+    // a copy cut or placed wrongly moves whole areas.
+    expect(r.farShare, r.key).toBeLessThan(0.001);
+    expect(r.mean, r.key).toBeLessThan(0.25);
+  }
+});

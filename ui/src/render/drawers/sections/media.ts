@@ -76,6 +76,60 @@ export function drawCover(
   ctx.restore();
 }
 
+const COPIES = "section-picture-copies";
+const MAX_COPIES = 24;
+
+/**
+ * drawCover from a copy of the picture resampled once at the size it lands at, for an image
+ * file (its pixels never change; a video's do). A large picture resampled at high quality costs
+ * milliseconds on every draw, more when turned; its copy at the drawn size costs a plain blit.
+ * The copy is made at the device scale rounded up to an eighth of an octave, so an entrance
+ * that scales the picture reuses a few copies.
+ */
+export function drawCoverCopy(
+  ctx: Ctx2D,
+  env: RenderEnv | undefined,
+  file: string,
+  picture: SizedSource,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+): void {
+  if (!usable(picture)) return;
+  const m = ctx.getTransform();
+  const k = Math.sqrt(Math.abs(m.a * m.d - m.b * m.c));
+  const q = 2 ** (Math.ceil(Math.log2(k) * 8) / 8);
+  const [cw, ch] = [Math.ceil(w * q), Math.ceil(h * q)];
+  const cover = Math.max(w / picture.width, h / picture.height) * q;
+  // Only a picture drawn well below its own size gains: near 1:1 the copy would only blur it.
+  if (!env || !(cw > 0 && ch > 0) || cw * ch > 4e6 || !(cover < 0.75)) {
+    drawCover(ctx, picture, x, y, w, h);
+    return;
+  }
+  const key = `${file} ${cw}x${ch} ${w} ${h}`;
+  const copies = env.cache<Ctx2D | null>(COPIES);
+  let copy = copies.get(key);
+  if (copy === undefined) {
+    copy = env.canvas(cw, ch);
+    if (copy) {
+      copy.scale(cw / w, ch / h);
+      drawCover(copy, picture, 0, 0, w, h);
+    }
+    if (copies.size >= MAX_COPIES) copies.delete(copies.keys().next().value!);
+    copies.set(key, copy);
+  }
+  if (!copy) {
+    drawCover(ctx, picture, x, y, w, h);
+    return;
+  }
+  ctx.save();
+  ctx.imageSmoothingEnabled = true;
+  ctx.imageSmoothingQuality = "low";
+  ctx.drawImage(copy.canvas, x, y, w, h);
+  ctx.restore();
+}
+
 export function drawMediaPlaceholder(
   ctx: Ctx2D,
   x: number,

@@ -7,7 +7,7 @@ import type { ShadowSpec } from "../../../text/glow";
 import type { RenderEnv } from "../../../env";
 import { roundRectPath } from "../../../text/path";
 import type { Ctx2D, Rect, SizedSource } from "../../../types";
-import { sectionPicture } from "../media";
+import { drawCover, drawCoverCopy, sectionPicture } from "../media";
 import { drawAnimatedLine, drawAnimatedParagraph, sectionEntrance, type EntranceState } from "../motion";
 import { sectionState } from "../state";
 import { mulAlpha, sectionFont, unit, type Align, type SectionPalette } from "../util";
@@ -19,6 +19,13 @@ export const progress = (c: number, start: number, length: number): number => un
 export function mediaPicture(env: RenderEnv, section: Section, i: number): SizedSource | undefined {
   const item = section.media[i];
   return item ? sectionPicture(env, item.file) : undefined;
+}
+
+/** Draws media item i's picture covering r: an image from its copy at the drawn size, a video frame as it is. */
+export function coverMedia(ctx: Ctx2D, env: RenderEnv, section: Section, i: number, picture: SizedSource, r: Rect): void {
+  const item = section.media[i];
+  if (item?.kind === "image") drawCoverCopy(ctx, env, item.file, picture, r.x, r.y, r.w, r.h);
+  else drawCover(ctx, picture, r.x, r.y, r.w, r.h);
 }
 
 /** A stored share or size as a number the layout can use: not finite → the fallback, below 0 → 0. */

@@ -4,11 +4,10 @@ import { clamp01 } from "../../../../base/math";
 import { fontSpec } from "../../../text/font";
 import type { Ctx2D, Rect } from "../../../types";
 import type { KindDrawer } from "../drawSection";
-import { drawCover } from "../media";
 import { fillTitleText } from "../motion";
 import { sectionState } from "../state";
 import { anchorX, isLightPalette, mulAlpha, rgba, sectionFont, unit } from "../util";
-import { castShadow, headingLine, mediaPicture, mediaShadowSpec, progress, shadowedRoundRect, share } from "./common";
+import { coverMedia, headingLine, mediaPicture, mediaShadowSpec, progress, shadowedRoundRect, share } from "./common";
 
 const TILTS_DEG = [-5, 4, -3, 5, -4, 3];
 
@@ -75,7 +74,7 @@ export const drawPolaroid: KindDrawer = (ctx, W, _H, s, palette, c, box, env) =>
     ctx.beginPath();
     ctx.rect(photo.x, photo.y, photo.w, photo.h);
     ctx.clip();
-    if (picture) drawCover(ctx, picture, photo.x, photo.y, photo.w, photo.h);
+    if (picture) coverMedia(ctx, env, s, j, picture, photo);
     else {
       ctx.fillStyle = "#e9e6dd";
       ctx.fillRect(photo.x, photo.y, photo.w, photo.h);
@@ -122,16 +121,9 @@ export const drawFilmstrip: KindDrawer = (ctx, W, H, s, palette, c, box, env, lo
   // The film, one frame width past both ends; only what can show is drawn.
   const [fx0, fx1] = [Math.max(x0 - fw, -fw), Math.min(x0 + S + fw, W + fw)];
   if (fx1 > fx0) {
-    const film = { x: fx0, y: top, w: fx1 - fx0, h };
-    castShadow(
-      ctx,
-      mediaShadowSpec(s),
-      (p) => {
-        p.fillStyle = "#0e0e11";
-        p.fillRect(film.x, film.y, film.w, film.h);
-      },
-      film,
-    );
+    // The whole film's shadow from one sprite made once per strip size: the part past the
+    // frame costs nothing to blit, and a shadow fitted to what shows changes size every frame.
+    shadowedRoundRect(ctx, mediaShadowSpec(s), { x: x0 - fw, y: top, w: S + 2 * fw, h }, 0, "#0e0e11");
     const u = 0.055 * h;
     const pitch = 2.2 * u;
     ctx.fillStyle = rgba(palette.text, isLightPalette(palette) ? 0.85 : 0.22);
@@ -166,7 +158,7 @@ function drawFrame(
   ctx.rect(r.x, r.y, r.w, r.h);
   ctx.save();
   ctx.clip();
-  if (picture) drawCover(ctx, picture, r.x, r.y, r.w, r.h);
+  if (picture) coverMedia(ctx, env, s, i, picture, r);
   else {
     ctx.fillStyle = "#1b1b20";
     ctx.fillRect(r.x, r.y, r.w, r.h);
