@@ -4,6 +4,7 @@ import type { Effect, EffectKind } from "../../src/model/elements/effect";
 import { newEffect } from "../../src/model/elements/effectCatalogue";
 import { regionRect } from "../../src/render/effects/geometry";
 import { dimAround } from "../../src/render/effects/picture";
+import type { RenderEnv } from "../../src/render/env";
 import type { Rect } from "../../src/render/types";
 import { drawRegionEffect } from "../../src/render/effects/region";
 import {
@@ -166,6 +167,24 @@ export function focusProbe(ctx: CanvasRenderingContext2D, withFocus: boolean) {
   drawFixtureCard(ctx, f, picture);
   if (withFocus) inCard(ctx, f, () => drawRegionEffect(ctx, [e], f.geometry, f.track, 1.4, picture, env));
   return regionRect(e, f.geometry);
+}
+
+/**
+ * The fixture card under a focus on `region` with `softness`, its pixels; with `keep` false no
+ * canvas can be had for a kept window mask, so the hole is cut by the filter itself.
+ */
+export function focusPixels(region: Pick<Effect, "x" | "y" | "w" | "h">, softness: number, keep: boolean): Uint8ClampedArray {
+  const canvas = document.createElement("canvas");
+  [canvas.width, canvas.height] = [640, 360];
+  const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+  const f = effectFixture(640, 360);
+  const picture = checkerSource();
+  const e = fx("focus", region, { dim: 0.4, softness, scale: 0.5, outline: false });
+  drawFixtureCard(ctx, f, picture);
+  // Nothing kept from other frames either: a fresh cache at every call.
+  const use: RenderEnv = keep ? env : { ...env, canvas: () => null, cache: () => new Map() };
+  inCard(ctx, f, () => drawRegionEffect(ctx, [e], f.geometry, f.track, 1.4, picture, use));
+  return ctx.getImageData(0, 0, 640, 360).data;
 }
 
 /**

@@ -109,6 +109,44 @@ test("focus keeps the region sharp on a card off the canvas origin and blurs 10 
   }
 });
 
+// A still window cuts its hole with a blurred shape kept between frames: the hole must be the one
+// the filter cuts, drawn cold or after windows of other places and softnesses.
+test("a focus window's kept hole matches the filtered cut, cold or after other windows", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => {
+    const S = window.lensScenes;
+    const [a, b] = [
+      { x: 0.4, y: 0.4, w: 0.2, h: 0.2 },
+      { x: 0.23, y: 0.31, w: 0.27, h: 0.15 },
+    ];
+    // Each kept hole beside the filter's own cut, in an order where a key naming too little
+    // would hand one window's mask to the next.
+    const runs: [typeof a, number][] = [
+      [a, 0.5],
+      [b, 0.5],
+      [a, 0.1],
+      [a, 0.5],
+    ];
+    let worst = 0;
+    const kept = runs.map(([r, softness]) => {
+      const [cut, got] = [S.focusPixels(r, softness, false), S.focusPixels(r, softness, true)];
+      for (let i = 0; i < cut.length; i++) worst = Math.max(worst, Math.abs(got[i] - cut[i]));
+      return got;
+    });
+    let [changed, moved] = [0, 0];
+    for (let i = 0; i < kept[0].length; i++) {
+      if (kept[0][i] !== kept[3][i]) changed++;
+      if (Math.abs(kept[0][i] - kept[1][i]) > 16) moved++;
+    }
+    return { worst, changed, moved };
+  });
+  expect(got.changed).toBe(0);
+  // Blurred once into its own canvas, then cut: a level or two of rounding.
+  expect(got.worst).toBeLessThanOrEqual(2);
+  // The two windows differ visibly, so the comparison sees a hole in the wrong place.
+  expect(got.moved).toBeGreaterThan(5000);
+});
+
 test("colour pop under a push keeps colour only on the region, with one edge", async ({ page }) => {
   await open(page);
   const got = await page.evaluate(() => {

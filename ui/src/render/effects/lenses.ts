@@ -75,11 +75,13 @@ export function drawLoupe(ctx: Ctx2D, e: Effect, call: EffectCall): void {
 
 const FOCUS_SHARP = "effects.focus.sharp";
 const FOCUS_SOFT = "effects.focus.soft";
+const FOCUS_HALF = "effects.focus.half";
 
 /**
  * Everything but a window goes soft and darker. The blur runs on a quarter-size copy of the card
  * (with its edges stretched into a margin, so the blur does not darken the card's border), which
- * is then cut out where the window is and scaled up over the sharp picture.
+ * is then cut out where the window is and scaled up over the sharp picture, smoothly to half size
+ * and pixel for pixel from there.
  */
 export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
   const { geometry: g, track, t, timing, source, env } = call;
@@ -142,7 +144,9 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
   let win: Rect | null = null;
   /** The part of the window its soft edge does not reach, before the shrink by that reach. */
   let core: Rect | null = null;
-  let path = () => {};
+  let path = (_c: Ctx2D, _dx: number, _dy: number) => {};
+  /** What the path is, relative to a whole-pixel origin, for a window that stays put between frames. */
+  let still: string | null = null;
   if (e.follow) {
     const p = pointerAt(track, t);
     if (p) {
@@ -152,9 +156,9 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
       win = { x: px - radius, y: py - radius, w: 2 * radius, h: 2 * radius };
       const half = radius / Math.SQRT2;
       core = { x: px - half, y: py - half, w: 2 * half, h: 2 * half };
-      path = () => {
-        q.beginPath();
-        q.arc(px, py, radius, 0, 2 * Math.PI);
+      path = (c) => {
+        c.beginPath();
+        c.arc(px, py, radius, 0, 2 * Math.PI);
       };
     }
   } else {
@@ -162,7 +166,8 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
     win = w;
     const corner = 0.3 * 0.08 * Math.min(w.w, w.h);
     core = { x: w.x + corner, y: w.y + corner, w: w.w - 2 * corner, h: w.h - 2 * corner };
-    path = () => roundRectPath(q, w.x, w.y, w.w, w.h, 0.08 * Math.min(w.w, w.h));
+    path = (c, dx, dy) => roundRectPath(c, w.x + dx, w.y + dy, w.w, w.h, 0.08 * Math.min(w.w, w.h));
+    still = `${w.x - Math.floor(w.x)} ${w.y - Math.floor(w.y)} ${w.w} ${w.h}`;
   }
   const soften = 0.5 + 10 * clamp01(e.softness);
   // How far the window's soft edge reaches (the blur stops at 3σ).
@@ -173,24 +178,56 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
     q.rect(win.x - reach, win.y - reach, win.w + 2 * reach, win.h + 2 * reach);
     q.clip();
     q.globalCompositeOperation = "destination-out";
-    q.filter = `blur(${soften}px)`;
-    q.fillStyle = "#000000";
-    path();
-    q.fill();
+    // A filtered draw costs a millisecond whatever its size: a window that stays put cuts its
+    // hole with the blurred shape it drew once.
+    const [mx, my] = [Math.floor(win.x - reach), Math.floor(win.y - reach)];
+    const [mw, mh] = [Math.ceil(win.x + win.w + reach) - mx, Math.ceil(win.y + win.h + reach) - my];
+    const mask =
+      still === null
+        ? null
+        : windowMask(env, `${still} ${soften} ${mw}x${mh}`, mw, mh, (c) => {
+            c.filter = `blur(${soften}px)`;
+            c.fillStyle = "#000000";
+            path(c, -mx, -my);
+            c.fill();
+          });
+    if (mask) q.drawImage(mask.canvas, mx, my);
+    else {
+      q.filter = `blur(${soften}px)`;
+      q.fillStyle = "#000000";
+      path(q, 0, 0);
+      q.fill();
+    }
   }
   q.restore();
 
+  // Up to half the card's size smoothly, then doubled pixel for pixel: a smooth stretch over the
+  // whole card is the frame's largest cost, and the blurred layer has no detail a half-size
+  // copy would lose.
+  const [hw, hh] = [Math.max(1, Math.ceil(W / kx / 2)), Math.max(1, Math.ceil(H / ky / 2))];
+  const half = env.scratch(FOCUS_HALF, hw, hh);
+  if (!half) return;
+  const h2 = half.ctx;
+  h2.save();
+  h2.setTransform(1, 0, 0, 1, 0, 0);
+  h2.globalAlpha = 1;
+  h2.globalCompositeOperation = "source-over";
+  h2.clearRect(0, 0, hw, hh);
+  h2.filter = "none";
+  h2.imageSmoothingEnabled = true;
+  h2.imageSmoothingQuality = "low";
+  h2.drawImage(soft.canvas, 0, 0, W, H, 0, 0, W / kx / 2, H / ky / 2);
+  h2.restore();
+
   ctx.save();
   clipToPicture(ctx, g);
-  // Low smoothing: the layer is blurred, and "high" costs twice as much for the same look.
-  ctx.imageSmoothingEnabled = true;
-  ctx.imageSmoothingQuality = "low";
+  ctx.imageSmoothingEnabled = false;
   const [ex, ey] = [g.ox - u / kx, g.oy - u / ky];
   const hole = core && onWholePixels(ctx) ? wholeInside(core, reach, kx, ky, ex, ey) : null;
-  if (!hole) ctx.drawImage(soft.canvas, 0, 0, W, H, ex, ey, W / kx, H / ky);
+  if (!hole) ctx.drawImage(half.canvas, 0, 0, W / kx / 2, H / ky / 2, ex, ey, W / kx, H / ky);
   else {
     // Round the window's clear middle, in four bands meeting on whole pixels: the layer is
-    // transparent there, and the stretched draw is the frame's largest cost.
+    // transparent there.
     const [x0, y0] = [Math.floor(g.ox), Math.floor(g.oy)];
     const [x1, y1] = [Math.ceil(g.ox + g.dw), Math.ceil(g.oy + g.dh)];
     const bands: [number, number, number, number][] = [
@@ -200,12 +237,27 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
       [hole.x1, hole.y0, x1, hole.y1],
     ];
     for (const [a, b, c, d] of bands)
-      if (c > a && d > b)
-        ctx.drawImage(soft.canvas, (a - ex) * kx, (b - ey) * ky, (c - a) * kx, (d - b) * ky, a, b, c - a, d - b);
+      if (c > a && d > b) ctx.drawImage(half.canvas, (a - ex) / 2, (b - ey) / 2, (c - a) / 2, (d - b) / 2, a, b, c - a, d - b);
   }
   ctx.restore();
 
   if (!e.follow && e.outline) strokeCard(ctx, R, 0.08 * Math.min(R.w, R.h), e.color, Math.max(1.5, 0.003 * m), 0.85 * weight);
+}
+
+const FOCUS_MASKS = "effects.focus.masks";
+const MAX_MASKS = 8;
+
+/** The window's blurred shape, drawn once for its key on a canvas of its own. */
+function windowMask(env: EffectCall["env"], key: string, w: number, h: number, draw: (c: Ctx2D) => void): Ctx2D | null {
+  const masks = env.cache<Ctx2D | null>(FOCUS_MASKS);
+  let mask = masks.get(key);
+  if (mask === undefined) {
+    mask = w * h <= 4e6 ? env.canvas(w, h) : null;
+    if (mask) draw(mask);
+    if (masks.size >= MAX_MASKS) masks.delete(masks.keys().next().value!);
+    masks.set(key, mask);
+  }
+  return mask;
 }
 
 /** The whole canvas pixels inside the quarter-canvas rectangle shrunk by `reach`; null when none. */
