@@ -44,6 +44,31 @@ export function workCanvas(env: RenderEnv, name: string, w: number, h: number) {
   return env.scratch(`${name}:${cw}x${ch}`, cw, ch);
 }
 
+/**
+ * The canvas kept under `key` in the cache `name`, drawn by `draw` the first time the key is
+ * asked for; the oldest goes once `limit` are kept. Null (kept too) when no canvas can be had.
+ * The key must name every input of the drawing.
+ */
+export function keptCanvas(
+  env: RenderEnv,
+  name: string,
+  key: string,
+  w: number,
+  h: number,
+  limit: number,
+  draw: (c: Ctx2D) => void,
+): Ctx2D | null {
+  const kept = env.cache<Ctx2D | null>(name);
+  let c = kept.get(key);
+  if (c === undefined) {
+    c = env.canvas(w, h);
+    if (c) draw(c);
+    if (kept.size >= limit) kept.delete(kept.keys().next().value!);
+    kept.set(key, c);
+  }
+  return c;
+}
+
 interface Blurred {
   canvas: CanvasImageSource;
   ctx: Ctx2D;

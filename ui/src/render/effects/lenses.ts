@@ -4,6 +4,7 @@ import { easeOutBack } from "../../base/easing";
 import { clamp01 } from "../../base/math";
 import type { Effect } from "../../model/elements/effect";
 import { pointerAt } from "../camera/pointer";
+import { keptCanvas } from "../filterLayer";
 import { roundRectPath } from "../text/path";
 import type { Ctx2D, Rect } from "../types";
 import { recordHit, type EffectCall } from "./drawer";
@@ -185,7 +186,7 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
     const mask =
       still === null
         ? null
-        : windowMask(env, `${still} ${soften} ${mw}x${mh}`, mw, mh, (c) => {
+        : keptCanvas(env, FOCUS_MASKS, `${still} ${soften} ${mw}x${mh}`, mw, mh, MAX_MASKS, (c) => {
             c.filter = `blur(${soften}px)`;
             c.fillStyle = "#000000";
             path(c, -mx, -my);
@@ -246,19 +247,6 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
 
 const FOCUS_MASKS = "effects.focus.masks";
 const MAX_MASKS = 8;
-
-/** The window's blurred shape, drawn once for its key on a canvas of its own. */
-function windowMask(env: EffectCall["env"], key: string, w: number, h: number, draw: (c: Ctx2D) => void): Ctx2D | null {
-  const masks = env.cache<Ctx2D | null>(FOCUS_MASKS);
-  let mask = masks.get(key);
-  if (mask === undefined) {
-    mask = w * h <= 4e6 ? env.canvas(w, h) : null;
-    if (mask) draw(mask);
-    if (masks.size >= MAX_MASKS) masks.delete(masks.keys().next().value!);
-    masks.set(key, mask);
-  }
-  return mask;
-}
 
 /** The whole canvas pixels inside the quarter-canvas rectangle shrunk by `reach`; null when none. */
 function wholeInside(r: Rect, reach: number, kx: number, ky: number, ex: number, ey: number) {

@@ -1,6 +1,7 @@
 // Pictures on a card: media shadow and hairline, cover drawing, tiles, placeholders, avatars.
 import { graphemes } from "../../../base/graphemes";
 import type { Section } from "../../../model/elements/section";
+import { keptCanvas } from "../../filterLayer";
 import { roundRectPath } from "../../text/path";
 import type { RenderEnv } from "../../env";
 import type { Ctx2D, SizedSource } from "../../types";
@@ -107,18 +108,10 @@ export function drawCoverCopy(
     drawCover(ctx, picture, x, y, w, h);
     return;
   }
-  const key = `${file} ${cw}x${ch} ${w} ${h}`;
-  const copies = env.cache<Ctx2D | null>(COPIES);
-  let copy = copies.get(key);
-  if (copy === undefined) {
-    copy = env.canvas(cw, ch);
-    if (copy) {
-      copy.scale(cw / w, ch / h);
-      drawCover(copy, picture, 0, 0, w, h);
-    }
-    if (copies.size >= MAX_COPIES) copies.delete(copies.keys().next().value!);
-    copies.set(key, copy);
-  }
+  const copy = keptCanvas(env, COPIES, `${file} ${cw}x${ch} ${w} ${h}`, cw, ch, MAX_COPIES, (c) => {
+    c.scale(cw / w, ch / h);
+    drawCover(c, picture, 0, 0, w, h);
+  });
   if (!copy) {
     drawCover(ctx, picture, x, y, w, h);
     return;

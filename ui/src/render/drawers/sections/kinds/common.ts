@@ -2,7 +2,7 @@
 // pills, popping in and an entrance applied to a whole block.
 import { easeOutBack, easeOutCubic } from "../../../../base/easing";
 import type { Section } from "../../../../model/elements/section";
-import { drawBlurred, shadowPainter } from "../../../filterLayer";
+import { drawBlurred, keptCanvas, shadowPainter } from "../../../filterLayer";
 import type { ShadowSpec } from "../../../text/glow";
 import type { RenderEnv } from "../../../env";
 import { roundRectPath } from "../../../text/path";
@@ -142,23 +142,16 @@ export function shadowedRoundRect(ctx: Ctx2D, shadow: ShadowSpec, r: Rect, radiu
     return;
   }
   const key = `${sw}x${sh} ${radius.toFixed(1)} ${shadow.blur.toFixed(1)} ${shadow.color}`;
-  const sprites = env.cache<Ctx2D | null>(SPRITES);
-  let sprite = sprites.get(key);
-  if (sprite === undefined) {
-    sprite = env.canvas(sw, sh);
-    if (sprite) {
-      // The plate far off the sprite, its shadow moved onto it: only the shadow lands.
-      const away = sw + 10 * pad;
-      sprite.shadowColor = shadow.color;
-      sprite.shadowBlur = shadow.blur;
-      sprite.shadowOffsetX = away;
-      roundRectPath(sprite, pad - away, pad, Math.ceil(r.w), Math.ceil(r.h), radius);
-      sprite.fillStyle = "#000000";
-      sprite.fill();
-    }
-    if (sprites.size >= MAX_SPRITES) sprites.delete(sprites.keys().next().value!);
-    sprites.set(key, sprite);
-  }
+  const sprite = keptCanvas(env, SPRITES, key, sw, sh, MAX_SPRITES, (c) => {
+    // The plate far off the sprite, its shadow moved onto it: only the shadow lands.
+    const away = sw + 10 * pad;
+    c.shadowColor = shadow.color;
+    c.shadowBlur = shadow.blur;
+    c.shadowOffsetX = away;
+    roundRectPath(c, pad - away, pad, Math.ceil(r.w), Math.ceil(r.h), radius);
+    c.fillStyle = "#000000";
+    c.fill();
+  });
   if (!sprite) {
     castShadow(ctx, shadow, plate, r);
     return;
