@@ -2,7 +2,9 @@
 // measured from exec: page server listening, the launcher's navigation start, its first contentful
 // paint, and its source cards filled (monitors listed, every thumbnail decoded). Beside them the
 // floor: an empty page's first paint in a bare Qt WebEngine window (the page runner).
-// Run inside an X session:   node bench/startup.mjs [runs]   (PELKO_BIN, PELKO_PAGE_RUNNER override)
+// Run inside an X session:   node bench/startup.mjs [runs] [other-pelko...]   (PELKO_BIN, PELKO_PAGE_RUNNER override)
+// With other builds named (a kept copy of an older binary), every round starts each build in turn,
+// so that a comparison on a busy machine sees the same load on both sides.
 import { execFileSync, spawn } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
@@ -14,7 +16,7 @@ import { setTimeout as sleep } from "node:timers/promises";
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "..");
 const runs = Number(process.argv[2] ?? 5);
-const pelko = process.env.PELKO_BIN ?? path.join(root, "build/pelko");
+const builds = [process.env.PELKO_BIN ?? path.join(root, "build/pelko"), ...process.argv.slice(3)];
 const runner = process.env.PELKO_PAGE_RUNNER ?? path.join(root, "build/bench/pelko_page_runner");
 // The desktop tests' DevTools client; it finds "ws" through NODE_PATH (the page's node_modules).
 const { evaluate } = createRequire(import.meta.url)(path.join(root, "tests/desktop/devtools.cjs"));
@@ -98,7 +100,7 @@ const launcherProbe = `(async () => {
   return { origin: performance.timeOrigin, fcp: performance.timeOrigin + paint, cards: performance.timeOrigin + cards, late };
 })()`;
 
-async function programStart() {
+async function programStart(pelko) {
   const { home, env } = newUserEnv();
   const devtools = await freePort();
   const t0 = now();
@@ -187,26 +189,32 @@ function dropCaches() {
   fs.writeFileSync("/proc/sys/vm/drop_caches", "3");
 }
 
-const starts = [];
+const starts = builds.map(() => []);
 const floors = [];
 if (!cold) {
-  await programStart(); // the first start fills the system's file cache; not counted
+  for (const pelko of builds) await programStart(pelko); // the first start fills the system's file cache; not counted
   await floorStart();
 }
 for (let i = 0; i < runs; i++) {
-  dropCaches();
-  starts.push(await programStart());
+  for (const [b, pelko] of builds.entries()) {
+    dropCaches();
+    starts[b].push(await programStart(pelko));
+  }
   dropCaches();
   floors.push(await floorStart());
 }
 const row = (name, values, target) =>
   console.log(`${name.padEnd(36)} median ${ms(median(values)).padStart(8)}   max ${ms(Math.max(...values)).padStart(8)}${target ? "   " + target : ""}`);
 const floor = median(floors);
-const fcp = median(starts.map((s) => s.fcp));
 console.log(`start-up over ${runs} ${cold ? "cold starts (file cache emptied before each)" : "warm starts (file cache full)"}, each a new user's, from exec; load average ${os.loadavg().map((l) => l.toFixed(2)).join(" ")}`);
-row("page server listening", starts.map((s) => s.listening));
-row("launcher navigation start", starts.map((s) => s.navigation));
-row("launcher first contentful paint", starts.map((s) => s.fcp), `target ≤ 600 ms and ≤ floor + 250 ms (${ms(floor + 250)})`);
-row("launcher source cards filled", starts.map((s) => s.cards), "target ≤ 1000 ms");
+for (const [b, pelko] of builds.entries()) {
+  const own = starts[b];
+  if (builds.length > 1) console.log(`${pelko}:`);
+  const fcp = median(own.map((s) => s.fcp));
+  row("page server listening", own.map((s) => s.listening));
+  row("launcher navigation start", own.map((s) => s.navigation));
+  row("launcher first contentful paint", own.map((s) => s.fcp), `target ≤ 600 ms and ≤ floor + 250 ms (${ms(floor + 250)})`);
+  row("launcher source cards filled", own.map((s) => s.cards), "target ≤ 1000 ms");
+  console.log(`first paint − floor: ${ms(fcp - floor)}${own.some((s) => s.late) ? "   (cards were filled before the first look in some runs: their time is an upper bound)" : ""}`);
+}
 row("floor: empty page's first paint", floors);
-console.log(`first paint − floor: ${ms(fcp - floor)}${starts.some((s) => s.late) ? "   (cards were filled before the first look in some runs: their time is an upper bound)" : ""}`);
