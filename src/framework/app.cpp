@@ -150,6 +150,11 @@ bool App::on_message(const std::shared_ptr<Connection>& connection, std::string_
 void App::route(const std::shared_ptr<Connection>& connection, Invocation call) {
   // Framework commands carry their area in the name ("window:show"); program commands never do.
   if (call.command.find(':') != std::string::npos) {
+    // Only lets the waiting pages start sooner, which they do on their own a little later.
+    if (call.command == kPagePaintedCommand) {
+      shell_->post([this] { shell_->load_waiting_pages(); });
+      return call.answer(json(nullptr));
+    }
     // A shell's own commands exist only on that shell and are granted by it.
     bool allowed = shell_->has_own_command(call.command) || context_.permissions.allows(call.command);
     if (!allowed) return call.answer(fail(not_allowed_text(call.command)));
@@ -233,7 +238,11 @@ void App::dispatch(Invocation call) {
 }
 
 void App::first_turn() {
-  for (const auto& options : context_.config.windows) {
+  bool any_visible = false;
+  for (const auto& options : context_.config.windows) any_visible = any_visible || options.visible;
+  for (auto options : context_.config.windows) {
+    // A hidden window's page would share the engine's first moments with the visible one's.
+    options.page_waits_for_paint = any_visible && !options.visible;
     Status created = faults_.window_creation ? fail("window creation refused") : shell_->create_window(options);
     if (!created) {
       std::cerr << "Failed to setup app: " << created.error() << std::endl;

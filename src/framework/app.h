@@ -38,6 +38,9 @@ using WindowEventHandler = std::function<void(App&, const std::string& label, Wi
 // Answers `call` and returns true when it knows the command; false leaves the call unanswered.
 using InvokeHandler = std::function<bool(App&, Invocation& call)>;
 
+// What a page sends once it has first painted something.
+inline constexpr const char* kPagePaintedCommand = "page:painted";
+
 // Faults a test can inject into start-up; the program itself never sets them.
 struct StartupFaults {
   bool window_creation = false;

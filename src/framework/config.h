@@ -36,6 +36,9 @@ struct WindowOptions {
   bool focus = true;
   bool skip_taskbar = false;
   std::optional<Rgba> background;
+  // A hidden window of the configuration: its native window exists at once, while its page waits
+  // until another page has painted or the window is shown, so that it slows no visible window's start.
+  bool page_waits_for_paint = false;
 };
 
 struct UpdaterSettings {

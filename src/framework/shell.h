@@ -104,6 +104,8 @@ class Shell {
   virtual void set_window_event_handler(std::function<void(const std::string& label, WindowEvent&)> handler) = 0;
 
   virtual Status create_window(const WindowOptions& options) = 0;
+  // A page has painted: the pages that wait for that (WindowOptions::page_waits_for_paint) load now.
+  virtual void load_waiting_pages() {}
   virtual bool has_window(std::string_view label) const = 0;
   virtual std::vector<std::string> labels() const = 0;
   virtual Result<WindowInfo> info(std::string_view label) const = 0;

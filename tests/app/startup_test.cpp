@@ -6,6 +6,7 @@
 #include "config/app_config.h"
 #include "config/embedded.h"
 #include "framework/shell_headless/headless_shell.h"
+#include "lib/commands.h"
 #include "lib/export_state.h"
 #include "recorder/recorder_state.h"
 #include "support/commands.h"
@@ -106,6 +107,60 @@ TEST(Startup, ConfiguredWindowsExistWhenSetupRuns) {
   EXPECT_EQ(main_info.width, 1280);
   EXPECT_EQ(main_info.height, 800);
 }
+
+// Main's page waits while the launcher starts, until a page has painted or main is shown; nothing
+// the launcher does before that is lost.
+struct HeldPage {
+  const char* name;
+  std::vector<std::pair<std::string, json>> calls;  // from the launcher's page
+  bool main_waits;
+  bool main_visible;
+};
+
+class MainPageAtStart : public ::testing::TestWithParam<HeldPage> {};
+
+TEST_P(MainPageAtStart, WaitsForAPaintOrAShow) {
+  Builder builder;
+  configure(builder);
+  auto* shell = new HeadlessShell(1920, 1080);
+  bool launcher_waits = true;
+  bool main_waits = false;
+  bool main_visible = false;
+  builder.invoke_handler([&](App& app, Invocation& call) {
+    if (call.command != "probe") return invoke_handler(app, call);
+    launcher_waits = shell->page_waits("launcher");
+    main_waits = shell->page_waits("main");
+    main_visible = app.shell().info("main")->visible;
+    call.answer(json(nullptr));
+    app.request_exit(0);
+    return true;
+  });
+  auto app = builder.build(test::test_context(), std::unique_ptr<Shell>(shell));
+  ASSERT_TRUE(app.has_value()) << app.error();
+  std::uint16_t port = (*app)->server().port();
+  std::string secret = (*app)->secret();
+  std::vector<json> answers;
+  std::thread page([&] {
+    test::WsClient client(port, "launcher", secret);
+    for (const auto& [command, args] : GetParam().calls) answers.push_back(client.call(command, args));
+    client.call("probe");
+  });
+  EXPECT_EQ((*app)->run(), 0);
+  page.join();
+  for (const json& answer : answers) EXPECT_EQ(answer["ok"], true) << answer.dump();
+  EXPECT_FALSE(launcher_waits);
+  EXPECT_EQ(main_waits, GetParam().main_waits);
+  EXPECT_EQ(main_visible, GetParam().main_visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, MainPageAtStart,
+    ::testing::Values(
+        HeldPage{"BeforeAnyPaint", {}, true, false},
+        HeldPage{"AfterTheLaunchersPaint", {{"page:painted", json::object()}}, false, false},
+        HeldPage{"ShownBeforeAnyPaint", {{"show_studio", json::object()}}, false, true},
+        HeldPage{"PaintedTwice", {{"page:painted", json::object()}, {"page:painted", json::object()}}, false, false}),
+    [](const ::testing::TestParamInfo<HeldPage>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pelko

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The desktop shell at start-up, seen through the X server: the launcher is mapped 448 wide and
-# centred as a 448 x 560 window, main exists unmapped, and both windows loaded the page. (Once the
-# launcher's page has loaded, the window's height follows its card.)
+# centred as a 448 x 560 window, main exists unmapped, and both windows loaded the page, main's
+# only once the launcher had painted. (Once the launcher's page has loaded, the window's height
+# follows its card.)
 source "$(dirname "$0")/desktop_common.sh"
 start_pelko
 
@@ -32,4 +33,10 @@ for id in $(ours); do
   fi
 done
 [ "$mapped" -eq 1 ] && [ "$unmapped" -eq 1 ] || fail "$mapped mapped, $unmapped unmapped windows"
+
+# Epoch milliseconds, as the pages' clocks give them.
+painted=$(page launcher --eval 'performance.timeOrigin + performance.getEntriesByName("first-contentful-paint")[0].startTime')
+navigated=$(page main --eval 'performance.timeOrigin')
+node -e "process.exit($navigated >= $painted ? 0 : 1)" ||
+  fail "main's page started at $navigated, before the launcher's first paint at $painted"
 echo "PASS"

@@ -92,8 +92,19 @@ Status HeadlessShell::create_window(const WindowOptions& options) {
     info.y = static_cast<int>(std::lround(options.y.value_or(0)));
   }
   record.handle = next_handle_++;
+  record.page_waits = options.page_waits_for_paint && !painted_;
   windows_.emplace(options.label, std::move(record));
   return {};
+}
+
+void HeadlessShell::load_waiting_pages() {
+  painted_ = true;
+  for (auto& [label, record] : windows_) record.page_waits = false;
+}
+
+bool HeadlessShell::page_waits(std::string_view label) const {
+  const Record* record = find(label);
+  return record != nullptr && record->page_waits;
 }
 
 bool HeadlessShell::has_window(std::string_view label) const { return find(label) != nullptr; }
@@ -117,7 +128,10 @@ Result<std::uint64_t> HeadlessShell::native_handle(std::string_view label) const
 }
 
 Status HeadlessShell::show(std::string_view label) {
-  return change(label, [](Record& r) { r.info.visible = true; });
+  return change(label, [](Record& r) {
+    r.info.visible = true;
+    r.page_waits = false;
+  });
 }
 
 Status HeadlessShell::hide(std::string_view label) {

@@ -27,6 +27,10 @@ class HeadlessShell final : public Shell {
   }
 
   Status create_window(const WindowOptions& options) override;
+  void load_waiting_pages() override;
+  // Whether the window's page still waits for a first paint; as in the desktop shell, showing the
+  // window starts it.
+  bool page_waits(std::string_view label) const;
   bool has_window(std::string_view label) const override;
   std::vector<std::string> labels() const override;
   Result<WindowInfo> info(std::string_view label) const override;
@@ -76,6 +80,7 @@ class HeadlessShell final : public Shell {
     std::uint64_t handle = 0;
     std::optional<double> min_width, min_height;
     WindowShape shape;
+    bool page_waits = false;
   };
   Record* find(std::string_view label);
   const Record* find(std::string_view label) const;
@@ -91,6 +96,7 @@ class HeadlessShell final : public Shell {
   // its ids below 2^29), so a capture that meets it in the excluded set knows it at once.
   std::uint64_t next_handle_ = std::uint64_t{1} << 32;
   bool compositing_ = true;
+  bool painted_ = false;
   std::function<void(bool)> compositing_handler_;
   std::deque<FileDialogPaths> dialog_answers_;
   std::vector<FileDialogRequest> dialog_requests_;

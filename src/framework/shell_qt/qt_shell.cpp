@@ -23,6 +23,8 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <utility>
 
 #include "framework/json.h"
 #include "framework/shell_qt/compositor_watch.h"
@@ -51,16 +53,26 @@ bool camera_for_own_page(const QUrl& requester, QWebEnginePage::Feature feature,
 
 class QtShell;
 
+// How long a hidden start-up window's page waits for the first page to paint, at most.
+constexpr int kLongestPaintWait = 10'000;
+
+// The view gets its page from `start_page`, at once or, for a page that waits, later: until then
+// nothing may ask the view for its page, which would make a default one.
 class WebWindow final : public QWebEngineView {
  public:
-  WebWindow(QtShell& shell, std::string label, QWebEngineProfile* profile) : shell_(shell), label_(std::move(label)) {
-    setPage(new QWebEnginePage(profile, this));
-  }
+  WebWindow(QtShell& shell, std::string label) : shell_(shell), label_(std::move(label)) {}
   const std::string& label() const { return label_; }
   bool icon_set = false;
   bool ignore_cursor = false;
 
+  void wait_with_page(std::function<void()> start) { waiting_page_ = std::move(start); }
+  bool page_waits() const { return waiting_page_ != nullptr; }
+  void start_page() {
+    if (auto start = std::exchange(waiting_page_, nullptr)) start();
+  }
+
  protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -68,6 +80,7 @@ class WebWindow final : public QWebEngineView {
  private:
   QtShell& shell_;
   std::string label_;
+  std::function<void()> waiting_page_;
 };
 
 class QtShell final : public Shell {
@@ -136,29 +149,21 @@ class QtShell final : public Shell {
 
   Status create_window(const WindowOptions& options) override {
     if (windows_.count(options.label) != 0) return fail(window_exists_text(options.label));
-    auto* window = new WebWindow(*this, options.label, profile_);
-    QWebEnginePage* page = window->page();
-    QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
-                     [this, page](const QUrl& requester, QWebEnginePage::Feature feature) {
-                       QUrl own(QString::fromStdString(setup_.origin));
-                       page->setFeaturePermission(requester, feature,
-                                                  camera_for_own_page(requester, feature, own)
-                                                      ? QWebEnginePage::PermissionGrantedByUser
-                                                      : QWebEnginePage::PermissionDeniedByUser);
-                     });
+    auto* window = new WebWindow(*this, options.label);
     Qt::WindowFlags flags = Qt::Window;
     if (!options.decorations) flags |= Qt::FramelessWindowHint;
     if (options.always_on_top) flags |= Qt::WindowStaysOnTopHint;
     if (options.skip_taskbar) flags |= Qt::Tool;
     window->setWindowFlags(flags);
     window->setWindowTitle(QString::fromStdString(options.title));
+    std::optional<QColor> page_background;
     if (options.transparent) {
       window->setAttribute(Qt::WA_TranslucentBackground);
-      window->page()->setBackgroundColor(Qt::transparent);
+      page_background = Qt::transparent;
     } else if (options.background) {
       const Rgba& c = *options.background;
       QColor color(c.r, c.g, c.b, c.a);
-      window->page()->setBackgroundColor(color);
+      page_background = color;
       QPalette palette = window->palette();
       palette.setColor(QPalette::Window, color);
       window->setPalette(palette);
@@ -184,18 +189,18 @@ class QtShell final : public Shell {
       window->move(static_cast<int>(std::lround(*options.x)), static_cast<int>(std::lround(*options.y)));
     }
 
-    json runtime = {{"label", options.label}, {"origin", setup_.origin}};
-    QWebEngineScript script;
-    script.setName(QStringLiteral("pelko-runtime"));
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    script.setSourceCode(QString::fromStdString("window.__PELKO_RUNTIME__ = Object.freeze(" + runtime.dump() + ");"));
-    window->page()->scripts().insert(script);
-
     std::string url = options.url;
     if (url.find("://") == std::string::npos) url = setup_.origin + "/" + (url.starts_with("/") ? url.substr(1) : url);
-    window->load(QUrl(QString::fromStdString(url)));
+    auto start = [this, window, label = options.label, url, page_background] {
+      start_page(window, label, url, page_background);
+    };
+    if (options.page_waits_for_paint && !painted_) {
+      window->wait_with_page(std::move(start));
+      // A page that never paints must not keep the others waiting for ever.
+      QTimer::singleShot(kLongestPaintWait, window, [this] { load_waiting_pages(); });
+    } else {
+      start();
+    }
     windows_.emplace(options.label, window);
     // A hidden window still gets its native window, so it can be excluded or queried at once.
     window->winId();
@@ -204,6 +209,11 @@ class QtShell final : public Shell {
       if (options.focus) window->activateWindow();
     }
     return {};
+  }
+
+  void load_waiting_pages() override {
+    painted_ = true;
+    for (auto& [label, window] : windows_) window->start_page();
   }
 
   bool has_window(std::string_view label) const override { return find(label) != nullptr; }
@@ -395,6 +405,31 @@ class QtShell final : public Shell {
   }
 
  private:
+  // The page, its permissions, its background, the runtime it reads first, and the load.
+  void start_page(WebWindow* window, const std::string& label, const std::string& url,
+                  std::optional<QColor> background) {
+    auto* page = new QWebEnginePage(profile_, window);
+    window->setPage(page);
+    QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
+                     [this, page](const QUrl& requester, QWebEnginePage::Feature feature) {
+                       QUrl own(QString::fromStdString(setup_.origin));
+                       page->setFeaturePermission(requester, feature,
+                                                  camera_for_own_page(requester, feature, own)
+                                                      ? QWebEnginePage::PermissionGrantedByUser
+                                                      : QWebEnginePage::PermissionDeniedByUser);
+                     });
+    if (background) page->setBackgroundColor(*background);
+    json runtime = {{"label", label}, {"origin", setup_.origin}};
+    QWebEngineScript script;
+    script.setName(QStringLiteral("pelko-runtime"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QString::fromStdString("window.__PELKO_RUNTIME__ = Object.freeze(" + runtime.dump() + ");"));
+    page->scripts().insert(script);
+    window->load(QUrl(QString::fromStdString(url)));
+  }
+
   WebWindow* find(std::string_view label) const {
     auto it = windows_.find(label);
     return it == windows_.end() ? nullptr : it->second;
@@ -444,10 +479,19 @@ class QtShell final : public Shell {
   std::unique_ptr<CompositorWatch> compositor_;
   QSocketNotifier* compositor_notifier_ = nullptr;
   std::function<void(bool)> compositing_handler_;
+  // Some page has painted: a page that would wait for that starts at once.
+  bool painted_ = false;
   std::atomic<bool> alive_{true};
   std::atomic<bool> running_{false};
   std::atomic<bool> ended_{false};
 };
+
+// Shown before its page started (show_studio, a second copy's hand-over): the page starts now,
+// before the view would make a default one for the show.
+void WebWindow::showEvent(QShowEvent* event) {
+  start_page();
+  QWebEngineView::showEvent(event);
+}
 
 void WebWindow::resizeEvent(QResizeEvent* event) {
   QWebEngineView::resizeEvent(event);

@@ -6,6 +6,7 @@ import { currentWindow } from "../framework/window";
 import { App, TRANSPARENT_LABELS, rootKind } from "./App";
 import { initTheme } from "../kit/theme";
 import { initTooltips } from "./tooltips";
+import { reportFirstPaint } from "./firstPaint";
 
 // What every window does when its page loads: theme, tooltips and icon first, then one React
 // root chosen by the window's label.
@@ -31,5 +32,6 @@ export function boot(doc: Document = document): Root | null {
       <App label={label} />
     </StrictMode>,
   );
+  reportFirstPaint();
   return root;
 }
