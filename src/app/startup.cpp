@@ -202,10 +202,12 @@ int run(const RunOptions& options) {
     return kStartupFailure;
   }
 
-  std::unique_ptr<Shell> shell =
-      options.headless ? std::make_unique<HeadlessShell>() : options.desktop_shell(*options.argc, options.argv);
+  auto make_shell = [&options]() -> std::unique_ptr<Shell> {
+    if (options.headless) return std::make_unique<HeadlessShell>();
+    return options.desktop_shell(*options.argc, options.argv);
+  };
   auto app = options.fail_app_build ? Result<std::unique_ptr<App>>(fail("a plugin failed to start"))
-                                    : builder.build(std::move(*context), std::move(shell));
+                                    : builder.build(std::move(*context), make_shell);
   if (!app) {
     std::cerr << "error while running Pelko: " << app.error() << std::endl;
     return kStartupFailure;

@@ -254,8 +254,27 @@ void App::first_turn() {
     if (auto ok = setup_(*this); !ok) {
       std::cerr << "Failed to setup app: " << ok.error() << std::endl;
       if (!shell_->request_exit(101)) std::exit(101);
+      return;
     }
   }
+  std::vector<std::function<void()>> waiting;
+  {
+    std::lock_guard lock(windows_mutex_);
+    windows_ready_ = true;
+    waiting.swap(before_windows_);
+  }
+  for (auto& task : waiting) task();
+}
+
+void App::post_after_windows(std::function<void()> task) {
+  {
+    std::lock_guard lock(windows_mutex_);
+    if (!windows_ready_) {
+      before_windows_.push_back(std::move(task));
+      return;
+    }
+  }
+  shell_->post(std::move(task));
 }
 
 int App::run() {
@@ -263,7 +282,8 @@ int App::run() {
   return shell_->run_loop([this] { first_turn(); });
 }
 
-bool App::request_exit(int exit_code) { return shell_->request_exit(exit_code); }
+// A second copy that handed over never makes a shell.
+bool App::request_exit(int exit_code) { return shell_ && shell_->request_exit(exit_code); }
 
 Builder& Builder::plugin(std::unique_ptr<Plugin> plugin) {
   plugins_.push_back(std::move(plugin));
@@ -290,19 +310,25 @@ Builder& Builder::faults(StartupFaults faults) {
   return *this;
 }
 
-Result<std::unique_ptr<App>> Builder::build(AppContext context, std::unique_ptr<Shell> shell) {
-  auto app = std::make_unique<App>(std::move(context), std::move(shell), std::move(states_));
+Result<std::unique_ptr<App>> Builder::build(AppContext context, std::function<std::unique_ptr<Shell>()> make_shell) {
+  auto app = std::make_unique<App>(std::move(context), nullptr, std::move(states_));
   app->setup_ = std::move(setup_);
   app->window_event_ = std::move(window_event_);
   app->invoke_ = std::move(invoke_);
   app->faults_ = faults_;
   app->plugins_ = std::move(plugins_);
-  if (auto ok = app->start_server(); !ok) return fail(ok.error());
+  // Before the shell: a second copy hands over without starting the toolkit and its engine.
   for (auto& plugin : app->plugins_) {
     if (auto ok = plugin->start(*app); !ok) return fail(std::string(plugin->name()) + ": " + ok.error());
-    if (app->early_exit_) break;
+    if (app->early_exit_) return app;
   }
+  app->shell_ = make_shell();
+  if (auto ok = app->start_server(); !ok) return fail(ok.error());
   return app;
+}
+
+Result<std::unique_ptr<App>> Builder::build(AppContext context, std::unique_ptr<Shell> shell) {
+  return build(std::move(context), [&shell] { return std::move(shell); });
 }
 
 Status run_on_thread_with_stack(std::size_t stack_bytes, std::function<void()> work) {

@@ -81,6 +81,10 @@ class App {
     return restart_;
   }
 
+  // Runs `task` on the main thread once the configured windows exist (at once when they do). May be
+  // called from any thread, and before the shell is there: a second copy may hand over that early.
+  void post_after_windows(std::function<void()> task);
+
   // Sends a window event to every page that listens for it; `label` limits it to one window's pages.
   void emit_event(const std::string& event, const json& payload, const std::string* label = nullptr);
 
@@ -110,6 +114,9 @@ class App {
   StartupFaults faults_;
   std::string secret_;
   std::optional<int> early_exit_;
+  std::mutex windows_mutex_;
+  bool windows_ready_ = false;
+  std::vector<std::function<void()>> before_windows_;
   std::mutex restart_mutex_;
   std::optional<std::filesystem::path> restart_;
 
@@ -136,7 +143,9 @@ class Builder {
   Builder& invoke_handler(InvokeHandler handler);
   Builder& faults(StartupFaults faults);
 
-  // Starts the loopback server and the plugins; the windows come on the loop's first turn.
+  // Starts the plugins, then (unless one ends the process, as a second copy's hand-over does) makes
+  // the shell and starts the loopback server; the windows come on the loop's first turn.
+  Result<std::unique_ptr<App>> build(AppContext context, std::function<std::unique_ptr<Shell>()> make_shell);
   Result<std::unique_ptr<App>> build(AppContext context, std::unique_ptr<Shell> shell);
 
  private:

@@ -159,7 +159,7 @@ void SingleInstancePlugin::serve(App& app) {
       // Anything else is dropped unanswered; this copy runs on.
       if (auto hand_over = read_hand_over(line)) {
         (void)write_all(peer, "ok\n");
-        app.shell().post([this, &app, hand_over = std::move(*hand_over)] {
+        app.post_after_windows([this, &app, hand_over = std::move(*hand_over)] {
           if (handler_) handler_(app, hand_over.arguments, hand_over.cwd);
         });
       }
