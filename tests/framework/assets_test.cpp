@@ -51,8 +51,12 @@ TEST(EmbeddedPage, IndexNamesTheFilesThatAreStored) {
     std::string_view key = entry.key;
     if (key.ends_with(".js") || key.ends_with(".css")) code.insert(std::string(key));
   }
+  // Its tags name the two; the launcher's view modules, hinted by its head script, come after.
   int named = 0;
-  for (const std::string& key : code) named += index->find(key) != std::string::npos;
+  for (const std::string& key : code) {
+    named += index->find("src=\"" + key + "\"") != std::string::npos ||
+             index->find("href=\"" + key + "\"") != std::string::npos;
+  }
   EXPECT_EQ(named, 2) << "the index names the entry script and the style sheet";
   std::set<std::string> reached;
   std::vector<std::string> texts{*index};

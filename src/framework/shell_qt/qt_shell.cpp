@@ -66,7 +66,6 @@ class WebWindow final : public QWebEngineView {
   bool ignore_cursor = false;
 
   void wait_with_page(std::function<void()> start) { waiting_page_ = std::move(start); }
-  bool page_waits() const { return waiting_page_ != nullptr; }
   void start_page() {
     if (auto start = std::exchange(waiting_page_, nullptr)) start();
   }
