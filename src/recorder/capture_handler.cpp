@@ -78,18 +78,17 @@ Status on_frame_arrived(CaptureHandler& handler, const CapturedFrame& frame, std
 
 BgraFrame copy_to_frame_size(CaptureHandler& handler, const BgraFrame& frame) {
   std::size_t stride = std::size_t{handler.width} * 4;
-  handler.resized.resize(stride * handler.height);
+  std::size_t bytes = stride * handler.height;
+  PixelBuffers::Lent resized = handler.resized.take(bytes);
   // Opaque black, every time: the uncovered part of a smaller frame.
   constexpr std::uint8_t kBlack[4] = {0, 0, 0, 0xFF};
-  for (std::size_t offset = 0; offset < handler.resized.size(); offset += 4) {
-    std::memcpy(handler.resized.data() + offset, kBlack, 4);
-  }
+  for (std::size_t offset = 0; offset < bytes; offset += 4) std::memcpy(resized.data + offset, kBlack, 4);
   std::uint32_t columns = std::min(frame.width, handler.width);
   std::uint32_t rows = std::min(frame.height, handler.height);
   for (std::uint32_t row = 0; row < rows; ++row) {
-    std::memcpy(handler.resized.data() + row * stride, frame.pixels + row * frame.stride, std::size_t{columns} * 4);
+    std::memcpy(resized.data + row * stride, frame.pixels + row * frame.stride, std::size_t{columns} * 4);
   }
-  return {handler.resized.data(), handler.width, handler.height, stride};
+  return {resized.data, handler.width, handler.height, stride, std::move(resized.hold)};
 }
 
 Status finish_encoder(std::unique_ptr<VideoEncoder> encoder) { return encoder->finish(); }

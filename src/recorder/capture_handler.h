@@ -71,8 +71,8 @@ struct CaptureHandler {
   std::shared_ptr<CaptureShared> shared;
   // The capture time of the first frame sent, which the video's times count from.
   std::optional<std::chrono::nanoseconds> origin;
-  // A frame-size picture for frames of another size, reused.
-  std::vector<std::uint8_t> resized;
+  // Frame-size pictures for frames of another size, each reused once the encoder let go of it.
+  PixelBuffers resized;
 };
 
 Result<CaptureHandler> create_capture_handler(const CaptureFlags& flags, const EncoderFactory& open_encoder);
@@ -81,7 +81,7 @@ Result<CaptureHandler> create_capture_handler(const CaptureFlags& flags, const E
 Status on_frame_arrived(CaptureHandler& handler, const CapturedFrame& frame, std::atomic<bool>& halt);
 
 // The frame cut or padded with opaque black at the right and bottom to the handler's frame size;
-// never scaled. The result points into the handler.
+// never scaled. The result holds a buffer of the handler's.
 BgraFrame copy_to_frame_size(CaptureHandler& handler, const BgraFrame& frame);
 
 // Ends the video and returns once the file is written and closed.

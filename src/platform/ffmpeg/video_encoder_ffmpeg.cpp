@@ -1,8 +1,10 @@
 // H.264 in MP4 with FFmpeg: h264_vaapi when a render device opens, else libx264. Frames are
-// converted to YUV on the sending thread and encoded and written on the encoder's own thread.
+// converted to YUV on a converter thread and encoded and written on the encoder's own thread, so
+// that the sender (the capture) only hands its pictures over.
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
@@ -33,7 +35,10 @@ namespace {
 // The usual video clock; frames arrive with nanosecond times.
 constexpr AVRational kTimeBase{1, 90000};
 constexpr AVRational kNanoseconds{1, 1000000000};
-// Frames waiting for the encoder thread; a sender waits while the queue is full.
+// Pictures waiting for the converter, held by the sender until converted; a sender waits while
+// the queue is full. A few frames' time: the converter takes under 2 ms a 1080p frame.
+constexpr std::size_t kPictureLimit = 3;
+// Converted frames waiting for the encoder thread; the converter waits while the queue is full.
 constexpr std::size_t kQueueLimit = 8;
 // Slices of a frame encoded at once by libx264. Its own choice, one per core, costs a tenth more
 // CPU per frame on eight cores than four do (every slice starts its prediction afresh and every
@@ -150,6 +155,7 @@ class FfmpegVideoEncoder final : public VideoEncoder {
     if (auto opened = encoder->open_file(); !opened) return fail(opened.error());
     try {
       encoder->thread_ = std::thread([raw = encoder.get()] { raw->run(); });
+      encoder->converter_ = std::thread([raw = encoder.get()] { raw->convert_frames(); });
     } catch (const std::system_error& error) {
       return fail("cannot start the encoder thread: " + os_error_text(error.code().value()));
     }
@@ -157,7 +163,7 @@ class FfmpegVideoEncoder final : public VideoEncoder {
   }
 
   ~FfmpegVideoEncoder() override {
-    if (thread_.joinable()) (void)finish();
+    if (thread_.joinable() || converter_.joinable()) (void)finish();
     sws_freeContext(scaler_);
     av_packet_free(&packet_);
     codec_.reset();
@@ -173,20 +179,106 @@ class FfmpegVideoEncoder final : public VideoEncoder {
                   " does not fit the encoder's " + std::to_string(settings_.width) + " × " +
                   std::to_string(settings_.height));
     }
-    FramePtr frame;
+    std::int64_t pts = av_rescale_q(time.count(), kNanoseconds, kTimeBase);
+    pts = std::max(pts, last_pts_ + 1);
     {
       std::unique_lock lock(mutex_);
-      room_.wait(lock, [&] { return queue_.size() < kQueueLimit || error_ || thread_done_; });
+      room_.wait(lock, [&] { return pictures_.size() < kPictureLimit || error_ || thread_done_; });
       if (error_ || thread_done_) {
         lock.unlock();
-        if (thread_.joinable()) thread_.join();
+        join_threads();
         return fail(error_.value_or("the encoder has finished"));
       }
-      if (!spare_.empty()) {
-        frame = std::move(spare_.back());
-        spare_.pop_back();
-      }
     }
+    // Only the sending thread adds pictures, so the room waited for is still there.
+    Picture picture{image.hold ? image : held_copy(image), pts};
+    last_pts_ = pts;
+    {
+      std::lock_guard lock(mutex_);
+      pictures_.push_back(std::move(picture));
+    }
+    convert_work_.notify_one();
+    return {};
+  }
+
+  Status finish() override {
+    {
+      std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    convert_work_.notify_one();
+    join_threads();
+    std::lock_guard lock(mutex_);
+    if (error_) return fail(*error_);
+    return {};
+  }
+
+ private:
+  // A picture to convert, with its time in the stream.
+  struct Picture {
+    BgraFrame image;
+    std::int64_t pts = 0;
+  };
+  explicit FfmpegVideoEncoder(const VideoEncoderSettings& settings) : settings_(settings) {}
+
+  void join_threads() {
+    if (converter_.joinable()) converter_.join();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  // On the sending thread: the pixels in a buffer of the encoder's own, reused once converted.
+  BgraFrame held_copy(const BgraFrame& image) {
+    std::size_t row = std::size_t{image.width} * 4;
+    PixelBuffers::Lent copy = copies_.take(row * image.height);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+      std::memcpy(copy.data + y * row, image.pixels + y * image.stride, row);
+    }
+    return {copy.data, image.width, image.height, row, std::move(copy.hold)};
+  }
+
+  // The converter thread: pictures in queue order to YUV frames for the encoder thread, each
+  // picture let go as soon as it is converted.
+  void convert_frames() {
+    while (true) {
+      Picture picture;
+      FramePtr frame;
+      {
+        std::unique_lock lock(mutex_);
+        convert_work_.wait(lock, [&] { return !pictures_.empty() || ending_ || error_ || thread_done_; });
+        if (pictures_.empty() || error_ || thread_done_) break;
+        picture = std::move(pictures_.front());
+        pictures_.pop_front();
+        if (!spare_.empty()) {
+          frame = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+      room_.notify_one();
+      Status converted = convert(picture, frame);
+      picture.image.hold.reset();
+      {
+        std::unique_lock lock(mutex_);
+        if (!converted) {
+          error_ = converted.error();
+          break;
+        }
+        converted_room_.wait(lock, [&] { return queue_.size() < kQueueLimit || thread_done_; });
+        if (thread_done_) break;
+        queue_.push_back(std::move(frame));
+      }
+      encode_work_.notify_one();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      converter_done_ = true;
+      // What is still queued is never converted: its senders may reuse the pixels.
+      pictures_.clear();
+    }
+    encode_work_.notify_one();
+    room_.notify_all();
+  }
+
+  Status convert(const Picture& picture, FramePtr& frame) {
     if (!frame) {
       frame.reset(av_frame_alloc());
       if (!frame) return fail("cannot allocate a frame");
@@ -197,6 +289,7 @@ class FfmpegVideoEncoder final : public VideoEncoder {
     }
     // The encoder may still hold the frame's buffers from its last use.
     if (int writable = av_frame_make_writable(frame.get()); writable < 0) return fail(av_error_text(writable));
+    const BgraFrame& image = picture.image;
     if (scaler_ == nullptr) {
       bgra_to_i420(image.pixels, image.stride, image.width, image.height, frame->data, frame->linesize);
     } else {
@@ -204,34 +297,11 @@ class FfmpegVideoEncoder final : public VideoEncoder {
       const int source_stride[1] = {static_cast<int>(image.stride)};
       sws_scale(scaler_, source, source_stride, 0, static_cast<int>(image.height), frame->data, frame->linesize);
     }
-    std::int64_t pts = av_rescale_q(time.count(), kNanoseconds, kTimeBase);
-    pts = std::max(pts, last_pts_ + 1);
-    last_pts_ = pts;
-    frame->pts = pts;
+    frame->pts = picture.pts;
     frame->color_range = AVCOL_RANGE_MPEG;
     frame->colorspace = AVCOL_SPC_BT709;
-    {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(frame));
-    }
-    work_.notify_one();
     return {};
   }
-
-  Status finish() override {
-    {
-      std::lock_guard lock(mutex_);
-      ending_ = true;
-    }
-    work_.notify_one();
-    if (thread_.joinable()) thread_.join();
-    std::lock_guard lock(mutex_);
-    if (error_) return fail(*error_);
-    return {};
-  }
-
- private:
-  explicit FfmpegVideoEncoder(const VideoEncoderSettings& settings) : settings_(settings) {}
 
   Status open_file() {
     std::string path = settings_.output.string();
@@ -334,12 +404,16 @@ class FfmpegVideoEncoder final : public VideoEncoder {
       FramePtr frame;
       {
         std::unique_lock lock(mutex_);
-        work_.wait(lock, [&] { return !queue_.empty() || ending_; });
-        if (queue_.empty()) break;
+        encode_work_.wait(lock, [&] { return !queue_.empty() || converter_done_; });
+        if (queue_.empty()) {
+          // A frame the converter could not make fails the stream as the encoder's own would.
+          if (error_) result = fail(*error_);
+          break;
+        }
         frame = std::move(queue_.front());
         queue_.pop_front();
       }
-      room_.notify_one();
+      converted_room_.notify_one();
       result = encode(frame.get());
       {
         std::lock_guard lock(mutex_);
@@ -361,10 +435,14 @@ class FfmpegVideoEncoder final : public VideoEncoder {
       std::filesystem::remove(settings_.index, ignored);
     }
 
-    std::lock_guard lock(mutex_);
-    if (!result) error_ = result.error();
-    thread_done_ = true;
+    {
+      std::lock_guard lock(mutex_);
+      if (!result) error_ = result.error();
+      thread_done_ = true;
+    }
     room_.notify_all();
+    convert_work_.notify_all();
+    converted_room_.notify_all();
   }
 
   Status encode(AVFrame* frame) {
@@ -411,15 +489,22 @@ class FfmpegVideoEncoder final : public VideoEncoder {
   std::string pending_records_;
   std::chrono::steady_clock::time_point index_due_;
 
+  PixelBuffers copies_;  // the sending thread's
+
   std::mutex mutex_;
-  std::condition_variable work_;
-  std::condition_variable room_;
+  std::condition_variable convert_work_;    // a picture to convert, or the end
+  std::condition_variable room_;            // room for a picture
+  std::condition_variable encode_work_;     // a frame to encode, or the converter's end
+  std::condition_variable converted_room_;  // room for a frame
+  std::deque<Picture> pictures_;
   std::deque<FramePtr> queue_;
   std::vector<FramePtr> spare_;
   bool ending_ = false;
+  bool converter_done_ = false;
   bool thread_done_ = false;
   std::optional<std::string> error_;
-  std::thread thread_;
+  std::thread thread_;     // encodes and writes
+  std::thread converter_;  // converts
 };
 
 }  // namespace

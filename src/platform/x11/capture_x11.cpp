@@ -37,6 +37,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How soon a capture whose images are all held looks again.
+constexpr auto kHeldRetry = std::chrono::milliseconds(2);
+
 std::string capture_error(const std::string& text) { return "Graphics capture error: " + text; }
 
 bool overlaps(const ScreenRect& a, const ScreenRect& b) {
@@ -85,7 +88,8 @@ class Connection {
   XConnection connection_;
 };
 
-// An image in memory shared with the X server, of one size and depth.
+// An image in memory shared with the X server, of one size and depth. Its frames hold the memory:
+// it stays mapped until the last holder lets go, and the image is not grabbed into meanwhile.
 class ShmImage {
  public:
   static Result<std::unique_ptr<ShmImage>> create(Connection& connection, Visual* visual, int depth,
@@ -106,6 +110,7 @@ class ShmImage {
     // Removed now, freed once both sides detach.
     shmctl(image->info_.shmid, IPC_RMID, nullptr);
     if (memory == reinterpret_cast<void*>(-1)) return fail(capture_error(os_error_text(errno)));
+    image->memory_ = std::shared_ptr<void>(memory, [](void* address) { shmdt(address); });
     image->info_.shmaddr = image->image_->data = static_cast<char*>(memory);
     image->info_.readOnly = False;
     if (!connection.succeeded(XShmAttach(connection.display(), &image->info_))) {
@@ -120,7 +125,6 @@ class ShmImage {
       XShmDetach(display_, &info_);
       XSync(display_, False);
     }
-    if (info_.shmaddr != nullptr) shmdt(info_.shmaddr);
     if (image_ != nullptr) {
       image_->data = nullptr;
       XDestroyImage(image_);
@@ -132,15 +136,18 @@ class ShmImage {
   std::uint32_t width() const { return static_cast<std::uint32_t>(image_->width); }
   std::uint32_t height() const { return static_cast<std::uint32_t>(image_->height); }
   int depth() const { return image_->depth; }
+  // Whether a frame of it is still held.
+  bool lent() const { return loan_.lent(); }
 
   // Fills the image from the drawable at (x, y); false when the drawable cannot give it.
   bool grab(Connection& connection, Drawable drawable, int x, int y) {
     return connection.succeeded_after_reply(XShmGetImage(connection.display(), drawable, image_, x, y, AllPlanes));
   }
 
-  BgraFrame frame() const {
+  // The picture last grabbed, lent until the frame and its copies are gone.
+  BgraFrame frame() {
     return {reinterpret_cast<const std::uint8_t*>(image_->data), width(), height(),
-            static_cast<std::size_t>(image_->bytes_per_line)};
+            static_cast<std::size_t>(image_->bytes_per_line), loan_.lend(memory_)};
   }
 
  private:
@@ -148,7 +155,48 @@ class ShmImage {
   ::Display* display_;
   XShmSegmentInfo info_{};
   XImage* image_ = nullptr;
+  std::shared_ptr<void> memory_;
+  PixelLoan loan_;
   bool attached_ = false;
+};
+
+// A few images of one size: each grab goes to one whose last frame is no longer held, so that the
+// frame handler can keep a frame while the next one is taken.
+class ShmImages {
+ public:
+  // Enough for the encoder's queue of pictures, the one it converts and the one being taken.
+  static constexpr std::size_t kLimit = 6;
+
+  ShmImages(Visual* visual, int depth, std::uint32_t width, std::uint32_t height)
+      : visual_(visual), depth_(depth), width_(width), height_(height) {}
+
+  std::uint32_t width() const { return width_; }
+  std::uint32_t height() const { return height_; }
+  int depth() const { return depth_; }
+
+  // Whether an image is free or can be made.
+  bool available() const {
+    return images_.size() < kLimit || std::ranges::any_of(images_, [](const auto& image) { return !image->lent(); });
+  }
+
+  // A free image, made when every one is held; nullptr when all kLimit are.
+  Result<ShmImage*> free_image(Connection& connection) {
+    for (auto& image : images_) {
+      if (!image->lent()) return image.get();
+    }
+    if (images_.size() >= kLimit) return static_cast<ShmImage*>(nullptr);
+    auto image = ShmImage::create(connection, visual_, depth_, width_, height_);
+    if (!image) return fail(image.error());
+    images_.push_back(std::move(*image));
+    return images_.back().get();
+  }
+
+ private:
+  Visual* visual_;
+  int depth_;
+  std::uint32_t width_;
+  std::uint32_t height_;
+  std::vector<std::unique_ptr<ShmImage>> images_;
 };
 
 // Where frames come from: it sets up change reports and takes a picture when asked.
@@ -159,6 +207,8 @@ class FrameSource {
   virtual void on_event(const XEvent&) {}
   // Marks everything seen so far as captured; later changes report damage again.
   virtual void clear_damage() = 0;
+  // Whether a picture can be taken now: false while the frame handler still holds every image.
+  virtual bool can_grab() const = 0;
   // The current picture; nullopt when there is nothing to show (a window that is not mapped).
   virtual Result<std::optional<BgraFrame>> grab() = 0;
 };
@@ -186,10 +236,10 @@ class MonitorSource final : public FrameSource {
     XGetWindowAttributes(display, connection_.root(), &root);
     root_visual_ = root.visual;
     root_depth_ = root.depth;
-    auto image = ShmImage::create(connection_, root_visual_, root_depth_, static_cast<std::uint32_t>(area_.width),
-                                  static_cast<std::uint32_t>(area_.height));
-    if (!image) return fail(image.error());
-    image_ = std::move(*image);
+    images_.emplace(root_visual_, root_depth_, static_cast<std::uint32_t>(area_.width),
+                    static_cast<std::uint32_t>(area_.height));
+    // The first image now: a server that cannot share memory fails the start.
+    if (auto image = images_->free_image(connection_); !image) return fail(image.error());
     root_damage_ = XDamageCreate(display, connection_.root(), XDamageReportNonEmpty);
     if (connection_.failed_since_check()) return fail(capture_error("cannot watch the screen for changes"));
     return {};
@@ -200,15 +250,20 @@ class MonitorSource final : public FrameSource {
     for (auto& [window, damage] : window_damage_) XDamageSubtract(connection_.display(), damage, 0, 0);
   }
 
+  bool can_grab() const override { return images_->available(); }
+
   Result<std::optional<BgraFrame>> grab() override {
+    auto image = images_->free_image(connection_);
+    if (!image) return fail(image.error());
+    if (*image == nullptr) return std::optional<BgraFrame>{};
     std::vector<Window> hidden = excluded_top_levels();
     if (hidden.empty()) {
-      if (!image_->grab(connection_, connection_.root(), area_.x, area_.y)) return std::optional<BgraFrame>{};
-      return std::optional<BgraFrame>(image_->frame());
+      if (!(*image)->grab(connection_, connection_.root(), area_.x, area_.y)) return std::optional<BgraFrame>{};
+      return std::optional<BgraFrame>((*image)->frame());
     }
     if (auto composed = compose(hidden); !composed) return fail(composed.error());
-    if (!image_->grab(connection_, composed_, 0, 0)) return std::optional<BgraFrame>{};
-    return std::optional<BgraFrame>(image_->frame());
+    if (!(*image)->grab(connection_, composed_, 0, 0)) return std::optional<BgraFrame>{};
+    return std::optional<BgraFrame>((*image)->frame());
   }
 
  private:
@@ -325,7 +380,7 @@ class MonitorSource final : public FrameSource {
   const ExclusionSet* excluded_;
   Visual* root_visual_ = nullptr;
   int root_depth_ = 0;
-  std::unique_ptr<ShmImage> image_;
+  std::optional<ShmImages> images_;
   Damage root_damage_ = 0;
   Pixmap composed_ = 0;
   Picture composed_picture_ = 0;
@@ -341,7 +396,7 @@ class WindowSource final : public FrameSource {
     ::Display* display = connection_.display();
     if (pixmap_ != 0) XFreePixmap(display, pixmap_);
     if (damage_ != 0) XDamageDestroy(display, damage_);
-    image_.reset();
+    images_.reset();
     (void)connection_.failed_since_check();
   }
 
@@ -384,6 +439,9 @@ class WindowSource final : public FrameSource {
 
   void clear_damage() override { XDamageSubtract(connection_.display(), damage_, 0, 0); }
 
+  // A window's size changes with its pixmap: then a grab makes new images.
+  bool can_grab() const override { return pixmap_ == 0 || !images_ || images_->available(); }
+
   Result<std::optional<BgraFrame>> grab() override {
     if (!mapped_ || gone_) return std::optional<BgraFrame>{};
     ::Display* display = connection_.display();
@@ -401,18 +459,19 @@ class WindowSource final : public FrameSource {
       border_ = attributes.border_width;
       auto width = static_cast<std::uint32_t>(attributes.width);
       auto height = static_cast<std::uint32_t>(attributes.height);
-      if (!image_ || image_->width() != width || image_->height() != height || image_->depth() != attributes.depth) {
-        image_.reset();
-        auto image = ShmImage::create(connection_, attributes.visual, attributes.depth, width, height);
-        if (!image) return fail(image.error());
-        image_ = std::move(*image);
+      if (!images_ || images_->width() != width || images_->height() != height ||
+          images_->depth() != attributes.depth) {
+        images_.emplace(attributes.visual, attributes.depth, width, height);
       }
     }
-    if (!image_->grab(connection_, pixmap_, border_, border_)) {
+    auto image = images_->free_image(connection_);
+    if (!image) return fail(image.error());
+    if (*image == nullptr) return std::optional<BgraFrame>{};
+    if (!(*image)->grab(connection_, pixmap_, border_, border_)) {
       forget_pixmap();
       return std::optional<BgraFrame>{};
     }
-    return std::optional<BgraFrame>(image_->frame());
+    return std::optional<BgraFrame>((*image)->frame());
   }
 
  private:
@@ -428,7 +487,7 @@ class WindowSource final : public FrameSource {
   int border_ = 0;
   bool mapped_ = false;
   bool gone_ = false;
-  std::unique_ptr<ShmImage> image_;
+  std::optional<ShmImages> images_;
 };
 
 Result<ScreenRect> monitor_area(MonitorHandle monitor) {
@@ -485,7 +544,11 @@ Status run_capture(LoopThread& thread, const CaptureItem& item, const CaptureSet
 
   // The content as it is at the start counts as changed.
   bool dirty = true;
+  // A picture asked for, taken at once, off the grid of turns.
+  bool requested = false;
   Clock::time_point next_grab = Clock::now();
+  // While the frame handler holds every image, no picture is taken before this.
+  Clock::time_point held_until = next_grab;
   pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {thread.wake_fd(), POLLIN, 0}};
   while (true) {
     XFlush(display);
@@ -493,7 +556,8 @@ Status run_capture(LoopThread& thread, const CaptureItem& item, const CaptureSet
     timespec timeout{};
     timespec* wait = nullptr;
     if (dirty) {
-      auto left = std::max(next_grab - Clock::now(), Clock::duration::zero());
+      auto due = requested ? held_until : std::max(next_grab, held_until);
+      auto left = std::max(due - Clock::now(), Clock::duration::zero());
       timeout.tv_sec = std::chrono::duration_cast<std::chrono::seconds>(left).count();
       timeout.tv_nsec = (left - std::chrono::seconds(timeout.tv_sec)).count();
       wait = &timeout;
@@ -502,9 +566,7 @@ Status run_capture(LoopThread& thread, const CaptureItem& item, const CaptureSet
       return fail(capture_error(os_error_text(errno)));
     }
     if (thread.quit_posted() || halt.load()) return {};
-    // Asked for a picture: taken at once, off the grid of turns.
-    bool requested = thread.take_frame_request();
-    if (requested) dirty = true;
+    if (thread.take_frame_request()) requested = dirty = true;
     // The X server went away (the session ended): no frame can come any more, and the capture
     // ends as a stop would, leaving what it delivered for the stop to finish.
     if ((*connection)->lost()) return {};
@@ -518,11 +580,16 @@ Status run_capture(LoopThread& thread, const CaptureItem& item, const CaptureSet
         dirty = true;
       }
     }
-    if (!dirty || (!requested && Clock::now() < next_grab)) continue;
+    if (!dirty || Clock::now() < held_until || (!requested && Clock::now() < next_grab)) continue;
+    // The frame handler holds every image: looked at again in a moment.
+    if (!source->can_grab()) {
+      held_until = Clock::now() + kHeldRetry;
+      continue;
+    }
 
     // Cleared before the picture is taken: whatever changes during the grab makes the next frame.
     source->clear_damage();
-    dirty = false;
+    dirty = requested = false;
     auto now = Clock::now();
     // Frames keep to a steady grid of turns; one that fell a whole turn behind starts a new grid.
     next_grab += settings.min_update_interval;
