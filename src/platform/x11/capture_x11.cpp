@@ -277,7 +277,7 @@ class MonitorSource final : public FrameSource {
       auto top = top_level_of(static_cast<Window>(handle));
       if (!top || std::ranges::find(result, *top) != result.end()) continue;
       XWindowAttributes attributes;
-      if (!connection_.succeeded(XGetWindowAttributes(connection_.display(), *top, &attributes))) continue;
+      if (!connection_.succeeded_after_reply(XGetWindowAttributes(connection_.display(), *top, &attributes))) continue;
       if (attributes.map_state != IsViewable) continue;
       ScreenRect outer{attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
                        attributes.height + 2 * attributes.border_width};
@@ -289,7 +289,7 @@ class MonitorSource final : public FrameSource {
   std::optional<Window> top_level_of(Window window) {
     for (int depth = 0; depth < 64; ++depth) {
       auto tree = query_tree(connection_.display(), window);
-      if (!connection_.succeeded(tree.has_value())) return std::nullopt;
+      if (!connection_.succeeded_after_reply(tree.has_value())) return std::nullopt;
       if (tree->parent == tree->root || tree->parent == 0) return window;
       window = tree->parent;
     }
@@ -310,7 +310,7 @@ class MonitorSource final : public FrameSource {
 
     paint_wallpaper();
     auto tree = query_tree(display, connection_.root());
-    if (!connection_.succeeded(tree.has_value())) return {};
+    if (!connection_.succeeded_after_reply(tree.has_value())) return {};
     std::set<Window> present;
     // Bottom to top.
     for (Window window : tree->children) {
@@ -358,7 +358,7 @@ class MonitorSource final : public FrameSource {
   void paint_window(Window window) {
     ::Display* display = connection_.display();
     XWindowAttributes attributes;
-    if (!connection_.succeeded(XGetWindowAttributes(display, window, &attributes))) return;
+    if (!connection_.succeeded_after_reply(XGetWindowAttributes(display, window, &attributes))) return;
     if (attributes.map_state != IsViewable || attributes.c_class != InputOutput) return;
     int width = attributes.width + 2 * attributes.border_width;
     int height = attributes.height + 2 * attributes.border_width;
