@@ -112,5 +112,47 @@ TEST(BgraToI420, EachSampleComesFromItsOwnPixels) {
   }
 }
 
+// The vector loops give the bytes of the integer formula exactly, at a screen's width and at
+// widths that leave a tail of every length for the plain loops.
+TEST(BgraToI420, GivesTheIntegerFormulasBytesAtEveryWidth) {
+  // BT.709 limited range scaled by 2^16, rounded: Y from one pixel, U and V from sums of four.
+  auto luma = [](int r, int g, int b) { return (11966 * r + 40254 * g + 4064 * b + (16 << 16) + (1 << 15)) >> 16; };
+  auto u = [](int r, int g, int b) { return (-6596 * r - 22188 * g + 28784 * b + (128 << 18) + (1 << 17)) >> 18; };
+  auto v = [](int r, int g, int b) { return (28784 * r - 26145 * g - 2639 * b + (128 << 18) + (1 << 17)) >> 18; };
+  std::uint32_t seed = 11;
+  for (std::uint32_t width : {1920u, 64u, 66u, 94u, 96u, 2u}) {
+    constexpr std::uint32_t kHeight = 4;
+    std::vector<std::uint32_t> rgb(width * kHeight);
+    for (auto& colour : rgb) colour = (seed = seed * 1664525 + 1013904223) >> 8;
+    // The extremes too, where a saturating or carrying sum would show.
+    rgb[0] = 0xFFFFFF;
+    rgb[1] = 0x000000;
+    Planes planes = convert(rgb, width, kHeight, width + 1);
+    auto channel = [&](std::uint32_t x, std::uint32_t y, int shift) {
+      return int((rgb[y * width + x] >> shift) & 0xFF);
+    };
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        ASSERT_EQ(planes.y[y * width + x], luma(channel(x, y, 16), channel(x, y, 8), channel(x, y, 0)))
+            << width << ": " << x << "," << y;
+      }
+    }
+    for (std::uint32_t y = 0; y < kHeight / 2; ++y) {
+      for (std::uint32_t x = 0; x < width / 2; ++x) {
+        int r = 0, g = 0, b = 0;
+        for (std::uint32_t dy = 0; dy < 2; ++dy) {
+          for (std::uint32_t dx = 0; dx < 2; ++dx) {
+            r += channel(2 * x + dx, 2 * y + dy, 16);
+            g += channel(2 * x + dx, 2 * y + dy, 8);
+            b += channel(2 * x + dx, 2 * y + dy, 0);
+          }
+        }
+        ASSERT_EQ(planes.u[y * width / 2 + x], u(r, g, b)) << width << ": " << x << "," << y;
+        ASSERT_EQ(planes.v[y * width / 2 + x], v(r, g, b)) << width << ": " << x << "," << y;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelko
