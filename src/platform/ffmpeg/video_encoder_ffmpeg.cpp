@@ -36,8 +36,8 @@ namespace {
 constexpr AVRational kTimeBase{1, 90000};
 constexpr AVRational kNanoseconds{1, 1000000000};
 // Pictures waiting for the converter, held by the sender until converted; a sender waits while
-// the queue is full. A few frames' time: the converter takes under 2 ms a 1080p frame.
-constexpr std::size_t kPictureLimit = 3;
+// the queue is full. Two frames' time: the converter takes about 1 ms a 1080p frame.
+constexpr std::size_t kPictureLimit = 2;
 // Converted frames waiting for the encoder thread; the converter waits while the queue is full.
 constexpr std::size_t kQueueLimit = 8;
 // Slices of a frame encoded at once by libx264. Its own choice, one per core, costs a tenth more

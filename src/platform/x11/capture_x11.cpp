@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -111,6 +112,9 @@ class ShmImage {
     shmctl(image->info_.shmid, IPC_RMID, nullptr);
     if (memory == reinterpret_cast<void*>(-1)) return fail(capture_error(os_error_text(errno)));
     image->memory_ = std::shared_ptr<void>(memory, [](void* address) { shmdt(address); });
+    // Its pages made now rather than in the middle of a take, where the first grab into fresh
+    // memory took a turn or more on a busy machine.
+    std::memset(memory, 0, bytes);
     image->info_.shmaddr = image->image_->data = static_cast<char*>(memory);
     image->info_.readOnly = False;
     if (!connection.succeeded(XShmAttach(connection.display(), &image->info_))) {
@@ -160,42 +164,42 @@ class ShmImage {
   bool attached_ = false;
 };
 
-// A few images of one size: each grab goes to one whose last frame is no longer held, so that the
-// frame handler can keep a frame while the next one is taken.
+// A few images of one size, all made at once: each grab goes to one whose last frame is no longer
+// held, so that the frame handler can keep a frame while the next one is taken.
 class ShmImages {
  public:
   // Enough for the encoder's queue of pictures, the one it converts and the one being taken.
-  static constexpr std::size_t kLimit = 6;
+  static constexpr std::size_t kLimit = 4;
 
-  ShmImages(Visual* visual, int depth, std::uint32_t width, std::uint32_t height)
-      : visual_(visual), depth_(depth), width_(width), height_(height) {}
+  static Result<ShmImages> create(Connection& connection, Visual* visual, int depth, std::uint32_t width,
+                                  std::uint32_t height) {
+    ShmImages images(width, height, depth);
+    for (std::size_t i = 0; i < kLimit; ++i) {
+      auto image = ShmImage::create(connection, visual, depth, width, height);
+      if (!image) return fail(image.error());
+      images.images_.push_back(std::move(*image));
+    }
+    return images;
+  }
 
   std::uint32_t width() const { return width_; }
   std::uint32_t height() const { return height_; }
   int depth() const { return depth_; }
 
-  // Whether an image is free or can be made.
-  bool available() const {
-    return images_.size() < kLimit || std::ranges::any_of(images_, [](const auto& image) { return !image->lent(); });
-  }
+  // Whether an image is free.
+  bool available() const { return free_image() != nullptr; }
 
-  // A free image, made when every one is held; nullptr when all kLimit are.
-  Result<ShmImage*> free_image(Connection& connection) {
-    for (auto& image : images_) {
-      if (!image->lent()) return image.get();
-    }
-    if (images_.size() >= kLimit) return static_cast<ShmImage*>(nullptr);
-    auto image = ShmImage::create(connection, visual_, depth_, width_, height_);
-    if (!image) return fail(image.error());
-    images_.push_back(std::move(*image));
-    return images_.back().get();
+  // An image no frame holds; nullptr when all are held.
+  ShmImage* free_image() const {
+    auto free = std::ranges::find_if(images_, [](const auto& image) { return !image->lent(); });
+    return free == images_.end() ? nullptr : free->get();
   }
 
  private:
-  Visual* visual_;
-  int depth_;
+  ShmImages(std::uint32_t width, std::uint32_t height, int depth) : width_(width), height_(height), depth_(depth) {}
   std::uint32_t width_;
   std::uint32_t height_;
+  int depth_;
   std::vector<std::unique_ptr<ShmImage>> images_;
 };
 
@@ -236,10 +240,10 @@ class MonitorSource final : public FrameSource {
     XGetWindowAttributes(display, connection_.root(), &root);
     root_visual_ = root.visual;
     root_depth_ = root.depth;
-    images_.emplace(root_visual_, root_depth_, static_cast<std::uint32_t>(area_.width),
-                    static_cast<std::uint32_t>(area_.height));
-    // The first image now: a server that cannot share memory fails the start.
-    if (auto image = images_->free_image(connection_); !image) return fail(image.error());
+    auto images = ShmImages::create(connection_, root_visual_, root_depth_, static_cast<std::uint32_t>(area_.width),
+                                    static_cast<std::uint32_t>(area_.height));
+    if (!images) return fail(images.error());
+    images_ = std::move(*images);
     root_damage_ = XDamageCreate(display, connection_.root(), XDamageReportNonEmpty);
     if (connection_.failed_since_check()) return fail(capture_error("cannot watch the screen for changes"));
     return {};
@@ -253,17 +257,16 @@ class MonitorSource final : public FrameSource {
   bool can_grab() const override { return images_->available(); }
 
   Result<std::optional<BgraFrame>> grab() override {
-    auto image = images_->free_image(connection_);
-    if (!image) return fail(image.error());
-    if (*image == nullptr) return std::optional<BgraFrame>{};
+    ShmImage* image = images_->free_image();
+    if (image == nullptr) return std::optional<BgraFrame>{};
     std::vector<Window> hidden = excluded_top_levels();
     if (hidden.empty()) {
-      if (!(*image)->grab(connection_, connection_.root(), area_.x, area_.y)) return std::optional<BgraFrame>{};
-      return std::optional<BgraFrame>((*image)->frame());
+      if (!image->grab(connection_, connection_.root(), area_.x, area_.y)) return std::optional<BgraFrame>{};
+      return std::optional<BgraFrame>(image->frame());
     }
     if (auto composed = compose(hidden); !composed) return fail(composed.error());
-    if (!(*image)->grab(connection_, composed_, 0, 0)) return std::optional<BgraFrame>{};
-    return std::optional<BgraFrame>((*image)->frame());
+    if (!image->grab(connection_, composed_, 0, 0)) return std::optional<BgraFrame>{};
+    return std::optional<BgraFrame>(image->frame());
   }
 
  private:
@@ -277,7 +280,7 @@ class MonitorSource final : public FrameSource {
       auto top = top_level_of(static_cast<Window>(handle));
       if (!top || std::ranges::find(result, *top) != result.end()) continue;
       XWindowAttributes attributes;
-      if (!connection_.succeeded_after_reply(XGetWindowAttributes(connection_.display(), *top, &attributes))) continue;
+      if (!connection_.succeeded(XGetWindowAttributes(connection_.display(), *top, &attributes))) continue;
       if (attributes.map_state != IsViewable) continue;
       ScreenRect outer{attributes.x, attributes.y, attributes.width + 2 * attributes.border_width,
                        attributes.height + 2 * attributes.border_width};
@@ -289,7 +292,7 @@ class MonitorSource final : public FrameSource {
   std::optional<Window> top_level_of(Window window) {
     for (int depth = 0; depth < 64; ++depth) {
       auto tree = query_tree(connection_.display(), window);
-      if (!connection_.succeeded_after_reply(tree.has_value())) return std::nullopt;
+      if (!connection_.succeeded(tree.has_value())) return std::nullopt;
       if (tree->parent == tree->root || tree->parent == 0) return window;
       window = tree->parent;
     }
@@ -310,7 +313,7 @@ class MonitorSource final : public FrameSource {
 
     paint_wallpaper();
     auto tree = query_tree(display, connection_.root());
-    if (!connection_.succeeded_after_reply(tree.has_value())) return {};
+    if (!connection_.succeeded(tree.has_value())) return {};
     std::set<Window> present;
     // Bottom to top.
     for (Window window : tree->children) {
@@ -358,7 +361,7 @@ class MonitorSource final : public FrameSource {
   void paint_window(Window window) {
     ::Display* display = connection_.display();
     XWindowAttributes attributes;
-    if (!connection_.succeeded_after_reply(XGetWindowAttributes(display, window, &attributes))) return;
+    if (!connection_.succeeded(XGetWindowAttributes(display, window, &attributes))) return;
     if (attributes.map_state != IsViewable || attributes.c_class != InputOutput) return;
     int width = attributes.width + 2 * attributes.border_width;
     int height = attributes.height + 2 * attributes.border_width;
@@ -461,17 +464,19 @@ class WindowSource final : public FrameSource {
       auto height = static_cast<std::uint32_t>(attributes.height);
       if (!images_ || images_->width() != width || images_->height() != height ||
           images_->depth() != attributes.depth) {
-        images_.emplace(attributes.visual, attributes.depth, width, height);
+        images_.reset();
+        auto images = ShmImages::create(connection_, attributes.visual, attributes.depth, width, height);
+        if (!images) return fail(images.error());
+        images_ = std::move(*images);
       }
     }
-    auto image = images_->free_image(connection_);
-    if (!image) return fail(image.error());
-    if (*image == nullptr) return std::optional<BgraFrame>{};
-    if (!(*image)->grab(connection_, pixmap_, border_, border_)) {
+    ShmImage* image = images_->free_image();
+    if (image == nullptr) return std::optional<BgraFrame>{};
+    if (!image->grab(connection_, pixmap_, border_, border_)) {
       forget_pixmap();
       return std::optional<BgraFrame>{};
     }
-    return std::optional<BgraFrame>((*image)->frame());
+    return std::optional<BgraFrame>(image->frame());
   }
 
  private:
