@@ -112,9 +112,6 @@ class ShmImage {
     shmctl(image->info_.shmid, IPC_RMID, nullptr);
     if (memory == reinterpret_cast<void*>(-1)) return fail(capture_error(os_error_text(errno)));
     image->memory_ = std::shared_ptr<void>(memory, [](void* address) { shmdt(address); });
-    // Its pages made now rather than in the middle of a take, where the first grab into fresh
-    // memory took a turn or more on a busy machine.
-    std::memset(memory, 0, bytes);
     image->info_.shmaddr = image->image_->data = static_cast<char*>(memory);
     image->info_.readOnly = False;
     if (!connection.succeeded(XShmAttach(connection.display(), &image->info_))) {
@@ -142,6 +139,7 @@ class ShmImage {
   int depth() const { return image_->depth; }
   // Whether a frame of it is still held.
   bool lent() const { return loan_.lent(); }
+  void touch() { std::memset(image_->data, 0, static_cast<std::size_t>(image_->bytes_per_line) * height()); }
 
   // Fills the image from the drawable at (x, y); false when the drawable cannot give it.
   bool grab(Connection& connection, Drawable drawable, int x, int y) {
@@ -177,6 +175,9 @@ class ShmImages {
     for (std::size_t i = 0; i < kLimit; ++i) {
       auto image = ShmImage::create(connection, visual, depth, width, height);
       if (!image) return fail(image.error());
+      // The two that a capture keeping up takes turns with get their pages now: the first grab
+      // into fresh memory took a turn or more on a busy machine. The others only when needed.
+      if (i < 2) image.value()->touch();
       images.images_.push_back(std::move(*image));
     }
     return images;
