@@ -25,13 +25,18 @@ function evaluate(url, expression) {
       else resolve(message.result?.result?.value);
     });
     ws.on("error", reject);
+    // A page that goes away or is still being made can close without answering.
+    ws.on("close", () => reject(new Error("the page closed without answering")));
   });
 }
 
 async function main() {
   const [port, label, command, args = "{}"] = process.argv.slice(2);
   for (const target of await targets(port)) {
-    const own = await evaluate(target.webSocketDebuggerUrl, "window.__PELKO_RUNTIME__ && window.__PELKO_RUNTIME__.label");
+    // Another window's page may be loading (the countdown right after Record): not the one asked for.
+    const own = await evaluate(target.webSocketDebuggerUrl, "window.__PELKO_RUNTIME__ && window.__PELKO_RUNTIME__.label").catch(
+      () => null,
+    );
     if (own !== label) continue;
     if (command === "--eval") {
       console.log(JSON.stringify(await evaluate(target.webSocketDebuggerUrl, args)));

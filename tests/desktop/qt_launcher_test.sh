@@ -70,7 +70,9 @@ for _ in $(seq 50); do [ "$(geometry "$launcher")" = "$want" ] && break; sleep 0
 [ "$(geometry "$launcher")" = "$want" ] || fail "pill at $(geometry "$launcher"), expected $want"
 grep -q _NET_WM_STATE_ABOVE <<<"$(xprop -id "$launcher" _NET_WM_STATE)" || fail "the pill is not kept above"
 
-wait_for "document.querySelector('.pill-time').textContent === '00:01'" || fail "the clock did not run"
+# The clock runs once the take has started: after the countdown and the webcam's start, which can
+# take a busy machine longer than the wait's default, and by then it may be past 00:01.
+wait_for "(document.querySelector('.pill-time')?.textContent ?? '00:00') !== '00:00'" 60 || fail "the clock did not run"
 [ "$(press "Stop")" = true ] || fail "Stop could not be pressed"
 
 for _ in $(seq 100); do

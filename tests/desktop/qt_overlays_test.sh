@@ -93,7 +93,9 @@ if [ "$want" = false ]; then
   wait_pixel 1176 540 161616 6 || fail "no countdown disc: the screen shows $(pixel 1176 540)"
   near "$(pixel 692 272)" "$colour" 4 || fail "the countdown's window shows $(pixel 692 272) outside its disc"
 fi
-wait_for "document.querySelector('.pill-time') && document.querySelector('.pill-time').textContent === '00:01'" ||
+# The clock runs once the take has started; the checks of the countdown before may outlast its first
+# second.
+wait_for "(document.querySelector('.pill-time')?.textContent ?? '00:00') !== '00:00'" 60 ||
   fail "the take did not start"
 near "$(pixel 960 540)" "$colour" 4 || fail "the screen's centre shows $(pixel 960 540) during the take, not $colour"
 near "$(pixel 960 10)" "$colour" 4 || fail "inside the border's edge the screen shows $(pixel 960 10)"
