@@ -43,11 +43,12 @@ inline bool software_gl() {
 inline void set_web_engine_flags(const QByteArray& extra = {}) {
   // WebGL2 (the export's sharpen pass) needs the software GL path that the blocklist refuses.
   QByteArray flags = "--ignore-gpu-blocklist";
-  // On software GL every 2D canvas draw and every composited frame goes through that rasterizer:
-  // a 1080p video frame drawn onto a canvas cost 40-50 ms there against 12-14 ms on the CPU, and
-  // the studio preview drew a third more frames with the canvas and compositing on the CPU. Only
-  // WebGL stays on GL. With a GPU all of it stays there.
-  if (software_gl()) flags += " --disable-gpu-compositing";
+  // On software GL the 2D canvas still draws on GL: this engine's own CPU rasterizer was built
+  // without vector lanes and takes every clipped, scaled, transformed or gradient draw one pixel at
+  // a time, while the GL rasterizer runs vector lanes on every core (the compositor's frames of the
+  // reference edit: p50 293 -> 21 ms). Chromium would move a canvas to the CPU at its first
+  // getImageData, and the compositor's frames are read back.
+  if (software_gl()) flags += " --enable-features=Canvas2dStaysGPUOnReadback";
   if (!extra.isEmpty()) flags += " " + extra;
   QByteArray own = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").trimmed();
   if (!own.isEmpty()) flags += " " + own;
