@@ -23,15 +23,15 @@ namespace {
 
 using pelko::InputSource;
 
-// Counts the passes of the tracker: one pointer read per pass.
+// Counts the passes of the tracker: one ask per pass.
 class CountingInput final : public InputSource {
  public:
   explicit CountingInput(std::unique_ptr<InputSource> inner) : inner_(std::move(inner)) {}
-  std::optional<pelko::PointerState> pointer() override {
+  void ask(bool keys) override {
     ++passes;
-    return inner_->pointer();
+    inner_->ask(keys);
   }
-  pelko::KeyStates key_states() override { return inner_->key_states(); }
+  std::optional<pelko::InputReading> take(bool wait) override { return inner_->take(wait); }
 
   std::atomic<long> passes = 0;
 
@@ -66,7 +66,7 @@ double thread_cpu_seconds() {
 
 void measure(bool keystrokes, bool moving, double seconds) {
   CountingInput input(pelko::open_input_source());
-  if (!input.pointer()) {
+  if (!pelko::read_now(input, false).pointer) {
     std::printf("tracker: the pointer cannot be read (no X display?)\n");
     std::exit(1);
   }

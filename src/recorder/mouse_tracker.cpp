@@ -38,9 +38,9 @@ constexpr std::uint8_t kRightWinKey = 0x5C;
 constexpr auto kPollPeriod = std::chrono::milliseconds(4);
 constexpr std::uint64_t kPassesPerKeyScan = 4;
 
-// Whole milliseconds since the start instant; 0 before it.
-std::uint32_t elapsed_ms(std::chrono::steady_clock::time_point start) {
-  auto elapsed = std::chrono::steady_clock::now() - start;
+// Whole milliseconds from the start instant to `at`; 0 before it.
+std::uint32_t elapsed_ms(std::chrono::steady_clock::time_point start, std::chrono::steady_clock::time_point at) {
+  auto elapsed = at - start;
   if (elapsed.count() < 0) return 0;
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   if (ms > std::numeric_limits<std::uint32_t>::max()) return std::numeric_limits<std::uint32_t>::max();
@@ -69,13 +69,14 @@ MouseTrack track_mouse(InputSource& input, std::chrono::steady_clock::time_point
   std::array<bool, 256> was_down{};
   bool have_sample = false;
   MouseSample last_sample;
-  std::uint8_t last_buttons = 0;  // of the last pass that could read the pointer
-  std::uint64_t passes = 0;
+  std::uint8_t last_buttons = 0;  // of the last answer that could read the pointer
 
-  while (!stop.load()) {
-    if (auto pointer = input.pointer()) {
+  // Answers come in the order asked, each stamped with its ask: a pass records what it found
+  // whenever its answer is taken.
+  auto record = [&](const InputReading& reading) {
+    std::uint32_t t = elapsed_ms(start, reading.asked_at);
+    if (const auto& pointer = reading.pointer) {
       std::uint8_t buttons = pointer->buttons;
-      std::uint32_t t = elapsed_ms(start);
       if (!have_sample || pointer->x != last_sample.x || pointer->y != last_sample.y ||
           buttons != last_sample.buttons) {
         last_sample = {t, pointer->x, pointer->y, buttons};
@@ -88,21 +89,25 @@ MouseTrack track_mouse(InputSource& input, std::chrono::steady_clock::time_point
       }
       last_buttons = buttons;
     }
-
-    ++passes;
-    if (keystrokes && passes % kPassesPerKeyScan == 0) {
-      std::uint32_t t = elapsed_ms(start);
-      KeyStates keys = input.key_states();
-      std::uint8_t mods = modifiers(keys);
+    if (const auto& keys = reading.keys) {
+      std::uint8_t mods = modifiers(*keys);
       for (const auto& key : kTrackedKeys) {
-        bool down = keys.test(key.code);
+        bool down = keys->test(key.code);
         if (down && !was_down[key.code]) track.keys.push_back({std::string(key.name), t, mods});
         was_down[key.code] = down;
       }
     }
+  };
 
+  std::uint64_t passes = 0;
+  while (!stop.load()) {
+    ++passes;
+    input.ask(keystrokes && passes % kPassesPerKeyScan == 0);
+    while (auto reading = input.take(false)) record(*reading);
     std::this_thread::sleep_for(kPollPeriod);
   }
+  // The last passes' answers may still be on their way.
+  while (auto reading = input.take(true)) record(*reading);
   return track;
 }
 

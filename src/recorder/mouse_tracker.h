@@ -21,7 +21,8 @@ struct TrackedKey {
 std::span<const TrackedKey> tracked_keys();
 
 // Polls the pointer every 4 ms and, with keystrokes on, the keyboard every fourth pass, until
-// the stop flag is set. A sample is kept only when the position or the buttons change.
+// the stop flag is set, then waits for the answers still out. A sample is kept only when the
+// position or the buttons change; samples, clicks and keys are timed by the ask they answer.
 MouseTrack track_mouse(InputSource& input, std::chrono::steady_clock::time_point start, const std::atomic<bool>& stop,
                        bool keystrokes);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <initializer_list>
 #include <set>
 #include <vector>
@@ -17,27 +18,42 @@ struct Pass {
   std::set<std::uint8_t> keys;
 };
 
-// Plays a script of passes, one per pointer read, and raises the stop flag after the last.
+// Plays a script of passes, one per ask, and raises the stop flag after the last. Ask i is
+// stamped `origin` + 10 ms * i; its answer comes in `lag` asks later, or when waited for.
 class ScriptedInput final : public InputSource {
  public:
-  ScriptedInput(std::vector<Pass> script, std::atomic<bool>& stop) : script_(std::move(script)), stop_(stop) {}
+  ScriptedInput(std::vector<Pass> script, std::atomic<bool>& stop, std::size_t lag = 0,
+                std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now())
+      : script_(std::move(script)), stop_(stop), lag_(lag), origin_(origin) {}
 
-  std::optional<PointerState> pointer() override {
-    current_ = script_.at(next_++);
-    if (next_ == script_.size()) stop_ = true;
-    return current_.pointer;
+  void ask(bool keys) override {
+    const Pass& pass = script_.at(asks_);
+    InputReading reading{origin_ + asks_ * 10ms, pass.pointer, std::nullopt};
+    if (keys) {
+      KeyStates states;
+      for (auto code : pass.keys) states.set(code);
+      reading.keys = states;
+    }
+    answers_.push_back(reading);
+    if (++asks_ == script_.size()) stop_ = true;
   }
-  KeyStates key_states() override {
-    KeyStates states;
-    for (auto code : current_.keys) states.set(code);
-    return states;
+
+  std::optional<InputReading> take(bool wait) override {
+    if (answers_.empty()) return std::nullopt;
+    std::size_t ask = asks_ - answers_.size();
+    if (!wait && asks_ <= ask + lag_) return std::nullopt;
+    InputReading reading = answers_.front();
+    answers_.pop_front();
+    return reading;
   }
 
  private:
   std::vector<Pass> script_;
   std::atomic<bool>& stop_;
-  std::size_t next_ = 0;
-  Pass current_;
+  std::size_t lag_;
+  std::chrono::steady_clock::time_point origin_;
+  std::size_t asks_ = 0;
+  std::deque<InputReading> answers_;
 };
 
 MouseTrack run(std::vector<Pass> script, bool keystrokes = true,
@@ -183,6 +199,37 @@ TEST(MouseTracker, TimesAreMillisecondsSinceTheStart) {
 
   auto early = run({at(1, 1)}, true, std::chrono::steady_clock::now() + 1h);
   EXPECT_EQ(early.samples[0].t, 0u);
+}
+
+TEST(MouseTracker, AnswersTakenLateAreTimedByTheirAsk) {
+  // Ask i at 10 i ms; the keyboard is asked on passes 4 and 8; the last pass moves.
+  std::vector<Pass> script = {at(1, 1), at(2, 1), at(2, 1, kLeftButton), at(2, 1, kLeftButton), at(2, 1), at(2, 1),
+                              at(5, 6), at(5, 7)};
+  script[3].keys = {0x10, 0x41};
+  script[7].keys = {0x42};
+  const std::vector<MouseSample> samples = {{0, 1, 1, 0},  {10, 2, 1, 0}, {20, 2, 1, 1},
+                                            {40, 2, 1, 0}, {60, 5, 6, 0}, {70, 5, 7, 0}};
+  const std::vector<ClickEvent> clicks = {{20, 2, 1, 0}};
+  const std::vector<KeyEvent> keys = {{"Shift", 30, 4}, {"A", 30, 4}, {"B", 70, 0}};
+  struct Case {
+    const char* what;
+    std::size_t lag;
+  };
+  const Case cases[] = {
+      {"answered at once", 0},
+      {"a pass late", 1},
+      {"three passes late", 3},
+      {"only once waited for, after the stop", 100},
+  };
+  for (const auto& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> stop = false;
+    ScriptedInput input(script, stop, c.lag, start);
+    auto track = track_mouse(input, start, stop, true);
+    EXPECT_EQ(track.samples, samples) << c.what;
+    EXPECT_EQ(track.clicks, clicks) << c.what;
+    EXPECT_EQ(track.keys, keys) << c.what;
+  }
 }
 
 TEST(MouseTracker, StopsBeforeTheFirstPassWhenAlreadyStopped) {

@@ -9,6 +9,8 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/input.h"
@@ -30,32 +32,42 @@ using test::wait_until;
 // The tracker scans the keyboard on every fourth pass over the pointer.
 constexpr std::uint64_t kPassesPerKeyScan = 4;
 
-struct ReadCounts {
-  std::atomic<std::uint64_t> pointer{0};
-  std::atomic<std::uint64_t> keys{0};
+// The answers the tracker has taken, and when the latest of them was asked for.
+struct Taken {
+  std::atomic<std::uint64_t> count{0};
+  std::atomic<std::chrono::steady_clock::rep> last_asked{0};
 };
 
-// The desktop's input with each finished read counted, so that the test waits until the
-// tracker has read a state instead of hoping that a fixed time was long enough.
+struct TakenCounts {
+  Taken pointer;
+  Taken keys;
+};
+
+// The desktop's input with each answer taken counted, so that the test waits until the tracker
+// has read a state instead of hoping that a fixed time was long enough.
 class CountedInput final : public InputSource {
  public:
-  CountedInput(std::unique_ptr<InputSource> inner, ReadCounts& counts) : inner_(std::move(inner)), counts_(counts) {}
+  CountedInput(std::unique_ptr<InputSource> inner, TakenCounts& counts) : inner_(std::move(inner)), counts_(counts) {}
 
-  std::optional<PointerState> pointer() override {
-    auto state = inner_->pointer();
-    ++counts_.pointer;
-    return state;
-  }
+  void ask(bool keys) override { inner_->ask(keys); }
 
-  KeyStates key_states() override {
-    KeyStates states = inner_->key_states();
-    ++counts_.keys;
-    return states;
+  std::optional<InputReading> take(bool wait) override {
+    auto reading = inner_->take(wait);
+    if (reading) {
+      count(counts_.pointer, *reading);
+      if (reading->keys) count(counts_.keys, *reading);
+    }
+    return reading;
   }
 
  private:
+  static void count(Taken& taken, const InputReading& reading) {
+    ++taken.count;
+    taken.last_asked = reading.asked_at.time_since_epoch().count();
+  }
+
   std::unique_ptr<InputSource> inner_;
-  ReadCounts& counts_;
+  TakenCounts& counts_;
 };
 
 // Clicks and keys land on a window of the test's own, never on the desktop (where the window
@@ -94,7 +106,7 @@ class TrackerOnDesktop : public ::testing::Test {
     keystrokes_ = keystrokes;
     start_ = std::chrono::steady_clock::now();
     tracker_ = std::async(std::launch::async, [this, keystrokes] {
-      CountedInput input(open_input_source(), reads_);
+      CountedInput input(open_input_source(), taken_);
       return track_mouse(input, start_, stop_, keystrokes);
     });
     tracker_read_pointer();
@@ -115,12 +127,12 @@ class TrackerOnDesktop : public ::testing::Test {
   }
 
   bool pointer_is(int x, int y, std::uint8_t buttons) {
-    auto state = desktop_->pointer();
+    auto state = read_now(*desktop_, false).pointer;
     return state && state->x == x && state->y == y && state->buttons == buttons;
   }
 
   bool pointer_buttons_are(std::uint8_t buttons) {
-    auto state = desktop_->pointer();
+    auto state = read_now(*desktop_, false).pointer;
     return state && state->buttons == buttons;
   }
 
@@ -139,39 +151,44 @@ class TrackerOnDesktop : public ::testing::Test {
 
   // xdotool's key name and the virtual-key code the desktop reports for it.
   void key(bool down, const char* name, std::uint8_t code) {
-    xdotool({down ? "keydown" : "keyup", name}, [&] { return desktop_->key_states().test(code) == down; });
+    xdotool({down ? "keydown" : "keyup", name}, [&] { return key_is(code, down); });
     tracker_read_keys();
   }
+
+  bool key_is(std::uint8_t code, bool down) { return read_now(*desktop_, true).keys->test(code) == down; }
 
   void tap(const char* name, std::uint8_t code) {
     key(true, name, code);
     key(false, name, code);
   }
 
-  // `reads` more reads, at least two: the last began after the one before it had returned, so
-  // after the state landed.
-  void await_reads(const std::atomic<std::uint64_t>& count, std::uint64_t reads, const char* what) {
+  // `reads` answers taken that were asked for after this call: each shows the desktop as it was
+  // after what the test did before, whatever it does next.
+  void await_answers(const Taken& taken, std::uint64_t reads, const char* what) {
     if (HasFatalFailure()) return;
-    std::uint64_t until = count.load() + reads;
-    ASSERT_TRUE(wait_until([&] { return count.load() >= until; }))
-        << "the tracker did not read " << what << " " << reads << " times within 5 s";
+    auto since = std::chrono::steady_clock::now().time_since_epoch().count();
+    ASSERT_TRUE(wait_until([&] { return taken.last_asked.load() >= since; }))
+        << "the tracker took no answer about " << what << " asked for within 5 s";
+    std::uint64_t until = taken.count.load() + reads - 1;
+    ASSERT_TRUE(wait_until([&] { return taken.count.load() >= until; }))
+        << "the tracker did not take " << reads << " answers about " << what << " within 5 s";
   }
 
-  void tracker_read_pointer() { await_reads(reads_.pointer, 2, "the pointer"); }
+  void tracker_read_pointer() { await_answers(taken_.pointer, 1, "the pointer"); }
 
   // Without keystrokes, as many passes as would hold two keyboard scans.
   void tracker_read_keys() {
     if (keystrokes_) {
-      await_reads(reads_.keys, 2, "the keyboard");
+      await_answers(taken_.keys, 1, "the keyboard");
     } else {
-      await_reads(reads_.pointer, 2 * kPassesPerKeyScan, "the pointer");
+      await_answers(taken_.pointer, 2 * kPassesPerKeyScan, "the pointer");
     }
   }
 
   Display* display_ = nullptr;
   Window window_ = 0;
   std::unique_ptr<InputSource> desktop_;
-  ReadCounts reads_;
+  TakenCounts taken_;
   std::atomic<bool> stop_{false};
   bool keystrokes_ = false;
   std::chrono::steady_clock::time_point start_;
@@ -229,6 +246,54 @@ TEST_F(TrackerOnDesktop, KeystrokesOffRecordsPointerOnly) {
   ASSERT_FALSE(track.samples.empty());
   EXPECT_EQ(track.samples.back().x, 300);
   EXPECT_EQ(track.samples.back().y, 301);
+}
+
+// The desktop's input itself: an answer shows the desktop as it was when asked for, however late
+// it is taken, and the raw events of a button or a key make the next ask look again. (xdotool
+// moves the pointer by warping it, which makes no raw event.)
+TEST_F(TrackerOnDesktop, AnAnswerShowsTheDesktopAsItWasAtItsAsk) {
+  auto input = open_input_source();
+  read_now(*input, true);
+  xdotool({"mousemove", "50", "60"}, [this] { return pointer_is(50, 60, 0); });
+  xdotool({"mousedown", "1"}, [this] { return pointer_buttons_are(kLeftButton); });
+
+  auto before_first = std::chrono::steady_clock::now();
+  input->ask(false);
+  auto after_first = std::chrono::steady_clock::now();
+  xdotool({"mouseup", "1"}, [this] { return pointer_buttons_are(0); });
+  xdotool({"keydown", "a"}, [this] { return key_is(0x41, true); });
+  input->ask(true);
+  xdotool({"keyup", "a"}, [this] { return key_is(0x41, false); });
+  xdotool({"mousedown", "3"}, [this] { return pointer_buttons_are(kRightButton); });
+  xdotool({"mouseup", "3"}, [this] { return pointer_buttons_are(0); });
+
+  auto first = input->take(true);
+  auto second = input->take(true);
+  ASSERT_TRUE(first && second);
+  EXPECT_FALSE(input->take(true)) << "an answer for an ask never made";
+  ASSERT_TRUE(first->pointer && second->pointer);
+  EXPECT_EQ(std::tuple(first->pointer->x, first->pointer->y, first->pointer->buttons), std::tuple(50, 60, 1));
+  EXPECT_GE(first->asked_at, before_first);
+  EXPECT_LE(first->asked_at, after_first);
+  EXPECT_FALSE(first->keys) << "the keyboard was not asked for";
+  EXPECT_EQ(second->pointer->buttons, 0);
+  ASSERT_TRUE(second->keys);
+  EXPECT_TRUE(second->keys->test(0x41));
+}
+
+TEST_F(TrackerOnDesktop, AnswersComeInWithLaterAsksWithoutWaiting) {
+  // The tracker waits only once stopped: answers that came in only then would pile up.
+  auto input = open_input_source();
+  input->ask(true);
+  std::optional<InputReading> first;
+  ASSERT_TRUE(wait_until([&] {
+    input->ask(false);
+    first = input->take(false);
+    return first.has_value();
+  })) << "no answer came in with the asks of 5 s";
+  EXPECT_TRUE(first->keys) << "not the first ask's answer";
+  ASSERT_TRUE(first->pointer);
+  EXPECT_EQ(std::pair(first->pointer->x, first->pointer->y), std::pair(5, 5));
 }
 
 }  // namespace
