@@ -13,6 +13,8 @@ target_sources(pelko_platform_linux PRIVATE posix/files.cpp posix/end_signal_wat
 # Pointer and keyboard state (X11), audio devices and capture (PulseAudio).
 pkg_check_modules(PELKO_INPUT_X11 REQUIRED IMPORTED_TARGET GLOBAL x11)
 pkg_check_modules(PELKO_INPUT_XI REQUIRED IMPORTED_TARGET xi)
+# Requests that do not wait for their replies go through the same connection's XCB side.
+pkg_check_modules(PELKO_INPUT_XCB REQUIRED IMPORTED_TARGET x11-xcb xcb)
 pkg_check_modules(PELKO_PULSE REQUIRED IMPORTED_TARGET libpulse)
 target_sources(pelko_platform_linux PRIVATE
   x11/x11_input.cpp
@@ -20,7 +22,7 @@ target_sources(pelko_platform_linux PRIVATE
   pulse/pulse_host.cpp
   pulse/pulse_stream.cpp)
 target_link_libraries(pelko_platform_linux PRIVATE PkgConfig::PELKO_INPUT_X11 PkgConfig::PELKO_INPUT_XI
-                      PkgConfig::PELKO_PULSE)
+                      PkgConfig::PELKO_INPUT_XCB PkgConfig::PELKO_PULSE)
 
 # Monitors and windows: Xlib with RandR (GLOBAL so that X11 test clients can link it too).
 pkg_check_modules(PELKO_XDISPLAY REQUIRED IMPORTED_TARGET GLOBAL x11 xrandr)
