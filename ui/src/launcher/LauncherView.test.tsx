@@ -52,8 +52,6 @@ class World {
   compositorHandlers = new Set<(active: boolean) => void>();
   /** Runs after each step on the launcher's own window. */
   ownHook: (text: string) => void = () => undefined;
-  /** Whether the launcher's waits take their time on the fake clock (else they end at once). */
-  timedSleep = false;
 
   constructor() {
     this.layer.steps = this.log;
@@ -145,7 +143,7 @@ class World {
       camera: this.camera,
       sleep: (ms) => {
         this.log.push(`sleep ${ms}`);
-        return this.timedSleep ? new Promise((resolve) => setTimeout(resolve, ms)) : Promise.resolve();
+        return Promise.resolve();
       },
     };
   }
@@ -451,7 +449,6 @@ describe("recording", () => {
       expect.stringMatching(/^create countdown /),
       "exclude countdown",
       "sleep 3150",
-      "sleep 6850",
       "close countdown",
       `start ${JSON.stringify({ mode: "monitor", fps: 60, mic: false, micDevice: null, systemAudio: true, keystrokes: true, monitorIndex: 1 })}`,
     ]);
@@ -459,25 +456,6 @@ describe("recording", () => {
     expect(screen.getByText("00:00")).toBeTruthy();
     await settle(3000);
     expect(screen.getByText("00:03")).toBeTruthy();
-  });
-
-  // Its page counts from when it has loaded: on a busy machine that is seconds after the window
-  // shows, and a take started at the fixed wait began before 3, 2, 1 had been seen.
-  it.each([
-    ["closes itself at 4.2 s: the take starts then", 4200, 4200, false],
-    ["closes itself at 2 s: the take still waits the whole 3150 ms", 2000, 3150, false],
-    ["never closes itself: the launcher closes it at 10 s and starts", null, 10_000, true],
-  ])("a countdown that %s", async (_, closesAt, startsAt, closedByLauncher) => {
-    world.timedSleep = true;
-    await mount();
-    world.log.length = 0;
-    await click("Record");
-    if (closesAt !== null) setTimeout(() => world.layer.destroy("countdown"), closesAt);
-    await settle(startsAt - 20);
-    expect(world.only("start")).toEqual([]);
-    await settle(40);
-    expect(world.only("start")).toHaveLength(1);
-    expect(world.only("close countdown")).toHaveLength(closedByLauncher ? 1 : 0);
   });
 
   it("the pill's window is cut to the pill, and whole again before the idle card is sized and shown", async () => {
@@ -588,7 +566,6 @@ describe("recording", () => {
       "sleep 250",
       expect.stringMatching(/^create countdown/),
       "sleep 3150",
-      "sleep 6850",
       expect.stringMatching(/^start /),
     ]);
     expect(screen.getByText("00:00")).toBeTruthy();

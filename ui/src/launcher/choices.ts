@@ -14,8 +14,6 @@ export const WEBCAM_CHUNK_BYTES = 4 * 1024 * 1024;
 export const WEBCAM_BITS_PER_SECOND = 4_000_000;
 export const RESTART_PAUSE_MS = 250;
 export const COUNTDOWN_WAIT_MS = 3150;
-/** The longest a take waits for a countdown whose page began counting late to close itself. */
-export const COUNTDOWN_LIMIT_MS = 10_000;
 export const DEVICE_NAME_CHARS = 44;
 
 /** Just the rectangle of a monitor, a window or a picker's region. */

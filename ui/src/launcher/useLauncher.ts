@@ -12,7 +12,6 @@ import {
 import { joinRecordingPath } from "../bridge/assets";
 import type { CaptureKind, MonRect, MonitorEntry, Region, WindowEntry } from "../bridge/types";
 import {
-  COUNTDOWN_LIMIT_MS,
   COUNTDOWN_WAIT_MS,
   IDLE_HEIGHT,
   IDLE_WIDTH,
@@ -283,20 +282,9 @@ export function useLauncher(deps: LauncherDeps) {
 
     const closeBorder = () => closeOverlay(BORDER_LABEL, overlays);
 
-    // The countdown's page counts from when it has loaded, which on a busy machine comes seconds
-    // after its window shows: closed at the fixed wait, it never showed 3, 2, 1. One still open
-    // then is given until it closes itself, within the limit.
     const runCountdown = async (rect: MonRect) => {
-      const countdown = await openCountdown(rect, overlays);
-      let open = countdown !== null;
-      const gone = new Promise<void>((resolve) =>
-        countdown?.once("destroyed", () => {
-          open = false;
-          resolve();
-        }),
-      );
+      await openCountdown(rect, overlays);
       await deps.sleep(COUNTDOWN_WAIT_MS);
-      if (open) await Promise.race([gone, deps.sleep(COUNTDOWN_LIMIT_MS - COUNTDOWN_WAIT_MS)]);
       await closeOverlay(COUNTDOWN_LABEL, overlays);
     };
 
