@@ -249,11 +249,9 @@ TEST_F(TrackerOnDesktop, KeystrokesOffRecordsPointerOnly) {
 }
 
 // The desktop's input itself: an answer shows the desktop as it was when asked for, however late
-// it is taken, and the raw events of a button or a key make the next ask look again. (xdotool
-// moves the pointer by warping it, which makes no raw event.)
+// it is taken. A source's first ask of the pointer, and of the keyboard, always asks the desktop.
 TEST_F(TrackerOnDesktop, AnAnswerShowsTheDesktopAsItWasAtItsAsk) {
   auto input = open_input_source();
-  read_now(*input, true);
   xdotool({"mousemove", "50", "60"}, [this] { return pointer_is(50, 60, 0); });
   xdotool({"mousedown", "1"}, [this] { return pointer_buttons_are(kLeftButton); });
 
@@ -264,8 +262,7 @@ TEST_F(TrackerOnDesktop, AnAnswerShowsTheDesktopAsItWasAtItsAsk) {
   xdotool({"keydown", "a"}, [this] { return key_is(0x41, true); });
   input->ask(true);
   xdotool({"keyup", "a"}, [this] { return key_is(0x41, false); });
-  xdotool({"mousedown", "3"}, [this] { return pointer_buttons_are(kRightButton); });
-  xdotool({"mouseup", "3"}, [this] { return pointer_buttons_are(0); });
+  xdotool({"mousemove", "70", "80"}, [this] { return pointer_is(70, 80, 0); });
 
   auto first = input->take(true);
   auto second = input->take(true);
@@ -276,7 +273,7 @@ TEST_F(TrackerOnDesktop, AnAnswerShowsTheDesktopAsItWasAtItsAsk) {
   EXPECT_GE(first->asked_at, before_first);
   EXPECT_LE(first->asked_at, after_first);
   EXPECT_FALSE(first->keys) << "the keyboard was not asked for";
-  EXPECT_EQ(second->pointer->buttons, 0);
+  EXPECT_EQ(std::pair(second->pointer->x, second->pointer->y), std::pair(50, 60));
   ASSERT_TRUE(second->keys);
   EXPECT_TRUE(second->keys->test(0x41));
 }
