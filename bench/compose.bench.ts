@@ -67,6 +67,7 @@ function report(engine: string, figures: Figure[] | string): string[] {
   const get = (name: string) => figures.find((f) => f.name === name)?.value;
   const frames = get("frame ms") as number[];
   const floor = get("floor ms") as number[];
+  const enlarged = get("floor enlarged ms") as number[] | undefined;
   const steps = (get("steps") as Step[] | undefined) ?? [];
   const p95 = percentile(frames, 0.95);
   const ms = (v: number) => v.toFixed(2).padStart(7);
@@ -75,6 +76,11 @@ function report(engine: string, figures: Figure[] | string): string[] {
     `${engine} (Chrome ${String(get("engine"))}), ${frames.length} output frames`,
     `  frame     p50 ${ms(percentile(frames, 0.5))} ms  p95 ${ms(p95)} ms  max ${ms(Math.max(...frames))} ms   target: p95 <= ${TARGET_P95_MS} ms  ${p95 <= TARGET_P95_MS ? "ok" : "MISSED"}`,
     `  floor     p50 ${ms(percentile(floor, 0.5))} ms  p95 ${ms(percentile(floor, 0.95))} ms   (one drawImage of the picture)`,
+    ...(enlarged
+      ? [
+          `  floor     p50 ${ms(percentile(enlarged, 0.5))} ms  p95 ${ms(percentile(enlarged, 0.95))} ms   (the picture enlarged ${String(get("floor enlarged by"))}x at "high", as the card draws it zoomed in): ${String(get("enlarged frames"))} of ${frames.length} frames (${((100 * Number(get("enlarged frames"))) / frames.length).toFixed(1)} %) draw the picture enlarged`,
+        ]
+      : []),
     steps.length > 0
       ? "  where the time goes (each step flushed at its end):"
       : "  where the time goes: not measured (the runner ran out of time before the profile pass ended)",

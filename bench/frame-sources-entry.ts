@@ -74,6 +74,65 @@ async function run(): Promise<void> {
     for (let i = 0; i < 60; i++) ctx.drawImage(held, 0, 0, W, H);
     settle(canvas);
     figure("draw ms", (now() - t0) / 60);
+    // Other ways onto the canvas, to see whether the engine's own drawImage is the floor.
+    t0 = now();
+    for (let i = 0; i < 60; i++) {
+      const bitmap = await createImageBitmap(held);
+      ctx.drawImage(bitmap, 0, 0, W, H);
+      bitmap.close();
+    }
+    settle(canvas);
+    figure("draw bitmap ms", (now() - t0) / 60);
+    const glCanvas = document.createElement("canvas");
+    glCanvas.width = W;
+    glCanvas.height = H;
+    const gl = glCanvas.getContext("webgl2", {
+      alpha: false,
+      antialias: false,
+      preserveDrawingBuffer: false,
+    });
+    if (gl) {
+      const texture = gl.createTexture();
+      gl.bindTexture(gl.TEXTURE_2D, texture);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.LINEAR);
+      const fb = gl.createFramebuffer();
+      t0 = now();
+      for (let i = 0; i < 60; i++) {
+        gl.texImage2D(
+          gl.TEXTURE_2D,
+          0,
+          gl.RGBA,
+          gl.RGBA,
+          gl.UNSIGNED_BYTE,
+          held,
+        );
+        gl.bindFramebuffer(gl.READ_FRAMEBUFFER, fb);
+        gl.framebufferTexture2D(
+          gl.READ_FRAMEBUFFER,
+          gl.COLOR_ATTACHMENT0,
+          gl.TEXTURE_2D,
+          texture,
+          0,
+        );
+        gl.bindFramebuffer(gl.DRAW_FRAMEBUFFER, null);
+        gl.blitFramebuffer(
+          0,
+          0,
+          W,
+          H,
+          0,
+          H,
+          W,
+          0,
+          gl.COLOR_BUFFER_BIT,
+          gl.NEAREST,
+        );
+        ctx.drawImage(glCanvas, 0, 0, W, H);
+      }
+      settle(canvas);
+      figure("draw webgl ms", (now() - t0) / 60);
+    }
   }
   sequential.close();
 

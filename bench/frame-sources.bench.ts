@@ -54,6 +54,8 @@ test("frame sources on the reference recording, in Chromium and in Qt WebEngine"
       ],
       ["  at alone, fps", "at only fps", ""],
       ["  one draw, ms", "draw ms", ""],
+      ["  through a bitmap, ms", "draw bitmap ms", ""],
+      ["  through WebGL, ms", "draw webgl ms", ""],
       ["seek at + draw, fps", "seek fps", ""],
       ["sharpen, ms per frame", "sharpen ms", ""],
       [

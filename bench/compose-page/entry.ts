@@ -9,7 +9,7 @@ import { buildEditTimeline, type Located } from "../../ui/src/model/editList";
 import { composeFrame, type StepMarks } from "../../ui/src/render/compose";
 import { drawSection } from "../../ui/src/render/drawers/sections/drawSection";
 import type { RenderEnv } from "../../ui/src/render/env";
-import type { FrameInput } from "../../ui/src/render/types";
+import { newFrameLayout, type FrameInput } from "../../ui/src/render/types";
 import {
   REFERENCE_FPS,
   REFERENCE_H,
@@ -25,6 +25,8 @@ import {
 const [W, H] = [1920, 1080];
 const WARM_UP = 60;
 const FLOOR_FRAMES = 300;
+// How far the floor's second draw enlarges the picture: about what a zoom-in shows.
+const ENLARGED = 1.5;
 
 const figure = (name: string, value: unknown) =>
   console.log(`bench:figure ${JSON.stringify({ name, value })}`);
@@ -124,6 +126,49 @@ async function run(): Promise<void> {
     floorMs.push(now() - t0);
   }
   figure("floor ms", floorMs);
+
+  // The card draws the picture with high-quality smoothing; zoomed in, that is an enlarging
+  // resample, which costs the engine far more than a 1:1 copy.
+  const enlargedMs: number[] = [];
+  for (let i = 0; i < FLOOR_FRAMES; i++) {
+    const at = located[i];
+    if (at.kind === "video") paintReferencePicture(picture, at.t);
+    flush(picture);
+    const t0 = now();
+    out.save();
+    out.imageSmoothingEnabled = true;
+    out.imageSmoothingQuality = "high";
+    const [sw, sh] = [REFERENCE_W / ENLARGED, REFERENCE_H / ENLARGED];
+    out.drawImage(
+      picture.canvas,
+      (REFERENCE_W - sw) / 2,
+      (REFERENCE_H - sh) / 2,
+      sw,
+      sh,
+      0,
+      0,
+      W,
+      H,
+    );
+    out.restore();
+    flush(out);
+    enlargedMs.push(now() - t0);
+  }
+  figure("floor enlarged ms", enlargedMs);
+  figure("floor enlarged by", ENLARGED);
+  // Which output frames draw the picture enlarged onto the card (the card's width over the
+  // picture pixels it shows), untimed.
+  let enlarged = 0;
+  const layout = newFrameLayout();
+  for (let i = 0; i < count; i++) {
+    const at = located[i];
+    if (at.kind !== "video") continue;
+    paintReferencePicture(picture, at.t);
+    paintReferenceWebcam(webcam, at.t);
+    composeFrame(out, { ...input(at.t), layout }, env);
+    if (layout.card.w > layout.crop.sw) enlarged++;
+  }
+  figure("enlarged frames", enlarged);
 
   // Each step's time, flushed at its end; what follows the last step is the frame's finish.
   const steps = new Map<string, { ms: number; frames: number }>();
