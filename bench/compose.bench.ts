@@ -70,11 +70,14 @@ function report(engine: string, figures: Figure[] | string): string[] {
   const enlarged = get("floor enlarged ms") as number[] | undefined;
   const steps = (get("steps") as Step[] | undefined) ?? [];
   const p95 = percentile(frames, 0.95);
+  const slow = frames.filter((v) => v > 1000 / 30).length;
   const ms = (v: number) => v.toFixed(2).padStart(7);
   const total = steps.reduce((sum, s) => sum + s.ms, 0);
   return [
     `${engine} (Chrome ${String(get("engine"))}), ${frames.length} output frames`,
     `  frame     p50 ${ms(percentile(frames, 0.5))} ms  p95 ${ms(p95)} ms  max ${ms(Math.max(...frames))} ms   target: p95 <= ${TARGET_P95_MS} ms  ${p95 <= TARGET_P95_MS ? "ok" : "MISSED"}`,
+    // A frame that takes longer than its slot cannot be shown on time in a preview at 30 fps.
+    `  frames longer than a 30 fps slot (33.3 ms): ${slow} (${((100 * slow) / frames.length).toFixed(1)} %)`,
     `  floor     p50 ${ms(percentile(floor, 0.5))} ms  p95 ${ms(percentile(floor, 0.95))} ms   (one drawImage of the picture)`,
     ...(enlarged
       ? [
