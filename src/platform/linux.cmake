@@ -13,8 +13,8 @@ target_sources(pelko_platform_linux PRIVATE posix/files.cpp posix/end_signal_wat
 # Pointer and keyboard state (X11), audio devices and capture (PulseAudio).
 pkg_check_modules(PELKO_INPUT_X11 REQUIRED IMPORTED_TARGET GLOBAL x11)
 pkg_check_modules(PELKO_INPUT_XI REQUIRED IMPORTED_TARGET xi)
-# Requests that do not wait for their replies go through the same connection's XCB side.
-pkg_check_modules(PELKO_INPUT_XCB REQUIRED IMPORTED_TARGET x11-xcb xcb)
+# The input source's connection is set up through XCB, then read and written by the source itself.
+pkg_check_modules(PELKO_INPUT_XCB REQUIRED IMPORTED_TARGET xcb)
 pkg_check_modules(PELKO_PULSE REQUIRED IMPORTED_TARGET libpulse)
 target_sources(pelko_platform_linux PRIVATE
   x11/x11_input.cpp
