@@ -278,6 +278,44 @@ TEST_F(TrackerOnDesktop, AnAnswerShowsTheDesktopAsItWasAtItsAsk) {
   EXPECT_TRUE(second->keys->test(0x41));
 }
 
+// The server tells every client of a keyboard mapping change, asked or not: the source reads past
+// what it did not ask for, to the raw events and replies behind it.
+TEST_F(TrackerOnDesktop, ReadsPastEventsEveryClientIsSent) {
+  auto input = open_input_source();
+  ASSERT_TRUE(read_now(*input, false).pointer);
+
+  // The last keycode bound again to what it has: a change only in name, told all the same.
+  int min_keycode = 0;
+  int max_keycode = 0;
+  XDisplayKeycodes(display_, &min_keycode, &max_keycode);
+  int per_keycode = 0;
+  KeySym* keysyms = XGetKeyboardMapping(display_, static_cast<KeyCode>(max_keycode), 1, &per_keycode);
+  ASSERT_NE(keysyms, nullptr);
+  XChangeKeyboardMapping(display_, max_keycode, per_keycode, keysyms, 1);
+  XFree(keysyms);
+  XSync(display_, False);
+
+  // Checked on the test's own connection, not through a source like the one under test.
+  auto left_held = [this] {
+    Window root = 0;
+    Window child = 0;
+    int root_x = 0, root_y = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &x, &y, &mask);
+    return (mask & Button1Mask) != 0;
+  };
+  xdotool({"mousedown", "1"}, left_held);
+  bool pressed = wait_until([&] {
+    input->ask(false);
+    while (auto reading = input->take(false)) {
+      if (reading->pointer && reading->pointer->buttons == kLeftButton) return true;
+    }
+    return false;
+  });
+  xdotool({"mouseup", "1"}, [&] { return !left_held(); });
+  EXPECT_TRUE(pressed) << "the source never heard of the press after the change";
+}
+
 TEST_F(TrackerOnDesktop, AnswersComeInWithLaterAsksWithoutWaiting) {
   // The tracker waits only once stopped: answers that came in only then would pile up.
   auto input = open_input_source();
