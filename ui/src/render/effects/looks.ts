@@ -4,7 +4,7 @@ import { hexToRgb } from "../../base/color";
 import { easeOutCubic } from "../../base/easing";
 import { clamp01 } from "../../base/math";
 import type { Effect } from "../../model/elements/effect";
-import type { Ctx2D } from "../types";
+import type { Ctx2D, Rect } from "../types";
 import type { FrameCall } from "./drawer";
 import { fewerPasses } from "./colourMatrix";
 import { copyFrame } from "./frameCopy";
@@ -95,64 +95,110 @@ function fillDisc(ctx: Ctx2D, x: number, y: number, r: number): void {
   ctx.fill();
 }
 
-/** The columns [i0, i1) of row j whose pixel centres lie within r of (x, y), or null. */
-function rowWithin(x: number, y: number, r: number, j: number): [number, number] | null {
-  const dy = j + 0.5 - y;
-  const h2 = r * r - dy * dy;
-  if (!(h2 > 0)) return null;
-  const h = Math.sqrt(h2);
-  const [i0, i1] = [Math.ceil(x - h - 0.5), Math.floor(x + h - 0.5) + 1];
-  return i1 > i0 ? [i0, i1] : null;
+/** Most rows of pixels a band spans: the stretches are filled band by band. */
+const BAND_ROWS = 16;
+
+/** The first column whose pixel centre lies at or right of x − half, and the first right of x + half beyond it. */
+const firstColumn = (x: number, half: number) => Math.ceil(x - half - 0.5);
+const pastColumn = (x: number, half: number) => Math.floor(x + half - 0.5) + 1;
+
+/**
+ * The runs of whole pixels over rows [j0, j1) of the disc of radius r about (x, y): those of each
+ * stretch between `stops` but the outermost, and those a stop's circle crosses.
+ */
+function discRuns(
+  x: number,
+  y: number,
+  r: number,
+  stops: readonly [number, unknown][],
+  j0: number,
+  j1: number,
+): { within: Rect[][]; crossed: Rect[] } {
+  const last = stops.length - 2;
+  const within: Rect[][] = Array.from({ length: last }, () => []);
+  const crossed: Rect[] = [];
+  // Every run has a row inside the last inner stop's circle: bands no taller than its gap to the
+  // rim keep the runs' pixels wholly inside the disc, clear of its antialiased rim.
+  const rows = Math.max(1, Math.min(BAND_ROWS, Math.floor((1 - stops[last][0]) * r + 0.29)));
+  // Per inner circle, the columns within it on every row of the band and on some row.
+  const [every0, every1, some0, some1] = [0, 1, 2, 3].map(() => new Array<number>(last).fill(0));
+  const ends: number[] = [];
+  for (let j = j0; j < j1; j += rows) {
+    const h = Math.min(rows, j1 - j);
+    const [d0, d1] = [j + 0.5 - y, j + h - 0.5 - y];
+    const near = d0 <= 0 && d1 >= 0 ? 0 : Math.min(Math.abs(d0), Math.abs(d1));
+    const far = Math.max(Math.abs(d0), Math.abs(d1));
+    ends.length = 0;
+    for (let k = 0; k < last; k++) {
+      const rho = stops[k + 1][0] * r;
+      const [wFar, wNear] = [far, near].map((d) => (rho > d ? Math.sqrt(rho * rho - d * d) : -1));
+      [every0[k], every1[k]] = wFar >= 0 ? [firstColumn(x, wFar), pastColumn(x, wFar)] : [0, 0];
+      [some0[k], some1[k]] = wNear >= 0 ? [firstColumn(x, wNear), pastColumn(x, wNear)] : [0, 0];
+      if (every1[k] > every0[k]) ends.push(every0[k], every1[k]);
+      if (some1[k] > some0[k]) ends.push(some0[k], some1[k]);
+    }
+    ends.sort((a, b) => a - b);
+    for (let n = 1; n < ends.length; n++) {
+      const [i0, i1] = [ends[n - 1], ends[n]];
+      if (!(i1 > i0)) continue;
+      // Each circle's columns start and end only at `ends`: the run's first column stands for all.
+      let [outside, crosses] = [0, false];
+      for (let k = 0; k < last; k++) {
+        const [all, any] = [i0 >= every0[k] && i0 < every1[k], i0 >= some0[k] && i0 < some1[k]];
+        if (!all) outside++;
+        if (any && !all) crosses = true;
+      }
+      const run = { x: i0, y: j, w: i1 - i0, h };
+      if (crosses) crossed.push(run);
+      else if (outside < last) within[outside].push(run);
+    }
+  }
+  return { within, crossed };
 }
 
 /**
  * Fills the disc of radius r about (x, y) with a radial gradient through `stops` (offsets from 0
- * to 1, the last at 1). A gradient of more than two stops costs twice as much a pixel as one of
- * two, so on whole pixels each stretch between two stops is filled by a two-stop gradient of its
- * own over the pixels whose centres it covers: rows of whole pixels meet without a seam, and each
- * pixel takes the colour the one gradient would give it.
+ * to 1, the last at 1). A gradient of more than two stops costs about four times as much a pixel
+ * as one of two, so on whole pixels the disc is cut into bands of rows and each band into runs of
+ * whole pixels, which meet without a seam: a run wholly within one stretch between two stops is
+ * filled by a two-stop gradient of its own, a run a stop's circle crosses by the one gradient.
+ * Either way each pixel takes the colour the one gradient gives it.
  */
 export function fillRadialDisc(ctx: Ctx2D, x: number, y: number, r: number, stops: readonly [number, string][]): void {
   const { f } = ctx.getTransform();
   const [j0, j1] = [Math.max(-f, Math.floor(y - r)), Math.min(ctx.canvas.height - f, Math.ceil(y + r))];
-  if (stops.length <= 2 || !onWholePixels(ctx) || !(r >= 8) || j1 - j0 > 4096) {
+  const one = () => {
     const g = ctx.createRadialGradient(x, y, 0, x, y, r);
     for (const [at, colour] of stops) g.addColorStop(at, colour);
-    ctx.fillStyle = g;
+    return g;
+  };
+  if (stops.length <= 2 || !onWholePixels(ctx) || !(r >= 8) || j1 - j0 > 4096) {
+    ctx.fillStyle = one();
     fillDisc(ctx, x, y, r);
     return;
   }
-  let inner: [number, number][] = [];
-  for (let k = 1; k < stops.length; k++) {
-    const [r0, r1] = [stops[k - 1][0] * r, stops[k][0] * r];
-    const last = k === stops.length - 1;
-    const g = ctx.createRadialGradient(x, y, r0, x, y, r1);
-    g.addColorStop(0, stops[k - 1][1]);
-    g.addColorStop(1, stops[k][1]);
-    ctx.fillStyle = g;
+  const { within, crossed } = discRuns(x, y, r, stops, j0, j1);
+  const fillRuns = (list: readonly Rect[], style: CanvasGradient) => {
+    if (list.length === 0) return;
+    ctx.fillStyle = style;
     ctx.beginPath();
-    const outer: [number, number][] = [];
-    if (last) {
-      // The outermost stretch is the disc less the rows already filled, its rim antialiased.
-      ctx.arc(x, y, r, 0, 2 * Math.PI);
-      for (const [j, i0, i1] of inner.map(([a, b], n) => [j0 + n, a, b])) if (i1 > i0) ctx.rect(i0, j, i1 - i0, 1);
-      ctx.fill("evenodd");
-      break;
-    }
-    for (let j = j0; j < j1; j++) {
-      const out = rowWithin(x, y, r1, j) ?? [0, 0];
-      const [a, b] = inner[j - j0] ?? [0, 0];
-      outer.push(out);
-      if (b <= a) {
-        if (out[1] > out[0]) ctx.rect(out[0], j, out[1] - out[0], 1);
-        continue;
-      }
-      if (a > out[0]) ctx.rect(out[0], j, a - out[0], 1);
-      if (out[1] > b) ctx.rect(b, j, out[1] - b, 1);
-    }
+    for (const q of list) ctx.rect(q.x, q.y, q.w, q.h);
     ctx.fill();
-    inner = outer;
-  }
+  };
+  const stretch = (k: number) => {
+    const g = ctx.createRadialGradient(x, y, stops[k][0] * r, x, y, stops[k + 1][0] * r);
+    g.addColorStop(0, stops[k][1]);
+    g.addColorStop(1, stops[k + 1][1]);
+    return g;
+  };
+  within.forEach((list, k) => fillRuns(list, stretch(k)));
+  fillRuns(crossed, one());
+  // The outermost stretch is the disc less the runs already filled, its rim antialiased.
+  ctx.fillStyle = stretch(stops.length - 2);
+  ctx.beginPath();
+  ctx.arc(x, y, r, 0, 2 * Math.PI);
+  for (const q of [...within.flat(), ...crossed]) ctx.rect(q.x, q.y, q.w, q.h);
+  ctx.fill("evenodd");
 }
 
 export function drawLightLeak(ctx: Ctx2D, e: Effect, { W, H, t, timing }: FrameCall): void {
