@@ -10,7 +10,7 @@ import type { RenderEnv } from "../../src/render/env";
 import { cameraShakeAt, drawGlitch, drawSplitEffect, splitEffectAt } from "../../src/render/effects/camera";
 import { drawFrameEffect } from "../../src/render/effects/frame";
 import { fewerPasses } from "../../src/render/effects/colourMatrix";
-import { fillRadialDisc, gradeLooks } from "../../src/render/effects/looks";
+import { fillRadialDisc, fillRepeating, gradeLooks } from "../../src/render/effects/looks";
 import { roundRectPath } from "../../src/render/text/path";
 import {
   drawFixtureCard,
@@ -291,6 +291,47 @@ export function radialDiscProbe(): { stretches: number; shifted: number } {
   };
   const one = draw("one");
   return { stretches: largestDifference(draw("stretches"), one), shifted: largestDifference(draw("shifted"), one) };
+}
+
+/**
+ * A noise tile repeated over the fixture card under overlay at part alpha, laid tile by tile on
+ * whole pixels and by the canvas's own pattern fill, from several offsets and over rectangles
+ * smaller than the canvas: the largest channel difference of each.
+ */
+export function repeatProbe(): number[] {
+  const [W, H, side] = [640, 360, 97];
+  const tile = document.createElement("canvas");
+  [tile.width, tile.height] = [side, side];
+  const t = tile.getContext("2d")!;
+  const noise = t.createImageData(side, side);
+  for (let i = 0; i < noise.data.length; i += 4) {
+    const v = (Math.imul(i + 1, 2654435761) >>> 24) & 255;
+    noise.data.set([v, 255 - v, (v * 7) & 255, 255], i);
+  }
+  t.putImageData(noise, 0, 0);
+  const f = effectFixture(W, H);
+  const draw = (tiles: boolean, [ox, oy, w, h]: number[]) => {
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [W, H];
+    const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+    drawFixtureCard(ctx, f, fixtureSource());
+    ctx.globalAlpha = 0.4;
+    ctx.globalCompositeOperation = "overlay";
+    if (tiles) fillRepeating(ctx, tile, side, ox, oy, w, h);
+    else {
+      ctx.translate(-ox, -oy);
+      ctx.fillStyle = ctx.createPattern(tile, "repeat")!;
+      ctx.fillRect(ox, oy, w, h);
+    }
+    return ctx.getImageData(0, 0, W, H).data;
+  };
+  const cases = [
+    [0, 0, W + 1, H + 1],
+    [13, 96, W + 1, H + 1],
+    [97, 40, W, H],
+    [50, 7, 300, 181],
+  ];
+  return cases.map((c) => largestDifference(draw(true, c), draw(false, c)));
 }
 
 // For the benchmark, which drives the same fixture frame by frame.

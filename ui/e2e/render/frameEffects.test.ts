@@ -174,6 +174,13 @@ test("a many-stop radial fill drawn in two-stop stretches matches the one gradie
   expect(got.shifted).toBeLessThanOrEqual(1);
 });
 
+test("a tile laid tile by tile on whole pixels matches the pattern fill", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => window.frameEffectScenes.repeatProbe());
+  // A tile out of place shows as noise against noise; the alpha, applied at another stage, as a level.
+  for (const most of got) expect(most).toBeLessThanOrEqual(1);
+});
+
 test("a GIF sticker restarts at the effect's start, whatever the GIF's own length", async ({ page }) => {
   await open(page);
   const colours = await page.evaluate(() => {

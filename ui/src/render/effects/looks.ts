@@ -324,8 +324,7 @@ const GRAIN_SCALED = "effects.grainScaled";
  * The tile blown up by k once, smoothly and seamlessly (its neighbours drawn round it), so the
  * frame's fill repeats it pixel for pixel instead of resampling every pixel of the frame.
  */
-function scaledGrainTile(env: FrameCall["env"], tile: CanvasImageSource, k: number) {
-  const side = Math.max(1, Math.round(GRAIN_TILE * k));
+function scaledGrainTile(env: FrameCall["env"], tile: CanvasImageSource, side: number) {
   const held = env.cache<CanvasImageSource>(GRAIN_SCALED);
   const known = held.get(String(side));
   if (known) return known;
@@ -341,6 +340,38 @@ function scaledGrainTile(env: FrameCall["env"], tile: CanvasImageSource, k: numb
   return g.canvas as CanvasImageSource;
 }
 
+/**
+ * Fills [0, w) × [0, h) with the square `tile` of `side` pixels repeated from (−ox, −oy). On whole
+ * pixels the tiles are laid whole, one by one, each a plain copy: a pattern fill costs half as
+ * much again working out each pixel's place in the tile, and a copy of part of a tile as much.
+ */
+export function fillRepeating(
+  ctx: Ctx2D,
+  tile: CanvasImageSource,
+  side: number,
+  ox: number,
+  oy: number,
+  w: number,
+  h: number,
+): void {
+  ctx.save();
+  if (onWholePixels(ctx) && [side, ox, oy].every(Number.isInteger) && side > 0) {
+    ctx.beginPath();
+    ctx.rect(0, 0, w, h);
+    ctx.clip();
+    for (let ty = -oy; ty < h; ty += side)
+      for (let tx = -ox; tx < w; tx += side) if (tx + side > 0 && ty + side > 0) ctx.drawImage(tile, tx, ty);
+  } else {
+    const pattern = ctx.createPattern(tile, "repeat");
+    if (pattern) {
+      ctx.translate(-ox, -oy);
+      ctx.fillStyle = pattern;
+      ctx.fillRect(ox, oy, w, h);
+    }
+  }
+  ctx.restore();
+}
+
 export function drawGrain(ctx: Ctx2D, e: Effect, { env, W, H, t, timing }: FrameCall): void {
   const c2 = easeOutCubic(timing.weight) * clamp01(e.strength);
   if (!(c2 >= MIN_AMOUNT)) return;
@@ -354,9 +385,9 @@ export function drawGrain(ctx: Ctx2D, e: Effect, { env, W, H, t, timing }: Frame
     grainTileLevels().forEach((v, i) => pixels.data.set([v, v, v, 255], i * 4));
     tile.ctx.putImageData(pixels, 0, 0);
   }
-  const scaled = scaledGrainTile(env, tile.canvas, k);
-  const pattern = scaled && ctx.createPattern(scaled, "repeat");
-  if (!pattern) return;
+  const side = Math.max(1, Math.round(GRAIN_TILE * k));
+  const scaled = scaledGrainTile(env, tile.canvas, side);
+  if (!scaled) return;
   // The grain jumps 24 times a second; whole-pixel offsets keep the fill a plain repeat.
   const f = Math.floor(24 * t);
   const ox = Math.round(((signedHash(f) + 1) / 2) * GRAIN_TILE * k);
@@ -364,8 +395,6 @@ export function drawGrain(ctx: Ctx2D, e: Effect, { env, W, H, t, timing }: Frame
   ctx.save();
   ctx.globalAlpha *= 0.55 * c2;
   ctx.globalCompositeOperation = "overlay";
-  ctx.translate(-ox, -oy);
-  ctx.fillStyle = pattern;
-  ctx.fillRect(ox, oy, W + 1, H + 1);
+  fillRepeating(ctx, scaled, side, ox, oy, W + 1, H + 1);
   ctx.restore();
 }
