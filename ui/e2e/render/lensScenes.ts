@@ -3,7 +3,7 @@
 import type { Effect, EffectKind } from "../../src/model/elements/effect";
 import { newEffect } from "../../src/model/elements/effectCatalogue";
 import { regionRect } from "../../src/render/effects/geometry";
-import { dimAround } from "../../src/render/effects/picture";
+import { dimAround, drawFilteredRegionCopy, drawRegionCopy } from "../../src/render/effects/picture";
 import type { RenderEnv } from "../../src/render/env";
 import type { Rect } from "../../src/render/types";
 import { drawRegionEffect } from "../../src/render/effects/region";
@@ -224,6 +224,74 @@ export function dimBandProbe(plain: CanvasRenderingContext2D, banded: CanvasRend
   plain.clip();
   plain.drawImage(mask.canvas, 0, 0, Math.round(g.dw / 4), Math.round(g.dh / 4), g.ox, g.oy, g.dw, g.dh);
   plain.restore();
+}
+
+/**
+ * The card region of the fixture at 1920 × 1080 (shown about twice its source size) copied grey,
+ * filtered after scaling as a filtered draw does it and before scaling at the source's size:
+ * the largest channel difference and how many pixels differ by more than 2.
+ */
+export function filteredCopyProbe(): { most: number; over2: number } {
+  const [W, H] = [1920, 1080];
+  const f = effectFixture(W, H);
+  const e = fx("dimmer", "card");
+  const R = regionRect(e, f.geometry);
+  const draw = (first: boolean) => {
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [W, H];
+    const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+    drawFixtureCard(ctx, f, fixtureSource());
+    ctx.globalAlpha = 0.8;
+    if (first) drawFilteredRegionCopy(ctx, env, e, f.geometry, fixtureSource(), R, "saturate(0)");
+    else {
+      ctx.filter = "saturate(0)";
+      drawRegionCopy(ctx, e, f.geometry, fixtureSource(), R);
+    }
+    return ctx.getImageData(0, 0, W, H).data;
+  };
+  const [a, b] = [draw(true), draw(false)];
+  let [most, over2] = [0, 0];
+  for (let i = 0; i < a.length; i += 4) {
+    const d = Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2]));
+    most = Math.max(most, d);
+    if (d > 2) over2++;
+  }
+  return { most, over2 };
+}
+
+/**
+ * Outlined dimmers on several regions in turn, their hatch copied from the work canvas it is kept
+ * on and stroked straight onto the frame (no work canvas to be had): the largest channel
+ * difference over all of them, and how many pixels two of the regions' hatches differ in.
+ */
+export function hatchProbe(): { most: number; moved: number } {
+  const [W, H] = [640, 360];
+  const f = effectFixture(W, H);
+  const regions = [
+    { x: 0.4, y: 0.4, w: 0.2, h: 0.2 },
+    { x: 0.23, y: 0.31, w: 0.27, h: 0.15 },
+    { x: 0.4, y: 0.4, w: 0.2, h: 0.2 },
+    { x: 0.4004, y: 0.4, w: 0.2, h: 0.2 },
+  ];
+  const draw = (region: (typeof regions)[number], use: RenderEnv) => {
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [W, H];
+    const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+    drawFixtureCard(ctx, f, fixtureSource());
+    const e = fx("dimmer", region, { outline: true, strength: 0, dim: 0 });
+    inCard(ctx, f, () => drawRegionEffect(ctx, [e], f.geometry, f.track, 1.4, fixtureSource(), use));
+    return ctx.getImageData(0, 0, W, H).data;
+  };
+  const direct: RenderEnv = { ...env, scratch: () => null };
+  let most = 0;
+  const kept = regions.map((r) => {
+    const [a, b] = [draw(r, env), draw(r, direct)];
+    for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
+    return a;
+  });
+  let moved = 0;
+  for (let i = 0; i < kept[0].length; i++) if (kept[0][i] !== kept[3][i]) moved++;
+  return { most, moved };
 }
 
 // For the benchmark, which drives the same fixture frame by frame.

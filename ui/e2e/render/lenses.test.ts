@@ -198,3 +198,19 @@ test("dimming round a region: the plain fill away from the cut-out matches the s
   });
   for (const most of worst) expect(most).toBeLessThanOrEqual(1);
 });
+
+test("a region shown bigger than its source is filtered at the source's size, as if filtered after scaling", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => window.lensScenes.filteredCopyProbe());
+  // Only where the smooth scaling overshoots an edge does the order of the two show, by a few levels.
+  expect(got.most).toBeLessThanOrEqual(8);
+  expect(got.over2).toBeLessThan(1000);
+});
+
+test("a dimmer's hatch copied from its work canvas matches the stroked one, after other regions' too", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => window.lensScenes.hatchProbe());
+  expect(got.most).toBeLessThanOrEqual(1);
+  // The last region lies a third of a pixel right of the first: a hatch kept for the wrong place shows.
+  expect(got.moved).toBeGreaterThan(100);
+});

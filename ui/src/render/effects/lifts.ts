@@ -6,11 +6,12 @@ import type { Effect } from "../../model/elements/effect";
 import { pointerAt } from "../camera/pointer";
 import { clipToCanvas, deviceBounds } from "../deviceBox";
 import { roundRectPath } from "../text/path";
+import type { RenderEnv } from "../env";
 import type { Ctx2D, Rect } from "../types";
 import type { EffectCall } from "./drawer";
 import { pictureMapper, regionRect, unitOf } from "./geometry";
 import { cellsMeeting, drawLiftedCopy, scaledAbout, strokeCard, visiblePart } from "./lift";
-import { clipToPicture, dimAround, drawRegionCopy } from "./picture";
+import { clipToPicture, dimAround, drawFilteredRegionCopy, drawRegionCopy, onWholePixels } from "./picture";
 import { bevelEdge, roundRectInset, softShadow } from "./shadow";
 import { linearWeight } from "./timing";
 
@@ -155,7 +156,7 @@ export function drawPopup(ctx: Ctx2D, e: Effect, call: EffectCall): void {
 }
 
 export function drawDimmer(ctx: Ctx2D, e: Effect, call: EffectCall): void {
-  const { geometry: g, timing, source } = call;
+  const { geometry: g, timing, source, env } = call;
   const m = unitOf(g);
   const d = easeOutCubic(timing.weight);
   const R = regionRect(e, g);
@@ -167,29 +168,84 @@ export function drawDimmer(ctx: Ctx2D, e: Effect, call: EffectCall): void {
   if (p > 0.01) {
     ctx.save();
     ctx.globalAlpha *= p;
-    ctx.filter = "saturate(0)";
-    drawRegionCopy(ctx, e, g, source, R);
+    drawFilteredRegionCopy(ctx, env, e, g, source, R, "saturate(0)");
     ctx.restore();
   }
   ctx.fillStyle = `rgba(0,0,0,${(clamp01(e.dim) * d).toFixed(3)})`;
   ctx.fillRect(R.x, R.y, R.w, R.h);
   const V = visiblePart(R, g);
   if (e.outline && V) {
-    // Lines x + y = c every `step` from R's left − h; only those crossing the card are drawn.
+    // Lines x + y = c every `step` from R's top-left corner; only those crossing the card are drawn.
     const step = Math.max(6, 0.014 * m);
-    const c0 = R.x - R.h + R.y + R.h;
+    const c0 = R.x + R.y;
     const count = Math.floor((R.w + 2 * R.h) / step) + 1;
     const [first, last] = cellsMeeting(c0, step, count, V.x + V.y - step, V.x + V.w + V.y + V.h);
     ctx.globalAlpha *= 0.22 * d;
-    ctx.strokeStyle = "#ffffff";
-    ctx.lineWidth = Math.max(1, 0.002 * m);
-    ctx.beginPath();
-    for (let i = first; i <= last; i++) {
-      const x0 = R.x - R.h + i * step;
-      ctx.moveTo(x0, R.y + R.h);
-      ctx.lineTo(x0 + R.h, R.y);
-    }
-    ctx.stroke();
+    if (last >= first)
+      strokeHatch(
+        ctx,
+        env,
+        { c: c0 + first * step, step, n: last - first + 1, y: R.y, h: R.h, width: Math.max(1, 0.002 * m) },
+        V,
+      );
   }
   ctx.restore();
+}
+
+const DIM_HATCH = "effects.dimmer.hatch";
+
+/** White lines x + y = c + i × step for i < n, each from row y + h up to row y. */
+interface Hatch {
+  c: number;
+  step: number;
+  n: number;
+  y: number;
+  h: number;
+  width: number;
+}
+
+/** The hatch's path, moved by (dx, dy). */
+function hatchPath(c: Ctx2D, { c: c1, step, n, y, h }: Hatch, dx: number, dy: number): void {
+  c.beginPath();
+  for (let i = 0; i < n; i++) {
+    const k = c1 + i * step + dx + dy;
+    c.moveTo(k - (y + dy + h), y + dy + h);
+    c.lineTo(k - (y + dy), y + dy);
+  }
+}
+
+/**
+ * Strokes the hatch where it shows, within `V`, at the context's alpha. A still region strokes
+ * it once into a work canvas and copies it from there: stroking a hundred antialiased lines costs
+ * ten times the copy.
+ */
+function strokeHatch(ctx: Ctx2D, env: RenderEnv, hatch: Hatch, V: Rect): void {
+  const [x0, y0] = [Math.floor(V.x), Math.floor(V.y)];
+  const [w, h] = [Math.ceil(V.x + V.w) - x0, Math.ceil(V.y + V.h) - y0];
+  const work = onWholePixels(ctx) ? env.scratch(DIM_HATCH, w, h) : null;
+  const stroke = (c: Ctx2D, dx: number, dy: number) => {
+    c.strokeStyle = "#ffffff";
+    c.lineWidth = hatch.width;
+    hatchPath(c, hatch, dx, dy);
+    c.stroke();
+  };
+  if (!work) {
+    stroke(ctx, 0, 0);
+    return;
+  }
+  // The lines as drawn, relative to the work canvas's whole-pixel origin.
+  const key = `${w}x${h} ${hatch.c - x0 - y0} ${hatch.step} ${hatch.n} ${hatch.y - y0} ${hatch.h} ${hatch.width}`;
+  const held = env.cache<string>(DIM_HATCH);
+  if (held.get("drawn") !== key || work.fresh) {
+    const q = work.ctx;
+    q.save();
+    q.setTransform(1, 0, 0, 1, 0, 0);
+    q.globalAlpha = 1;
+    q.globalCompositeOperation = "source-over";
+    q.clearRect(0, 0, work.canvas.width, work.canvas.height);
+    stroke(q, -x0, -y0);
+    q.restore();
+    held.set("drawn", key);
+  }
+  ctx.drawImage(work.canvas, 0, 0, w, h, x0, y0, w, h);
 }

@@ -43,6 +43,56 @@ export function drawRegionCopy(
   ctx.restore();
 }
 
+const FILTERED_COPY = "effects.filteredCopy";
+
+/**
+ * The region's copy as drawRegionCopy draws it, through a `filter` that works on each pixel alone.
+ * A filter costs the same for every pixel it passes, so a region shown bigger than its source is
+ * filtered at the source's size, whole source pixels into a work canvas, and then scaled as the
+ * plain copy is.
+ */
+export function drawFilteredRegionCopy(
+  ctx: Ctx2D,
+  env: RenderEnv,
+  effect: Pick<Effect, "x" | "y" | "w" | "h">,
+  g: PictureGeometry,
+  source: CanvasImageSource,
+  rect: Rect,
+  filter: string,
+): void {
+  const s = regionSource(effect, g);
+  if (!(s.w > 0 && s.h > 0 && rect.w > 0 && rect.h > 0)) return;
+  const [x0, y0] = [Math.floor(s.x), Math.floor(s.y)];
+  const [w, h] = [Math.ceil(s.x + s.w) - x0, Math.ceil(s.y + s.h) - y0];
+  const shown = deviceBounds(ctx, rect);
+  const work = w * h < shown.w * shown.h ? env.scratch(FILTERED_COPY, w, h) : null;
+  if (!work) {
+    ctx.save();
+    ctx.filter = filter;
+    drawRegionCopy(ctx, effect, g, source, rect);
+    ctx.restore();
+    return;
+  }
+  const q = work.ctx;
+  q.save();
+  q.setTransform(1, 0, 0, 1, 0, 0);
+  q.globalAlpha = 1;
+  q.globalCompositeOperation = "source-over";
+  q.clearRect(0, 0, w, h);
+  // The filter's own layer is as big as the clip: keep it to the part in use.
+  q.beginPath();
+  q.rect(0, 0, w, h);
+  q.clip();
+  q.filter = filter;
+  q.drawImage(source, x0, y0, w, h, 0, 0, w, h);
+  q.restore();
+  ctx.save();
+  ctx.imageSmoothingEnabled = true;
+  ctx.imageSmoothingQuality = "high";
+  ctx.drawImage(work.canvas, s.x - x0, s.y - y0, s.w, s.h, rect.x, rect.y, rect.w, rect.h);
+  ctx.restore();
+}
+
 /** True when user pixels are device pixels moved by whole pixels: parts drawn there meet without seams. */
 export function onWholePixels(ctx: Ctx2D): boolean {
   const t = ctx.getTransform();
