@@ -6,6 +6,7 @@ import { newEffect } from "../../src/model/elements/effectCatalogue";
 import type { RenderEnv } from "../../src/render/env";
 import { dimAround, frostedPlate } from "../../src/render/effects/picture";
 import { drawRegionEffect } from "../../src/render/effects/region";
+import { softShadow } from "../../src/render/effects/shadow";
 import { roundRectPath } from "../../src/render/text/path";
 import {
   SOURCE_H,
@@ -188,6 +189,46 @@ export function frostScene(ctx: CanvasRenderingContext2D, dark: boolean): void {
   const rect = { x: 350, y: 60, w: 100, h: 50 };
   frostedPlate(ctx, env, rect, dark, 300, () => roundRectPath(ctx, rect.x, rect.y, rect.w, rect.h, 8));
   ctx.restore();
+}
+
+/**
+ * A soft shadow under a rectangle on whole pixels beside the same rounded rectangle filled
+ * through the canvas's own blur, each on white at 1920 × 1080 (m 891: a blur of 21 pixels): the
+ * largest channel difference, for the rectangles the shadow is drawn in slices for and one too
+ * small for them.
+ */
+export function shadowProbe(): number[] {
+  const [W, H, m, radius] = [1920, 1080, 891, 9];
+  const blur = Math.round(0.024 * m);
+  const rects = [
+    { x: 600.3, y: 400.7, w: 500.2, h: 300.6 },
+    { x: 80, y: 90, w: 1700, h: 160 },
+    { x: 300, y: 700, w: 150, h: 140 },
+  ];
+  const draw = (r: (typeof rects)[number], own: boolean) => {
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [W, H];
+    const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+    ctx.fillStyle = "#ffffff";
+    ctx.fillRect(0, 0, W, H);
+    if (own) {
+      // Where the slices put the rectangle: rounded to whole pixels, dropped by 0.014 m.
+      const dy = 0.014 * m;
+      const [x0, y0] = [Math.round(r.x), Math.round(r.y + dy)];
+      ctx.globalAlpha = 0.6;
+      ctx.filter = `blur(${blur}px)`;
+      ctx.fillStyle = "#000000";
+      roundRectPath(ctx, x0, y0, Math.round(r.x + r.w) - x0, Math.round(r.y + r.h + dy) - y0, radius);
+      ctx.fill();
+    } else softShadow(ctx, env, r, radius, 1, m);
+    return ctx.getImageData(0, 0, W, H).data;
+  };
+  return rects.map((r) => {
+    const [a, b] = [draw(r, false), draw(r, true)];
+    let most = 0;
+    for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
+    return most;
+  });
 }
 
 // For the benchmark, which drives the same fixture frame by frame.

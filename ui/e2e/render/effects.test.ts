@@ -138,3 +138,13 @@ test("a frosted plate under a transform frosts what lies under it on the canvas"
   expect(got.light.centre[1]).toBeGreaterThan(120);
   expect(got.dark.centre[0]).toBeLessThan(150);
 });
+
+test("a soft shadow drawn in slices matches the rectangle blurred by the canvas", async ({ page }) => {
+  await open(page);
+  const [sliced, wide, small] = await page.evaluate(() => window.effectScenes.shadowProbe());
+  // The picture's padding cuts the blur's faintest tail, a level or two at most.
+  expect(sliced).toBeLessThanOrEqual(3);
+  expect(wide).toBeLessThanOrEqual(3);
+  // Too small for slices: a picture 16-pixel rounded and scaled, off by a little more.
+  expect(small).toBeLessThanOrEqual(8);
+});

@@ -179,6 +179,36 @@ describe("soft shadow pictures", () => {
     expect(made).toHaveLength(1);
   });
 
+  it("on whole pixels, rectangles of any size twice the blur's reach draw from one picture; off them, one per 16 pixels", () => {
+    const { env, made } = testEnv();
+    const ctx = recordingContext(1920, 1080).ctx;
+    // m 300: a blur of 7 and a radius of 8 reach 30 pixels in from a side.
+    for (let i = 0; i < 40; i++) softShadow(ctx, env, { x: 100.3 + i, y: 100, w: 60 + 13 * i, h: 60 + 7 * i }, 8, 0.8, 300);
+    expect(made).toHaveLength(1);
+    softShadow(ctx, env, { x: 100, y: 100, w: 59, h: 200 }, 8, 0.8, 300);
+    expect(made).toHaveLength(2);
+    ctx.translate(0.5, 0);
+    for (let i = 0; i < 40; i++) softShadow(ctx, env, { x: 100, y: 100, w: 200 + i, h: 100 }, 8, 0.8, 300);
+    // 200 … 239 round to 208, 224 and 240.
+    expect(made).toHaveLength(5);
+  });
+
+  it("the nine slices tile the shadow's box on whole pixels, the rectangle rounded to them and dropped", () => {
+    const { env } = testEnv();
+    const r = recordingContext(1920, 1080);
+    softShadow(r.ctx, env, { x: 100.3, y: 80.6, w: 250.4, h: 120.2 }, 8, 0.8, 300);
+    const boxes = r.calls.filter((c) => c.name === "drawImage").map((c) => (c.args as number[]).slice(5));
+    expect(boxes).toHaveLength(9);
+    expect(boxes.flat().every(Number.isInteger)).toBe(true);
+    // The rectangle rounds to 100 … 351 across and, dropped by 0.014 × 300, to 85 … 205 down; the
+    // picture pads it by 2.5 blurs, 18 pixels.
+    const [x0, y0] = [Math.min(...boxes.map((b) => b[0])), Math.min(...boxes.map((b) => b[1]))];
+    const [x1, y1] = [Math.max(...boxes.map((b) => b[0] + b[2])), Math.max(...boxes.map((b) => b[1] + b[3]))];
+    expect([x0, y0, x1, y1]).toEqual([100 - 18, 85 - 18, 351 + 18, 205 + 18]);
+    expect(boxes.reduce((sum, [, , w, h]) => sum + w * h, 0)).toBe((x1 - x0) * (y1 - y0));
+    r.expectRestored();
+  });
+
   it("a rectangle growing to four times the canvas in 60 frames keeps the cache in its budget", () => {
     const { env } = testEnv();
     const [W, H] = [1920, 1080];

@@ -4,6 +4,7 @@ import { isHexColor } from "../../base/color";
 import type { RenderEnv } from "../env";
 import { roundRectPath } from "../text/path";
 import type { Ctx2D, Rect } from "../types";
+import { onWholePixels } from "./picture";
 
 export const SHADOW_CACHE = "effects.softShadow";
 /** Most pictures the shadow cache holds. */
@@ -74,7 +75,8 @@ function shadowPicture(
 
 /**
  * A blurred rounded-rectangle shadow under `rect`, dropped by 0.014 m × drop, at alpha × 0.6 ×
- * strength. Sizes are rounded to 16 pixels so a growing rectangle reuses pictures.
+ * strength. On whole pixels a rectangle big enough is drawn in nine slices of one picture per
+ * radius and blur; otherwise sizes are rounded to 16 pixels so a growing rectangle reuses pictures.
  */
 export function softShadow(
   ctx: Ctx2D,
@@ -89,23 +91,60 @@ export function softShadow(
 ): void {
   if (!(strength > 0.01) || !(rect.w >= 2) || !(rect.h >= 2)) return;
   const blur = Math.max(2, Math.round(m * 0.024 * spread));
-  const w = Math.max(16, Math.round(rect.w / 16) * 16);
-  const h = Math.max(16, Math.round(rect.h / 16) * 16);
-  const r = Math.round(Math.max(0, Math.min(radius, w / 2, h / 2)) * 10) / 10;
-  const picture = shadowPicture(env, w, h, r, blur, isHexColor(colour) ? colour : "#000000", ctx.canvas);
-  if (!picture) return;
-  const sx = rect.w / picture.w;
-  const sy = rect.h / picture.h;
+  const fill = isHexColor(colour) ? colour : "#000000";
+  const dy = m * 0.014 * drop;
   ctx.save();
   ctx.globalAlpha *= 0.6 * strength;
-  ctx.drawImage(
-    picture.canvas,
-    rect.x - picture.pad * sx,
-    rect.y - picture.pad * sy + m * 0.014 * drop,
-    picture.canvas.width * sx,
-    picture.canvas.height * sy,
-  );
+  if (!(onWholePixels(ctx) && slicedShadow(ctx, env, rect, dy, radius, blur, fill))) {
+    const w = Math.max(16, Math.round(rect.w / 16) * 16);
+    const h = Math.max(16, Math.round(rect.h / 16) * 16);
+    const r = Math.round(Math.max(0, Math.min(radius, w / 2, h / 2)) * 10) / 10;
+    const picture = shadowPicture(env, w, h, r, blur, fill, ctx.canvas);
+    if (picture) {
+      const sx = rect.w / picture.w;
+      const sy = rect.h / picture.h;
+      ctx.drawImage(
+        picture.canvas,
+        rect.x - picture.pad * sx,
+        rect.y - picture.pad * sy + dy,
+        picture.canvas.width * sx,
+        picture.canvas.height * sy,
+      );
+    }
+  }
   ctx.restore();
+}
+
+/**
+ * The shadow of `rect` moved down by dy, on whole pixels, from the picture of a square just over
+ * twice as wide as the blur and the corner's radius reach: its corners copied as they are, its
+ * edges' middle row or column stretched along them and its middle pixel over the middle, which
+ * a rectangle at least that big shows alike. A scaled picture would resample every pixel. False
+ * when the rectangle is smaller than that.
+ */
+function slicedShadow(ctx: Ctx2D, env: RenderEnv, rect: Rect, dy: number, radius: number, blur: number, colour: string): boolean {
+  const r = Math.round(Math.max(0, radius) * 10) / 10;
+  // How far in from a side a corner still shapes the shadow (the blur reaches 3σ).
+  const reach = Math.ceil(r + 3 * blur) + 1;
+  const [x0, x1] = [Math.round(rect.x), Math.round(rect.x + rect.w)];
+  const [y0, y1] = [Math.round(rect.y + dy), Math.round(rect.y + rect.h + dy)];
+  if (!(x1 - x0 >= 2 * reach && y1 - y0 >= 2 * reach)) return false;
+  const side = 2 * reach + 2;
+  const picture = shadowPicture(env, side, side, r, blur, colour, { width: Infinity, height: Infinity });
+  if (!picture) return false;
+  const [pad, S] = [picture.pad, picture.canvas.width];
+  const edge = pad + reach;
+  // Per axis: from, to on the picture, then on the canvas.
+  const cuts = (a0: number, a1: number): [number, number, number, number][] => [
+    [0, edge, a0 - pad, a0 + reach],
+    [edge, edge + 1, a0 + reach, a1 - reach],
+    [S - edge, S, a1 - reach, a1 + pad],
+  ];
+  ctx.imageSmoothingEnabled = false;
+  for (const [sx0, sx1, dx0, dx1] of cuts(x0, x1))
+    for (const [sy0, sy1, dy0, dy1] of cuts(y0, y1))
+      if (dx1 > dx0 && dy1 > dy0) ctx.drawImage(picture.canvas, sx0, sy0, sx1 - sx0, sy1 - sy0, dx0, dy0, dx1 - dx0, dy1 - dy0);
+  return true;
 }
 
 /** A round badge's shadow: a radial fall-off just below the disc. */
