@@ -207,8 +207,9 @@ export function colorPopProbe(ctx: CanvasRenderingContext2D) {
 
 /**
  * A white card dimmed round `rect`, and the same card with the quarter-size mask dimAround left
- * on its work canvas stretched over the whole card, as it was drawn before the plain fill stood
- * in for it away from the cut-out.
+ * on its work canvas (at full amount) stretched over the whole card at the amount's alpha, as it
+ * was drawn before the plain fill stood in for it away from the cut-out and the clear middle was
+ * left out.
  */
 export function dimBandProbe(plain: CanvasRenderingContext2D, banded: CanvasRenderingContext2D, rect: Rect, softness: number) {
   const g = effectFixture(640, 360).geometry;
@@ -222,6 +223,7 @@ export function dimBandProbe(plain: CanvasRenderingContext2D, banded: CanvasRend
   plain.beginPath();
   plain.rect(g.ox, g.oy, g.dw, g.dh);
   plain.clip();
+  plain.globalAlpha = 0.6;
   plain.drawImage(mask.canvas, 0, 0, Math.round(g.dw / 4), Math.round(g.dh / 4), g.ox, g.oy, g.dw, g.dh);
   plain.restore();
 }
@@ -286,6 +288,39 @@ export function hatchProbe(): { most: number; moved: number } {
   let most = 0;
   const kept = regions.map((r) => {
     const [a, b] = [draw(r, env), draw(r, direct)];
+    for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
+    return a;
+  });
+  let moved = 0;
+  for (let i = 0; i < kept[0].length; i++) if (kept[0][i] !== kept[3][i]) moved++;
+  return { most, moved };
+}
+
+/**
+ * The fixture card dimmed round several regions in turn, with the soft mask kept between calls
+ * and drawn afresh each time: the largest channel difference over all of them, and how many
+ * pixels the first and last region's frames differ in.
+ */
+export function dimKeptProbe(): { most: number; moved: number } {
+  const f = effectFixture(640, 360);
+  const rects = [
+    { x: 200.4, y: 120.7, w: 120.3, h: 80.2 },
+    { x: 62, y: 42, w: 300, h: 200 },
+    { x: 200.4, y: 120.7, w: 120.3, h: 80.2 },
+    { x: 201.7, y: 120.7, w: 120.3, h: 80.2 },
+  ];
+  const draw = (rect: Rect, use: RenderEnv) => {
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [640, 360];
+    const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+    drawFixtureCard(ctx, f, fixtureSource());
+    dimAround(ctx, use, f.geometry, rect, 6, 0.6, 0.5);
+    return ctx.getImageData(0, 0, 640, 360).data;
+  };
+  const fresh: RenderEnv = { ...env, cache: () => new Map() };
+  let most = 0;
+  const kept = rects.map((rect) => {
+    const [a, b] = [draw(rect, env), draw(rect, fresh)];
     for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
     return a;
   });

@@ -214,3 +214,11 @@ test("a dimmer's hatch copied from its work canvas matches the stroked one, afte
   // The last region lies a third of a pixel right of the first: a hatch kept for the wrong place shows.
   expect(got.moved).toBeGreaterThan(100);
 });
+
+test("dimming round a region keeps its soft mask only while the region stays put", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => window.lensScenes.dimKeptProbe());
+  expect(got.most).toBe(0);
+  // The last region lies a third of a quarter-canvas pixel right of the first.
+  expect(got.moved).toBeGreaterThan(100);
+});

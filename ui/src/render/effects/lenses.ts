@@ -10,7 +10,7 @@ import type { Ctx2D, Rect } from "../types";
 import { recordHit, type EffectCall } from "./drawer";
 import { effectAnchor, pictureMapper, regionRect, unitOf } from "./geometry";
 import { strokeCard } from "./lift";
-import { clipToPicture, drawRegionCopy, onWholePixels } from "./picture";
+import { aroundHole, clipToPicture, drawRegionCopy, onWholePixels, wholeInside } from "./picture";
 import { bevelEdge, discShadow, roundRectInset, softShadow } from "./shadow";
 import { shapePath } from "./shapes";
 
@@ -229,16 +229,9 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
   else {
     // Round the window's clear middle, in four bands meeting on whole pixels: the layer is
     // transparent there.
-    const [x0, y0] = [Math.floor(g.ox), Math.floor(g.oy)];
-    const [x1, y1] = [Math.ceil(g.ox + g.dw), Math.ceil(g.oy + g.dh)];
-    const bands: [number, number, number, number][] = [
-      [x0, y0, x1, hole.y0],
-      [x0, hole.y1, x1, y1],
-      [x0, hole.y0, hole.x0, hole.y1],
-      [hole.x1, hole.y0, x1, hole.y1],
-    ];
-    for (const [a, b, c, d] of bands)
-      if (c > a && d > b) ctx.drawImage(half.canvas, (a - ex) / 2, (b - ey) / 2, (c - a) / 2, (d - b) / 2, a, b, c - a, d - b);
+    const card = { x0: Math.floor(g.ox), y0: Math.floor(g.oy), x1: Math.ceil(g.ox + g.dw), y1: Math.ceil(g.oy + g.dh) };
+    for (const { x0: a, y0: b, x1: c, y1: d } of aroundHole(card, hole))
+      ctx.drawImage(half.canvas, (a - ex) / 2, (b - ey) / 2, (c - a) / 2, (d - b) / 2, a, b, c - a, d - b);
   }
   ctx.restore();
 
@@ -247,15 +240,6 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
 
 const FOCUS_MASKS = "effects.focus.masks";
 const MAX_MASKS = 8;
-
-/** The whole canvas pixels inside the quarter-canvas rectangle shrunk by `reach`; null when none. */
-function wholeInside(r: Rect, reach: number, kx: number, ky: number, ex: number, ey: number) {
-  const x0 = Math.ceil(ex + (r.x + reach) / kx);
-  const y0 = Math.ceil(ey + (r.y + reach) / ky);
-  const x1 = Math.floor(ex + (r.x + r.w - reach) / kx);
-  const y1 = Math.floor(ey + (r.y + r.h - reach) / ky);
-  return x1 > x0 && y1 > y0 && Number.isFinite(x0 + y0 + x1 + y1) ? { x0, y0, x1, y1 } : null;
-}
 
 export function drawInset(ctx: Ctx2D, e: Effect, call: EffectCall): void {
   const { geometry: g, timing, source, env } = call;

@@ -99,13 +99,51 @@ export function onWholePixels(ctx: Ctx2D): boolean {
   return t.a === 1 && t.b === 0 && t.c === 0 && t.d === 1 && Number.isInteger(t.e) && Number.isInteger(t.f);
 }
 
+/** A box of whole pixels, [x0, x1) × [y0, y1). */
+export interface PixelBox {
+  x0: number;
+  y0: number;
+  x1: number;
+  y1: number;
+}
+
+/**
+ * The whole pixels inside `r` (a rectangle on a layer k× the canvas's size, laid with its origin
+ * at (ex, ey)) shrunk by `reach` layer pixels; null when none.
+ */
+export function wholeInside(r: Rect, reach: number, kx: number, ky: number, ex: number, ey: number): PixelBox | null {
+  const x0 = Math.ceil(ex + (r.x + reach) / kx);
+  const y0 = Math.ceil(ey + (r.y + reach) / ky);
+  const x1 = Math.floor(ex + (r.x + r.w - reach) / kx);
+  const y1 = Math.floor(ey + (r.y + r.h - reach) / ky);
+  return x1 > x0 && y1 > y0 && Number.isFinite(x0 + y0 + x1 + y1) ? { x0, y0, x1, y1 } : null;
+}
+
+/** The boxes, four at most and meeting on whole pixels, that make up `outer` less `hole`. */
+export function aroundHole(outer: PixelBox, hole: PixelBox | null): PixelBox[] {
+  const h = hole && {
+    x0: Math.max(outer.x0, hole.x0),
+    y0: Math.max(outer.y0, hole.y0),
+    x1: Math.min(outer.x1, hole.x1),
+    y1: Math.min(outer.y1, hole.y1),
+  };
+  if (!h || !(h.x1 > h.x0 && h.y1 > h.y0)) return [outer];
+  return [
+    { ...outer, y1: h.y0 },
+    { ...outer, y0: h.y1 },
+    { x0: outer.x0, y0: h.y0, x1: h.x0, y1: h.y1 },
+    { x0: h.x1, y0: h.y0, x1: outer.x1, y1: h.y1 },
+  ].filter((b) => b.x1 > b.x0 && b.y1 > b.y0);
+}
+
 const DIM_CANVAS = "effects.dimAround";
 
 /**
  * Darkens the picture round `rect` by `amount`, the cut-out's edge softened by `softness`. The
  * soft edge is drawn at a quarter of the card's resolution (a blur would cost sixteen times as
- * much at full size) and stretched over the card; away from the cut-out the darkening is uniform,
- * so there, on whole pixels, a plain fill stands in for the stretched draw.
+ * much at full size), at full amount and kept while the cut-out stays put, and stretched over the
+ * card at the amount's alpha; away from the cut-out the darkening is uniform, so there, on whole
+ * pixels, a plain fill stands in for the stretched draw, and within it the mask is clear.
  */
 export function dimAround(
   ctx: Ctx2D,
@@ -121,50 +159,60 @@ export function dimAround(
   const qh = Math.max(8, Math.round(g.dh / 4));
   const work = env.scratch(DIM_CANVAS, qw, qh);
   if (!work) return;
-  const q = work.ctx;
   const [kx, ky] = [qw / g.dw, qh / g.dh];
   const blur = 0.5 + 6 * softness;
   // How far the cut-out's soft edge reaches on the quarter canvas (the blur stops at 3σ).
   const reach = Math.ceil(3 * blur) + 2;
-  const cut = { x: (rect.x - g.ox) * kx, y: (rect.y - g.oy) * ky, w: rect.w * kx, h: rect.h * ky };
-  const fill = `rgba(0,0,0,${amount})`;
-  q.save();
-  q.setTransform(1, 0, 0, 1, 0, 0);
-  q.globalAlpha = 1;
-  q.globalCompositeOperation = "copy";
-  q.fillStyle = fill;
-  // The whole canvas, not just qw × qh: the stretched draw samples a pixel beyond its corner.
-  q.fillRect(0, 0, work.canvas.width, work.canvas.height);
-  // The blur's layer is bounded by the clip: only the cut-out's neighbourhood is blurred.
-  q.beginPath();
-  q.rect(cut.x - reach, cut.y - reach, cut.w + 2 * reach, cut.h + 2 * reach);
-  q.clip();
-  q.globalCompositeOperation = "destination-out";
-  q.filter = `blur(${blur}px)`;
-  q.fillStyle = "#000000";
   // The cut-out in the card's own frame: the quarter canvas covers the card, not the canvas.
-  roundRectPath(q, cut.x, cut.y, cut.w, cut.h, radius * Math.min(kx, ky));
-  q.fill();
-  q.restore();
+  const cut = { x: (rect.x - g.ox) * kx, y: (rect.y - g.oy) * ky, w: rect.w * kx, h: rect.h * ky };
+  const r = radius * Math.min(kx, ky);
+  const key = `${work.canvas.width}x${work.canvas.height} ${cut.x} ${cut.y} ${cut.w} ${cut.h} ${r} ${blur}`;
+  const held = env.cache<string>(DIM_CANVAS);
+  if (held.get("drawn") !== key || work.fresh) {
+    const q = work.ctx;
+    q.save();
+    q.setTransform(1, 0, 0, 1, 0, 0);
+    q.globalAlpha = 1;
+    q.globalCompositeOperation = "copy";
+    q.fillStyle = "#000000";
+    // The whole canvas, not just qw × qh: the stretched draw samples a pixel beyond its corner.
+    q.fillRect(0, 0, work.canvas.width, work.canvas.height);
+    // The blur's layer is bounded by the clip: only the cut-out's neighbourhood is blurred.
+    q.beginPath();
+    q.rect(cut.x - reach, cut.y - reach, cut.w + 2 * reach, cut.h + 2 * reach);
+    q.clip();
+    q.globalCompositeOperation = "destination-out";
+    q.filter = `blur(${blur}px)`;
+    roundRectPath(q, cut.x, cut.y, cut.w, cut.h, r);
+    q.fill();
+    q.restore();
+    held.set("drawn", key);
+  }
   ctx.save();
   clipToPicture(ctx, g);
-  const whole = onWholePixels(ctx);
   // The band round the cut-out, on whole canvas pixels within the card.
   const x0 = Math.max(Math.floor(g.ox), Math.floor(rect.x - (reach + 1) / kx));
   const y0 = Math.max(Math.floor(g.oy), Math.floor(rect.y - (reach + 1) / ky));
   const x1 = Math.min(Math.ceil(g.ox + g.dw), Math.ceil(rect.x + rect.w + (reach + 1) / kx));
   const y1 = Math.min(Math.ceil(g.oy + g.dh), Math.ceil(rect.y + rect.h + (reach + 1) / ky));
-  if (!whole || !(x1 > x0 && y1 > y0) || !Number.isFinite(x0 + y0 + x1 + y1)) {
-    // Under a fractional transform the two parts would meet on a visible seam.
+  if (!onWholePixels(ctx) || !(x1 > x0 && y1 > y0) || !Number.isFinite(x0 + y0 + x1 + y1)) {
+    // Under a fractional transform the parts would meet on visible seams.
+    ctx.globalAlpha *= amount;
     ctx.drawImage(work.canvas, 0, 0, qw, qh, g.ox, g.oy, g.dw, g.dh);
   } else {
-    ctx.beginPath();
-    ctx.rect(g.ox, g.oy, g.dw, g.dh);
-    ctx.rect(x0, y0, x1 - x0, y1 - y0);
-    ctx.fillStyle = fill;
-    ctx.fill("evenodd");
-    const [w, h] = [x1 - x0, y1 - y0];
-    ctx.drawImage(work.canvas, (x0 - g.ox) * kx, (y0 - g.oy) * ky, w * kx, h * ky, x0, y0, w, h);
+    ctx.fillStyle = `rgba(0,0,0,${amount})`;
+    const [cx0, cy0, cx1, cy1] = [g.ox, g.oy, g.ox + g.dw, g.oy + g.dh];
+    ctx.fillRect(cx0, cy0, g.dw, y0 - cy0);
+    ctx.fillRect(cx0, y1, g.dw, cy1 - y1);
+    ctx.fillRect(cx0, y0, x0 - cx0, y1 - y0);
+    ctx.fillRect(x1, y0, cx1 - x1, y1 - y0);
+    // Inside its rounded corners and the blur's reach the cut-out is clear: the band less that.
+    const inner = { x: cut.x + 0.3 * r, y: cut.y + 0.3 * r, w: cut.w - 0.6 * r, h: cut.h - 0.6 * r };
+    ctx.globalAlpha *= amount;
+    for (const b of aroundHole({ x0, y0, x1, y1 }, wholeInside(inner, reach, kx, ky, g.ox, g.oy))) {
+      const [w, h] = [b.x1 - b.x0, b.y1 - b.y0];
+      ctx.drawImage(work.canvas, (b.x0 - g.ox) * kx, (b.y0 - g.oy) * ky, w * kx, h * ky, b.x0, b.y0, w, h);
+    }
   }
   ctx.restore();
 }
