@@ -93,8 +93,12 @@ describe("focus", () => {
   it("cuts its pointer window at the pointer in the card's own frame, the card being off the canvas origin", () => {
     const env = testEnv();
     draw([effect("focus", { follow: true, scale: 0.5, size: 0.2 })], 2, { env });
-    const soft = env.work.get("effects.focus.soft")!;
-    const [x, y, radius] = named(soft.calls, "arc")[0];
+    // The window's soft shape is drawn on a canvas of its own, laid where the window is.
+    const mask = env.work.get("effects.focus.mask")!;
+    const [ax, ay, radius] = named(mask.calls, "arc")[0];
+    const half = env.work.get("effects.focus.half")!;
+    const [mx, my] = named(half.calls, "drawImage")[1].slice(5) as number[];
+    const [x, y] = [ax + mx, ay + my];
     const { mapX, mapY } = pictureMapper(g);
     const [qw, qh] = [Math.round(g.dw / 4), Math.round(g.dh / 4)];
     const u = Math.ceil(2 * (1.5 + 9 * 0.5)) + 2;

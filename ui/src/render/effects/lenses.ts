@@ -77,12 +77,14 @@ export function drawLoupe(ctx: Ctx2D, e: Effect, call: EffectCall): void {
 const FOCUS_SHARP = "effects.focus.sharp";
 const FOCUS_SOFT = "effects.focus.soft";
 const FOCUS_HALF = "effects.focus.half";
+const FOCUS_MASK = "effects.focus.mask";
+const FOCUS_MID = "effects.focus.mid";
 
 /**
  * Everything but a window goes soft and darker. The blur runs on a quarter-size copy of the card
- * (with its edges stretched into a margin, so the blur does not darken the card's border), which
- * is then cut out where the window is and scaled up over the sharp picture, smoothly to half size
- * and pixel for pixel from there.
+ * (with its edges stretched into a margin, so the blur does not darken the card's border), halved
+ * once or twice more for a wide blur, which is then scaled up smoothly to half size, cut out where
+ * the window is and doubled pixel for pixel over the sharp picture.
  */
 export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
   const { geometry: g, track, t, timing, source, env } = call;
@@ -96,8 +98,7 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
   const u = Math.ceil(2 * b) + 2;
   const [W, H] = [qw + 2 * u, qh + 2 * u];
   const sharp = env.scratch(FOCUS_SHARP, W, H);
-  const soft = env.scratch(FOCUS_SOFT, W, H);
-  if (!sharp || !soft) return;
+  if (!sharp) return;
 
   // The visible crop, its edge columns and rows stretched over the margin (from the source, as a
   // canvas drawn onto itself costs a full copy each time).
@@ -126,79 +127,47 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
   for (const [fx, tx] of columns) for (const [fy, ty] of rows) s.drawImage(source, fx, fy, cw, ch, tx, ty, u, u);
   s.restore();
 
+  // A wide blur runs on a copy halved once or twice more, a halving at a time (each then averages
+  // whole pixels): a filter costs the same for every pixel it passes, and a blur that wide has no
+  // detail the smaller copy would lose.
+  const f = b >= 6 ? 4 : b >= 2 ? 2 : 1;
+  const [lw, lh] = [Math.ceil(W / f), Math.ceil(H / f)];
+  const soft = env.scratch(FOCUS_SOFT, lw, lh);
+  // Had whatever the blur, like every work canvas from the first frame on.
+  const mid = env.scratch(FOCUS_MID, Math.ceil(W / 2), Math.ceil(H / 2));
+  if (!soft || !mid) return;
+  let [from, fw, fh]: [CanvasImageSource, number, number] = [sharp.canvas, W, H];
+  if (f === 4) {
+    mid.ctx.save();
+    mid.ctx.setTransform(1, 0, 0, 1, 0, 0);
+    mid.ctx.globalAlpha = 1;
+    mid.ctx.globalCompositeOperation = "copy";
+    mid.ctx.filter = "none";
+    mid.ctx.imageSmoothingEnabled = true;
+    mid.ctx.imageSmoothingQuality = "low";
+    mid.ctx.drawImage(sharp.canvas, 0, 0, W, H, 0, 0, W / 2, H / 2);
+    mid.ctx.restore();
+    [from, fw, fh] = [mid.canvas, W / 2, H / 2];
+  }
   const q = soft.ctx;
   q.save();
   q.setTransform(1, 0, 0, 1, 0, 0);
   q.globalAlpha = 1;
   q.globalCompositeOperation = "source-over";
   q.clearRect(0, 0, soft.canvas.width, soft.canvas.height);
-  q.filter = b > 0.3 ? `blur(${b.toFixed(2)}px)` : "none";
-  q.drawImage(sharp.canvas, 0, 0, W, H, 0, 0, W, H);
+  // The filter's own layer is as big as the clip: keep it to the part in use.
+  q.beginPath();
+  q.rect(0, 0, lw, lh);
+  q.clip();
+  q.imageSmoothingEnabled = true;
+  q.imageSmoothingQuality = "low";
+  q.filter = b > 0.3 ? `blur(${(b / f).toFixed(2)}px)` : "none";
+  q.drawImage(from, 0, 0, fw, fh, 0, 0, W / f, H / f);
   q.filter = "none";
   const darken = clamp01(e.dim) * weight;
   if (darken > 0.005) {
     q.fillStyle = `rgba(0,0,0,${darken})`;
-    q.fillRect(0, 0, W, H);
-  }
-  // The window, in the card's own frame: the quarter canvas covers the card, not the canvas.
-  const R = regionRect(e, g);
-  let win: Rect | null = null;
-  /** The part of the window its soft edge does not reach, before the shrink by that reach. */
-  let core: Rect | null = null;
-  let path = (_c: Ctx2D, _dx: number, _dy: number) => {};
-  /** What the path is, relative to a whole-pixel origin, for a window that stays put between frames. */
-  let still: string | null = null;
-  if (e.follow) {
-    const p = pointerAt(track, t);
-    if (p) {
-      const { mapX, mapY } = pictureMapper(g);
-      const [px, py] = [(mapX(p.x / g.vw) - g.ox) * kx + u, (mapY(p.y / g.vh) - g.oy) * ky + u];
-      const radius = Math.max(6, (e.size * m) / 4);
-      win = { x: px - radius, y: py - radius, w: 2 * radius, h: 2 * radius };
-      const half = radius / Math.SQRT2;
-      core = { x: px - half, y: py - half, w: 2 * half, h: 2 * half };
-      path = (c) => {
-        c.beginPath();
-        c.arc(px, py, radius, 0, 2 * Math.PI);
-      };
-    }
-  } else {
-    const w = { x: (R.x - g.ox) * kx + u, y: (R.y - g.oy) * ky + u, w: R.w * kx, h: R.h * ky };
-    win = w;
-    const corner = 0.3 * 0.08 * Math.min(w.w, w.h);
-    core = { x: w.x + corner, y: w.y + corner, w: w.w - 2 * corner, h: w.h - 2 * corner };
-    path = (c, dx, dy) => roundRectPath(c, w.x + dx, w.y + dy, w.w, w.h, 0.08 * Math.min(w.w, w.h));
-    still = `${w.x - Math.floor(w.x)} ${w.y - Math.floor(w.y)} ${w.w} ${w.h}`;
-  }
-  const soften = 0.5 + 10 * clamp01(e.softness);
-  // How far the window's soft edge reaches (the blur stops at 3σ).
-  const reach = Math.ceil(3 * soften) + 2;
-  if (win) {
-    // The blur's layer is bounded by the clip: only the window's neighbourhood is blurred.
-    q.beginPath();
-    q.rect(win.x - reach, win.y - reach, win.w + 2 * reach, win.h + 2 * reach);
-    q.clip();
-    q.globalCompositeOperation = "destination-out";
-    // A filtered draw costs a millisecond whatever its size: a window that stays put cuts its
-    // hole with the blurred shape it drew once.
-    const [mx, my] = [Math.floor(win.x - reach), Math.floor(win.y - reach)];
-    const [mw, mh] = [Math.ceil(win.x + win.w + reach) - mx, Math.ceil(win.y + win.h + reach) - my];
-    const mask =
-      still === null
-        ? null
-        : keptCanvas(env, FOCUS_MASKS, `${still} ${soften} ${mw}x${mh}`, mw, mh, MAX_MASKS, (c) => {
-            c.filter = `blur(${soften}px)`;
-            c.fillStyle = "#000000";
-            path(c, -mx, -my);
-            c.fill();
-          });
-    if (mask) q.drawImage(mask.canvas, mx, my);
-    else {
-      q.filter = `blur(${soften}px)`;
-      q.fillStyle = "#000000";
-      path(q, 0, 0);
-      q.fill();
-    }
+    q.fillRect(0, 0, lw, lh);
   }
   q.restore();
 
@@ -217,7 +186,79 @@ export function drawFocus(ctx: Ctx2D, e: Effect, call: EffectCall): void {
   h2.filter = "none";
   h2.imageSmoothingEnabled = true;
   h2.imageSmoothingQuality = "low";
-  h2.drawImage(soft.canvas, 0, 0, W, H, 0, 0, W / kx / 2, H / ky / 2);
+  h2.drawImage(soft.canvas, 0, 0, W / f, H / f, 0, 0, W / kx / 2, H / ky / 2);
+
+  // The window, in the card's own frame: the quarter canvas covers the card, not the canvas.
+  const R = regionRect(e, g);
+  let win: Rect | null = null;
+  /** The part of the window its soft edge does not reach, before the shrink by that reach. */
+  let core: Rect | null = null;
+  let path = (_c: Ctx2D, _dx: number, _dy: number) => {};
+  /** What the path is, relative to a whole-pixel origin, for a window that stays put between frames. */
+  let still: string | null = null;
+  if (e.follow) {
+    const p = pointerAt(track, t);
+    if (p) {
+      const { mapX, mapY } = pictureMapper(g);
+      const [px, py] = [(mapX(p.x / g.vw) - g.ox) * kx + u, (mapY(p.y / g.vh) - g.oy) * ky + u];
+      const radius = Math.max(6, (e.size * m) / 4);
+      win = { x: px - radius, y: py - radius, w: 2 * radius, h: 2 * radius };
+      const half = radius / Math.SQRT2;
+      core = { x: px - half, y: py - half, w: 2 * half, h: 2 * half };
+      path = (c, dx, dy) => {
+        c.beginPath();
+        c.arc(px + dx, py + dy, radius, 0, 2 * Math.PI);
+      };
+    }
+  } else {
+    const w = { x: (R.x - g.ox) * kx + u, y: (R.y - g.oy) * ky + u, w: R.w * kx, h: R.h * ky };
+    win = w;
+    const corner = 0.3 * 0.08 * Math.min(w.w, w.h);
+    core = { x: w.x + corner, y: w.y + corner, w: w.w - 2 * corner, h: w.h - 2 * corner };
+    path = (c, dx, dy) => roundRectPath(c, w.x + dx, w.y + dy, w.w, w.h, 0.08 * Math.min(w.w, w.h));
+    still = `${w.x - Math.floor(w.x)} ${w.y - Math.floor(w.y)} ${w.w} ${w.h}`;
+  }
+  const soften = 0.5 + 10 * clamp01(e.softness);
+  // How far the window's soft edge reaches (the blur stops at 3σ).
+  const reach = Math.ceil(3 * soften) + 2;
+  if (win) {
+    // The hole's soft shape at the quarter canvas's size, where the window is given, stretched
+    // into the half-size layer. A filtered draw costs far more than a copy: a window that stays
+    // put cuts its hole with the blurred shape it drew once.
+    const [mx, my] = [Math.floor(win.x - reach), Math.floor(win.y - reach)];
+    const [mw, mh] = [Math.ceil(win.x + win.w + reach) - mx, Math.ceil(win.y + win.h + reach) - my];
+    const blurred = (c: Ctx2D) => {
+      // The filter's own layer is as big as the clip.
+      c.beginPath();
+      c.rect(0, 0, mw, mh);
+      c.clip();
+      c.filter = `blur(${soften}px)`;
+      c.fillStyle = "#000000";
+      path(c, -mx, -my);
+      c.fill();
+    };
+    let mask = still === null ? null : keptCanvas(env, FOCUS_MASKS, `${still} ${soften} ${mw}x${mh}`, mw, mh, MAX_MASKS, blurred);
+    const work = mask ? null : env.scratch(FOCUS_MASK, mw, mh);
+    if (work) {
+      const c = work.ctx;
+      c.save();
+      c.setTransform(1, 0, 0, 1, 0, 0);
+      c.globalAlpha = 1;
+      c.globalCompositeOperation = "source-over";
+      c.clearRect(0, 0, work.canvas.width, work.canvas.height);
+      blurred(c);
+      c.restore();
+      mask = c;
+    }
+    if (mask) {
+      h2.setTransform(1 / (2 * kx), 0, 0, 1 / (2 * ky), 0, 0);
+      h2.beginPath();
+      h2.rect(mx, my, mw, mh);
+      h2.clip();
+      h2.globalCompositeOperation = "destination-out";
+      h2.drawImage(mask.canvas, 0, 0, mw, mh, mx, my, mw, mh);
+    }
+  }
   h2.restore();
 
   ctx.save();
