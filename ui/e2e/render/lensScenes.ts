@@ -6,6 +6,7 @@ import { regionRect } from "../../src/render/effects/geometry";
 import { dimAround, drawFilteredRegionCopy, drawRegionCopy } from "../../src/render/effects/picture";
 import type { RenderEnv } from "../../src/render/env";
 import type { Rect } from "../../src/render/types";
+import { fillSheen } from "../../src/render/effects/lifts";
 import { drawRegionEffect } from "../../src/render/effects/region";
 import {
   PICTURE_H,
@@ -327,6 +328,49 @@ export function dimKeptProbe(): { most: number; moved: number } {
   let moved = 0;
   for (let i = 0; i < kept[0].length; i++) if (kept[0][i] !== kept[3][i]) moved++;
   return { most, moved };
+}
+
+/**
+ * A sheen over a card of the fixture under a lean (sheared and scaled), as two strips of two-stop
+ * gradients and as the one three-stop gradient over the whole card, for peaks across the card:
+ * the largest channel difference of each.
+ */
+export function sheenProbe(): number[] {
+  const f = effectFixture(640, 360);
+  const card = { x: 250.3, y: 120.6, w: 180.2, h: 110.7 };
+  const draw = (stops: [number, number, number], strips: boolean) => {
+    const canvas = document.createElement("canvas");
+    [canvas.width, canvas.height] = [640, 360];
+    const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+    drawFixtureCard(ctx, f, fixtureSource());
+    ctx.translate(340, 175);
+    ctx.transform(1.03, 0.02, 0.025, 0.97, 0, 0);
+    ctx.translate(-340, -175);
+    ctx.beginPath();
+    ctx.roundRect(card.x, card.y, card.w, card.h, 6);
+    ctx.clip();
+    if (strips) fillSheen(ctx, card, stops, 0.12);
+    else {
+      const g = ctx.createLinearGradient(card.x, card.y, card.x + card.w, card.y + card.h);
+      g.addColorStop(stops[0], "rgba(255,255,255,0)");
+      g.addColorStop(stops[1], "rgba(255,255,255,0.12)");
+      g.addColorStop(stops[2], "rgba(255,255,255,0)");
+      ctx.fillStyle = g;
+      ctx.fillRect(card.x, card.y, card.w, card.h);
+    }
+    return ctx.getImageData(0, 0, 640, 360).data;
+  };
+  const peaks: [number, number, number][] = [
+    [0.25, 0.5, 0.75],
+    [0, 0.2, 0.45],
+    [0.55, 0.8, 1],
+  ];
+  return peaks.map((stops) => {
+    const [a, b] = [draw(stops, true), draw(stops, false)];
+    let most = 0;
+    for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
+    return most;
+  });
 }
 
 // For the benchmark, which drives the same fixture frame by frame.

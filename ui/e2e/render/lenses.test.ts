@@ -222,3 +222,10 @@ test("dimming round a region keeps its soft mask only while the region stays put
   // The last region lies a third of a quarter-canvas pixel right of the first.
   expect(got.moved).toBeGreaterThan(100);
 });
+
+test("a hover's sheen in two two-stop strips matches the one three-stop gradient", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => window.lensScenes.sheenProbe());
+  // Where the strips meet, each covers part of a pixel: a level of rounding.
+  for (const most of got) expect(most).toBeLessThanOrEqual(1);
+});

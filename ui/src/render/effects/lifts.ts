@@ -128,16 +128,68 @@ export function drawHover(ctx: Ctx2D, e: Effect, call: EffectCall): void {
   ctx.clip();
   drawRegionCopy(ctx, e, g, source, card);
   const f = 0.5 + 0.3 * ax * b;
-  const sheen = ctx.createLinearGradient(card.x, card.y, card.x + card.w, card.y + card.h);
-  sheen.addColorStop(Math.max(0, f - 0.25), "rgba(255,255,255,0)");
-  sheen.addColorStop(clamp01(f), `rgba(255,255,255,${0.12 * p})`);
-  sheen.addColorStop(Math.min(1, f + 0.25), "rgba(255,255,255,0)");
-  ctx.fillStyle = sheen;
-  ctx.fillRect(card.x, card.y, card.w, card.h);
+  fillSheen(ctx, card, [Math.max(0, f - 0.25), clamp01(f), Math.min(1, f + 0.25)], 0.12 * p);
   ctx.restore();
   if (e.outline) strokeCard(ctx, card, r, e.color, Math.max(1.2, 0.0025 * m), p);
   bevelEdge(ctx, roundRectInset(ctx, card, r));
   ctx.restore();
+}
+
+type Point = [number, number];
+
+/** The convex polygon cut to where (p − o) · d lies within [lo, hi]. */
+function cutToBand(polygon: readonly Point[], [ox, oy]: Point, [dx, dy]: Point, lo: number, hi: number): Point[] {
+  const at = ([x, y]: Point) => (x - ox) * dx + (y - oy) * dy;
+  let out: Point[] = [...polygon];
+  for (const [side, edge] of [
+    [1, lo],
+    [-1, hi],
+  ]) {
+    const kept: Point[] = [];
+    out.forEach((p, i) => {
+      const q = out[(i + 1) % out.length];
+      const [vp, vq] = [side * (at(p) - edge), side * (at(q) - edge)];
+      if (vp >= 0) kept.push(p);
+      if (vp >= 0 !== vq >= 0) {
+        const k = vp / (vp - vq);
+        kept.push([p[0] + k * (q[0] - p[0]), p[1] + k * (q[1] - p[1])]);
+      }
+    });
+    out = kept;
+  }
+  return out;
+}
+
+/**
+ * Fills `card` with a white sheen along the gradient from its top-left to its bottom-right
+ * corner: clear at u0, `alpha` at u1 and clear again at u2, and clear beyond. A gradient of three
+ * stops costs about four times as much a pixel as one of two, so each rise is a two-stop gradient
+ * of its own over the part of the card it spans.
+ */
+export function fillSheen(ctx: Ctx2D, card: Rect, [u0, u1, u2]: [number, number, number], alpha: number): void {
+  const d: Point = [card.w, card.h];
+  const len2 = d[0] * d[0] + d[1] * d[1];
+  if (!(len2 > 0)) return;
+  const corner: Point = [card.x, card.y];
+  const box: Point[] = [corner, [card.x + card.w, card.y], [card.x + card.w, card.y + card.h], [card.x, card.y + card.h]];
+  const at = (u: number): Point => [card.x + u * d[0], card.y + u * d[1]];
+  const [clear, peak] = ["rgba(255,255,255,0)", `rgba(255,255,255,${alpha})`];
+  for (const [a, b, from, to] of [
+    [u0, u1, clear, peak],
+    [u1, u2, peak, clear],
+  ] as const) {
+    const part = b > a ? cutToBand(box, corner, d, a * len2, b * len2) : [];
+    if (part.length < 3) continue;
+    const [[x0, y0], [x1, y1]] = [at(a), at(b)];
+    const g = ctx.createLinearGradient(x0, y0, x1, y1);
+    g.addColorStop(0, from);
+    g.addColorStop(1, to);
+    ctx.fillStyle = g;
+    ctx.beginPath();
+    for (const [x, y] of part) ctx.lineTo(x, y);
+    ctx.closePath();
+    ctx.fill();
+  }
 }
 
 export function drawPopup(ctx: Ctx2D, e: Effect, call: EffectCall): void {
