@@ -298,35 +298,37 @@ export function hatchProbe(): { most: number; moved: number } {
 }
 
 /**
- * The fixture card dimmed round several regions in turn, with the soft mask kept between calls
- * and drawn afresh each time: the largest channel difference over all of them, and how many
- * pixels the first and last region's frames differ in.
+ * The fixture card dimmed round several regions in turn (the last with the card and region moved
+ * by less than a pixel together), with the soft mask kept between calls and drawn afresh each
+ * time: the largest channel difference over all of them, and how many pixels the first and third
+ * region's frames differ in.
  */
 export function dimKeptProbe(): { most: number; moved: number } {
   const f = effectFixture(640, 360);
-  const rects = [
-    { x: 200.4, y: 120.7, w: 120.3, h: 80.2 },
-    { x: 62, y: 42, w: 300, h: 200 },
-    { x: 200.4, y: 120.7, w: 120.3, h: 80.2 },
-    { x: 201.7, y: 120.7, w: 120.3, h: 80.2 },
+  const rects: [Rect, number][] = [
+    [{ x: 200.4, y: 120.7, w: 120.3, h: 80.2 }, 0],
+    [{ x: 62, y: 42, w: 300, h: 200 }, 0],
+    [{ x: 201.7, y: 120.7, w: 120.3, h: 80.2 }, 0],
+    [{ x: 200.4, y: 120.7, w: 120.3, h: 80.2 }, 0],
+    [{ x: 201.0, y: 120.7, w: 120.3, h: 80.2 }, 0.6],
   ];
-  const draw = (rect: Rect, use: RenderEnv) => {
+  const draw = ([rect, shift]: [Rect, number], use: RenderEnv) => {
     const canvas = document.createElement("canvas");
     [canvas.width, canvas.height] = [640, 360];
     const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
     drawFixtureCard(ctx, f, fixtureSource());
-    dimAround(ctx, use, f.geometry, rect, 6, 0.6, 0.5);
+    dimAround(ctx, use, { ...f.geometry, ox: f.geometry.ox + shift }, rect, 6, 0.6, 0.5);
     return ctx.getImageData(0, 0, 640, 360).data;
   };
   const fresh: RenderEnv = { ...env, cache: () => new Map() };
   let most = 0;
-  const kept = rects.map((rect) => {
-    const [a, b] = [draw(rect, env), draw(rect, fresh)];
+  const kept = rects.map((r) => {
+    const [a, b] = [draw(r, env), draw(r, fresh)];
     for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i] - b[i]));
     return a;
   });
   let moved = 0;
-  for (let i = 0; i < kept[0].length; i++) if (kept[0][i] !== kept[3][i]) moved++;
+  for (let i = 0; i < kept[0].length; i++) if (kept[0][i] !== kept[2][i]) moved++;
   return { most, moved };
 }
 

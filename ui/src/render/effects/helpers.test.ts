@@ -257,8 +257,12 @@ describe("dimAround", () => {
     expect(start[0]).toBeCloseTo(((200 - 60) * qw) / 528, 9);
     expect(start[1]).toBeCloseTo(((120 - 40) * qh) / 297, 9);
     q.expectRestored();
-    // On whole pixels only the band round the cut-out is stretched, through the same mapping.
-    const [sx, sy, sw, sh, dx, dy, dw, dh] = r.calls.find((c) => c.name === "drawImage")!.args.slice(1) as number[];
+    // On whole pixels only the band round the cut-out is stretched, through the same mapping,
+    // into a canvas of its own laid at the band's corner.
+    const [, , , , x0, y0] = r.calls.find((c) => c.name === "drawImage")!.args.slice(1) as number[];
+    const band = work.get("effects.dimAround.band")!;
+    const [sx, sy, sw, sh, bx, by, dw, dh] = band.calls.find((c) => c.name === "drawImage")!.args.slice(1) as number[];
+    const [dx, dy] = [bx + x0, by + y0];
     expect([sx, sy, sw, sh]).toEqual([
       expect.closeTo(((dx - 60) * qw) / 528, 9),
       expect.closeTo(((dy - 40) * qh) / 297, 9),

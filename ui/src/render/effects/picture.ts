@@ -137,6 +137,7 @@ export function aroundHole(outer: PixelBox, hole: PixelBox | null): PixelBox[] {
 }
 
 const DIM_CANVAS = "effects.dimAround";
+const DIM_BAND = "effects.dimAround.band";
 
 /**
  * Darkens the picture round `rect` by `amount`, the cut-out's edge softened by `softness`. The
@@ -208,10 +209,34 @@ export function dimAround(
     ctx.fillRect(x1, y0, cx1 - x1, y1 - y0);
     // Inside its rounded corners and the blur's reach the cut-out is clear: the band less that.
     const inner = { x: cut.x + 0.3 * r, y: cut.y + 0.3 * r, w: cut.w - 0.6 * r, h: cut.h - 0.6 * r };
+    const parts = aroundHole({ x0, y0, x1, y1 }, wholeInside(inner, reach, kx, ky, g.ox, g.oy));
+    const stretch = (c: Ctx2D, dx: number, dy: number) => {
+      for (const b of parts) {
+        const [w, h] = [b.x1 - b.x0, b.y1 - b.y0];
+        c.drawImage(work.canvas, (b.x0 - g.ox) * kx, (b.y0 - g.oy) * ky, w * kx, h * ky, b.x0 - dx, b.y0 - dy, w, h);
+      }
+    };
+    // The stretched band is kept beside the mask and copied pixel for pixel, a fraction of the
+    // stretch's cost.
+    const [w, h] = [x1 - x0, y1 - y0];
+    const band = env.scratch(DIM_BAND, w, h);
     ctx.globalAlpha *= amount;
-    for (const b of aroundHole({ x0, y0, x1, y1 }, wholeInside(inner, reach, kx, ky, g.ox, g.oy))) {
-      const [w, h] = [b.x1 - b.x0, b.y1 - b.y0];
-      ctx.drawImage(work.canvas, (b.x0 - g.ox) * kx, (b.y0 - g.oy) * ky, w * kx, h * ky, b.x0, b.y0, w, h);
+    if (!band) stretch(ctx, 0, 0);
+    else {
+      const bandKey = `${key} ${x0 - g.ox} ${y0 - g.oy} ${w}x${h} ${g.dw}x${g.dh}`;
+      if (held.get("band") !== bandKey || band.fresh) {
+        const c = band.ctx;
+        c.save();
+        c.setTransform(1, 0, 0, 1, 0, 0);
+        c.globalAlpha = 1;
+        c.globalCompositeOperation = "source-over";
+        c.imageSmoothingEnabled = true;
+        c.clearRect(0, 0, band.canvas.width, band.canvas.height);
+        stretch(c, x0, y0);
+        c.restore();
+        held.set("band", bandKey);
+      }
+      ctx.drawImage(band.canvas, 0, 0, w, h, x0, y0, w, h);
     }
   }
   ctx.restore();
