@@ -143,8 +143,8 @@ type GlowStyle = Parameters<typeof fillGlowText> extends [Ctx2D, string, number,
  * character gets its own glow, shadow and outline.
  */
 export function fillSpacedText(ctx: Ctx2D, text: string, x: number, y: number, spacing: number, ...style: GlowStyle): void {
-  const chars = graphemes(text);
-  if (Math.abs(spacing) < 0.01 || chars.length < 2) {
+  const chars = Math.abs(spacing) < 0.01 ? [] : graphemes(text);
+  if (chars.length < 2) {
     fillGlowText(ctx, text, x, y, ...style);
     return;
   }

@@ -36,7 +36,7 @@ export function accentWords(paragraph: string): AccentWord[] {
 
 /** Measured width of a string drawn with `spacing` extra pixels after each character but the last. */
 export function spacedWidth(ctx: Pick<Ctx2D, "measureText">, text: string, spacing: number): number {
-  const n = graphemes(text).length;
+  const n = spacing === 0 ? 0 : graphemes(text).length;
   return ctx.measureText(text).width + (n > 1 ? spacing * (n - 1) : 0);
 }
 
