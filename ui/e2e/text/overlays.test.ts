@@ -280,7 +280,7 @@ test("a wide shadow and glow painted small match the canvas's own", async ({ pag
   await open(page, overlaysPage.url);
   const got = await page.evaluate(() => {
     const T = window.textOverlays;
-    const draw = (painted: boolean, shadow: number, glow: number) => {
+    const draw = (painted: boolean, shadow: number, glow: number, moved = false) => {
       const canvas = document.createElement("canvas");
       [canvas.width, canvas.height] = [1800, 600];
       const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
@@ -288,6 +288,12 @@ test("a wide shadow and glow painted small match the canvas's own", async ({ pag
       ctx.fillRect(0, 0, 1800, 600);
       ctx.font = T.fontSpec(800, 260, "manrope");
       ctx.textBaseline = "middle";
+      if (moved) {
+        ctx.translate(900, 300);
+        ctx.rotate(0.08);
+        ctx.scale(1.09, 1.09);
+        ctx.translate(-840, -300);
+      }
       const painter = painted ? T.shadowPainter(T.env) : undefined;
       let used = false;
       T.fillGlowText(
@@ -312,8 +318,8 @@ test("a wide shadow and glow painted small match the canvas's own", async ({ pag
       );
       return { data: ctx.getImageData(0, 0, 1800, 600).data, used };
     };
-    const compare = (shadow: number, glow: number) => {
-      const [a, b] = [draw(true, shadow, glow), draw(false, shadow, glow)];
+    const compare = (shadow: number, glow: number, moved = false) => {
+      const [a, b] = [draw(true, shadow, glow, moved), draw(false, shadow, glow, moved)];
       let [sum, max, n] = [0, 0, 0];
       for (let i = 0; i < a.data.length; i += 4) {
         if (a.data[i] === 255 && b.data[i] === 255 && a.data[i + 1] === 255 && b.data[i + 1] === 255) continue;
@@ -326,9 +332,11 @@ test("a wide shadow and glow painted small match the canvas's own", async ({ pag
       }
       return { used: a.used, mean: sum / (3 * n), max, n };
     };
-    return { drop: compare(1, 0), glow: compare(0, 0.8) };
+    // Drawn upright first, the painted shadows are kept and later laid down moved, turned and
+    // grown by 9 % (within one step of the sizes they are kept at).
+    return { drop: compare(1, 0), glow: compare(0, 0.8), dropMoved: compare(1, 0, true), glowMoved: compare(0, 0.8, true) };
   });
-  for (const c of [got.drop, got.glow]) {
+  for (const c of [got.drop, got.glow, got.dropMoved, got.glowMoved]) {
     expect(c.used).toBe(true);
     expect(c.n).toBeGreaterThan(100_000);
     expect(c.mean).toBeLessThan(3);

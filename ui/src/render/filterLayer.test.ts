@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { recordingContext } from "../testing/recordingContext";
 import { testEnv } from "../testing/renderEnv";
-import { drawBlurred, shadowPainter } from "./filterLayer";
+import type { RenderEnv } from "./env";
+import { drawBlurred, keptSlot, shadowPainter } from "./filterLayer";
 import { fillGlowText, type ShadowPainter } from "./text/glow";
 import type { Ctx2D } from "./types";
 
@@ -128,5 +129,119 @@ describe("drawBlurred", () => {
       });
     expect(main.calls.filter((c) => c.name === "fillRect")).toHaveLength(3);
     expect(work.size).toBe(0);
+  });
+});
+
+describe("keptSlot", () => {
+  const POOL = "test-pool";
+  const keep = (env: RenderEnv, key: string, family = key, w = 300, h = 100, maxPixels = 1e6) => {
+    let drawn = 0;
+    const slot = keptSlot(env, POOL, key, family, w, h, maxPixels, () => drawn++);
+    return { slot, drawn };
+  };
+
+  it("draws a key once and hands back its canvas after, cleared before the drawing", () => {
+    const { env, work } = testEnv();
+    const first = keep(env, "a");
+    const again = keep(env, "a");
+    expect([first.drawn, again.drawn]).toEqual([1, 0]);
+    expect(again.slot!.canvas).toBe(first.slot!.canvas);
+    expect(work.size).toBe(1);
+    const [rec] = [...work.values()];
+    expect(rec.calls.filter((c) => c.name === "clearRect").map((c) => c.args)).toEqual([[0, 0, 300, 100]]);
+    rec.expectRestored();
+  });
+
+  // Each case fills the pool, then asks for one more drawing of 300 × 100 (size class 512 × 128).
+  it.each([
+    ["the canvas of its family's oldest once the family holds two", ["x1", "x2"], "x", 1e6, 257 - 256, "slot of x1"],
+    ["the canvas of one not asked for in 256 lookups", ["a"], "new", 1e6, 257, "slot of a"],
+    ["a new canvas while the pool holds less than its budget", ["a"], "new", 1e6, 1, "a new slot"],
+    ["the least recently used of its class once the budget is spent", ["a", "b"], "new", 2 * 512 * 128, 1, "slot of a"],
+  ] as const)("a new drawing takes %s", (_name, held, family, maxPixels, lookups, want) => {
+    const { env, work } = testEnv();
+    const slots = new Map<string, unknown>();
+    for (const key of held) slots.set(key, keep(env, key, key.startsWith("x") ? "x" : key, 300, 100, maxPixels).slot!.canvas);
+    // Other drawings asked for meanwhile, of another size class.
+    for (let i = 1; i < lookups; i++) keep(env, "other", "other", 40, 40, maxPixels);
+    const before = work.size;
+    const got = keep(env, "new", family, 300, 100, maxPixels);
+    expect(got.drawn).toBe(1);
+    if (want === "a new slot") expect(work.size).toBe(before + 1);
+    else {
+      expect(got.slot!.canvas).toBe(slots.get(want.slice(8)));
+      // The drawing it held is gone: asking for it draws it again.
+      expect(keep(env, want.slice(8), want.slice(8).startsWith("x") ? "x" : want.slice(8), 300, 100, maxPixels).drawn).toBe(1);
+    }
+  });
+
+  it("answers null when the budget is spent and no canvas of the size class is held", () => {
+    const { env } = testEnv();
+    keep(env, "a", "a", 300, 100, 512 * 128);
+    expect(keep(env, "b", "b", 40, 40, 512 * 128).slot).toBeNull();
+  });
+});
+
+describe("shadowPainter with a key", () => {
+  const spec = (blur: number) => ({ blur, color: "rgba(0,0,0,0.5)", offsetX: 0, offsetY: 12 });
+  const bounds = () => ({ x: 0, y: -100, w: 1200, h: 200 });
+  let shapes = 0;
+  const shape = (c: Ctx2D) => (shapes++, c.fillText("x", 0, 0));
+
+  /** Paints the kept shadow under the transform `at` and answers the lay-down's drawImage call. */
+  function paint(env: RenderEnv, at: (c: Ctx2D) => void, blur = 80) {
+    const main = recordingContext();
+    main.ctx.save();
+    at(main.ctx);
+    shadowPainter(env)(main.ctx, spec(blur), shape, bounds, "x at 0 0")!();
+    main.ctx.restore();
+    main.expectRestored();
+    const laid = main.calls.filter((c) => c.name === "drawImage");
+    expect(laid).toHaveLength(1);
+    const smoothing = main.calls.filter((c) => c.name === "imageSmoothingEnabled=").map((c) => c.args[0]);
+    return { args: laid[0].args, smoothing, transform: main.calls.filter((c) => c.name === "setTransform").at(-1)!.args };
+  }
+
+  it.each([
+    ["moved", false, (c: Ctx2D) => c.translate(500, 300)],
+    ["scaled within the quarter octave", false, (c: Ctx2D) => (c.translate(500, 300), c.scale(1.08, 1.08))],
+    ["turned", false, (c: Ctx2D) => (c.translate(500, 300), c.rotate(0.3))],
+    ["scaled a step away", true, (c: Ctx2D) => c.scale(1.25, 1.25)],
+  ] as const)(
+    "a shape %s lays the shadow kept from the first frame down under the transform (drawn again: %s)",
+    (_name, redrawn, at) => {
+      const { env } = testEnv();
+      shapes = 0;
+      const first = paint(env, (c) => c.translate(300, 200));
+      expect(shapes).toBe(1);
+      const later = paint(env, at);
+      expect(shapes).toBe(redrawn ? 2 : 1);
+      if (!redrawn) expect(later.args.slice(0, 9)).toEqual(first.args.slice(0, 9));
+      // The kept shadow's pixels land where the transform puts them, moved by the offset.
+      const m = recordingContext().ctx;
+      at(m);
+      const t = m.getTransform();
+      const [a, b, , , e, f] = later.transform as number[];
+      expect(e).toBeCloseTo(t.e, 6);
+      expect(f).toBeCloseTo(t.f + 12, 6);
+      expect(Math.hypot(a, b)).toBeCloseTo(Math.hypot(t.a, t.b) / (redrawn ? 2 ** 0.25 : 1), 6);
+    },
+  );
+
+  it("lays a wide kept shadow without resampling filters and a narrower one with them", () => {
+    const { env } = testEnv();
+    expect(paint(env, (c) => c.translate(300, 200), 80).smoothing).toEqual([false]);
+    expect(paint(env, (c) => c.translate(300, 200), 20).smoothing).toEqual([true]);
+  });
+
+  it("blurs the shape small once and keeps it at full size, tinted", () => {
+    const { env, work } = testEnv();
+    paint(env, (c) => c.translate(300, 200));
+    const calls = [...work.values()].flatMap((r) => (r.expectRestored(), r.calls));
+    expect(calls.filter((c) => c.name === "filter=" && c.args[0] !== "none").map((c) => c.args[0])).toEqual(["blur(6.0px)"]);
+    expect(calls.some((c) => c.name === "globalCompositeOperation=" && c.args[0] === "source-in")).toBe(true);
+    // The kept canvas: the box grown by three radii and two pixels, at full size.
+    const kept = [...work.keys()].filter((n) => n.startsWith("filter-layer-kept-shadows:"));
+    expect(kept).toEqual(["filter-layer-kept-shadows:2048x512:0"]);
   });
 });

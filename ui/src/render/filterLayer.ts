@@ -5,8 +5,8 @@
 // shadows, that layer is blurred once, at a lower resolution when the radius is wide (a wide blur
 // has no detail to lose), and the result is laid onto the frame.
 import { deviceBounds } from "./deviceBox";
-import type { RenderEnv } from "./env";
-import type { ShadowPainter } from "./text/glow";
+import type { RenderEnv, Scratch } from "./env";
+import { copyTextState, type ShadowPainter, type ShadowSpec } from "./text/glow";
 import type { Ctx2D, Rect } from "./types";
 
 /** Above this radius a layer is blurred at reduced resolution, keeping the radius there at this. */
@@ -18,6 +18,19 @@ const MIN_SCALE = 1 / 16;
  * its layers plus its area. Below this area × radius (pixels² × pixels) the canvas's is cheaper.
  */
 const SOFT_SHADOW_MIN_WORK = 8e6;
+/** The same for a kept shadow, whose every frame but the first costs a copy of its pixels. */
+const KEPT_SHADOW_MIN_WORK = 1e6;
+
+/**
+ * Kept shadows are drawn at scales a quarter octave apart: one laid down at a scale between steps
+ * has its exact shape, and a softness at most 9 % off. A pop's overshoot stays on one step.
+ */
+const KEPT_STEPS_PER_OCTAVE = 4;
+const KEPT_SHADOWS = "filter-layer-kept-shadows";
+/** The most pixels the kept shadows hold together (a quarter of it for one). */
+const KEPT_SHADOW_PIXELS = 16e6;
+/** From this radius on a kept shadow is laid without filtering: its steps are under 3 % of its depth. */
+const NEAREST_SIGMA = 16;
 
 /** The filter text for a blur of r pixels. */
 export const blurFilter = (r: number): string => `blur(${r.toFixed(1)}px)`;
@@ -42,6 +55,89 @@ const sizeClass = (n: number) => 2 ** Math.max(5, Math.ceil(Math.log2(Math.max(1
 export function workCanvas(env: RenderEnv, name: string, w: number, h: number) {
   const [cw, ch] = [sizeClass(w), sizeClass(h)];
   return env.scratch(`${name}:${cw}x${ch}`, cw, ch);
+}
+
+interface Slot {
+  /** The work canvas's name. */
+  name: string;
+  sizeClass: string;
+  pixels: number;
+  /** The key and family of the drawing it holds, and the pool's count of lookups when it was last asked for. */
+  key: string | null;
+  family: string;
+  used: number;
+}
+
+/** How many drawings of one family a pool keeps: a shape growing through its entrance keeps two sizes. */
+const FAMILY_SIZE = 2;
+
+/** A drawing not asked for in this many lookups of its pool is taken to be off screen. */
+const STALE_LOOKUPS = 256;
+
+/**
+ * The work canvas holding the drawing kept under `key` in the pool `pool`, drawn by `draw` (in its
+ * top-left w × h, cleared first) the first time the key is asked for, or when it was dropped. A
+ * canvas costs milliseconds the first time it is drawn on (its memory is new), so a new drawing
+ * takes the canvas of one of its size class that has not been asked for lately or of an older
+ * drawing of its `family` (variants of one drawing, at most FAMILY_SIZE kept), a new canvas while
+ * the pool's hold under `maxPixels`, else the least recently used of its size class; null when
+ * there is none. The key must name every input of the drawing.
+ */
+export function keptSlot(
+  env: RenderEnv,
+  pool: string,
+  key: string,
+  family: string,
+  w: number,
+  h: number,
+  maxPixels: number,
+  draw: (c: Ctx2D) => void,
+): Scratch | null {
+  const [cw, ch] = [sizeClass(w), sizeClass(h)];
+  // By key, the least recently used first; and every canvas the pool has made.
+  const held = env.cache<Slot>(`${pool}:held`);
+  const slots = env.cache<Slot>(`${pool}:slots`);
+  const count = env.cache<number>(`${pool}:lookups`);
+  const now = (count.get("n") ?? 0) + 1;
+  count.set("n", now);
+  const known = held.get(key);
+  if (known) {
+    held.delete(key);
+    held.set(key, known);
+    known.used = now;
+    return env.scratch(known.name, cw, ch);
+  }
+  const relatives = [...held.values()].filter((s) => s.family === family);
+  if (relatives.length >= FAMILY_SIZE) {
+    held.delete(relatives[0].key!);
+    relatives[0].key = null;
+  }
+  const cls = `${cw}x${ch}`;
+  const ofClass = [...held.values()].filter((s) => s.sizeClass === cls);
+  let slot =
+    [...slots.values()].find((s) => s.sizeClass === cls && s.key === null) ?? ofClass.find((s) => now - s.used > STALE_LOOKUPS);
+  if (!slot) {
+    let pixels = cw * ch;
+    for (const s of slots.values()) pixels += s.pixels;
+    if (pixels <= maxPixels) {
+      slot = { name: `${pool}:${cls}:${slots.size}`, sizeClass: cls, pixels: cw * ch, key: null, family, used: 0 };
+      slots.set(slot.name, slot);
+    }
+  }
+  slot ??= ofClass[0];
+  const c = slot && env.scratch(slot.name, cw, ch);
+  if (!slot || !c) return null;
+  if (slot.key !== null) held.delete(slot.key);
+  slot.key = key;
+  slot.family = family;
+  slot.used = now;
+  held.set(key, slot);
+  c.ctx.save();
+  c.ctx.setTransform(1, 0, 0, 1, 0, 0);
+  c.ctx.clearRect(0, 0, w, h);
+  c.ctx.restore();
+  draw(c.ctx);
+  return c;
 }
 
 /**
@@ -117,9 +213,7 @@ function blurredLayer(
   L.globalCompositeOperation = "source-over";
   L.filter = "none";
   L.shadowColor = "transparent";
-  L.font = ctx.font;
-  L.textAlign = ctx.textAlign;
-  L.textBaseline = ctx.textBaseline;
+  copyTextState(ctx, L);
   draw(L);
   L.restore();
 
@@ -138,6 +232,17 @@ function blurredLayer(
   B.drawImage(layer.canvas, 0, 0, lw, lh, 0, 0, box.w * scale, box.h * scale);
   B.restore();
   return { canvas: blurred.canvas, ctx: B, box, scale };
+}
+
+/** Gives a blurred shape its shadow's colour, as translucent as the shape and the colour. */
+function tint(b: Blurred, color: string): void {
+  const B = b.ctx;
+  B.save();
+  B.setTransform(1, 0, 0, 1, 0, 0);
+  B.globalCompositeOperation = "source-in";
+  B.fillStyle = color;
+  B.fillRect(0, 0, Math.ceil(b.box.w * b.scale), Math.ceil(b.box.h * b.scale));
+  B.restore();
 }
 
 /** Lays a blurred layer onto ctx in device pixels, moved by (dx, dy), at `alpha`. */
@@ -193,15 +298,72 @@ export function drawBlurred(ctx: Ctx2D, env: RenderEnv | undefined, job: Blurred
 }
 
 /**
+ * The shadow of `shape` kept under `key` between frames: blurred small as any painted shadow,
+ * kept at full size, upright at the scale step nearest the transform's and relative to the user
+ * origin, and laid down under the transform itself. A shape that only moves, turns, fades or grows
+ * a little is not drawn and blurred again, and a wide shadow is laid without resampling filters
+ * (it has no edges to lose), which costs a fraction of a filtered one.
+ */
+function keptShadow(
+  ctx: Ctx2D,
+  env: RenderEnv,
+  shadow: ShadowSpec,
+  sigma: number,
+  shape: (c: Ctx2D) => void,
+  bounds: Rect,
+  key: string,
+): (() => void) | null {
+  const m = ctx.getTransform();
+  const det = Math.abs(m.a * m.d - m.b * m.c);
+  if (!(det > 0) || !Number.isFinite(det)) return () => {};
+  const q = 2 ** (Math.round(Math.log2(Math.sqrt(det)) * KEPT_STEPS_PER_OCTAVE) / KEPT_STEPS_PER_OCTAVE);
+  const grow = 3 * sigma + 2;
+  // The box in the upright frame (user units × q), in whole pixels.
+  const x0 = Math.floor(bounds.x * q - grow);
+  const y0 = Math.floor(bounds.y * q - grow);
+  const w = Math.ceil((bounds.x + bounds.w) * q + grow) - x0;
+  const h = Math.ceil((bounds.y + bounds.h) * q + grow) - y0;
+  if (!(sizeClass(w) * sizeClass(h) <= KEPT_SHADOW_PIXELS / 4)) return null;
+  // The measured bounds stand for the face too: a font that loads later measures differently.
+  const family = `${key}|${bounds.x} ${bounds.y} ${bounds.w} ${bounds.h}|${shadow.blur} ${shadow.color}`;
+  const build = (c: Ctx2D) => {
+    const inside = { x: bounds.x * q - x0, y: bounds.y * q - y0, w: bounds.w * q, h: bounds.h * q };
+    const layer = blurredLayer(c, env, ["shadow-layer", "shadow-layer-blurred"], sigma, inside, 0, true, (g) => {
+      g.globalAlpha = 1;
+      g.transform(q, 0, 0, q, -x0, -y0);
+      copyTextState(ctx, g);
+      shape(g);
+    });
+    if (layer === "empty" || !layer) return;
+    tint(layer, shadow.color);
+    layDown(c, layer, 0, 0, 1);
+  };
+  const kept = keptSlot(env, KEPT_SHADOWS, `${family}|${q}`, family, w, h, KEPT_SHADOW_PIXELS, build);
+  if (!kept) return null;
+  return () => {
+    ctx.save();
+    ctx.setTransform(m.a / q, m.b / q, m.c / q, m.d / q, m.e + shadow.offsetX, m.f + shadow.offsetY);
+    ctx.filter = "none";
+    ctx.shadowColor = "transparent";
+    ctx.imageSmoothingEnabled = sigma < NEAREST_SIGMA;
+    ctx.drawImage(kept.canvas, 0, 0, w, h, x0, y0, w, h);
+    ctx.restore();
+  };
+}
+
+/**
  * Wide text shadows and glows drawn as a blurred, tinted copy of their shape at reduced
- * resolution, in place of the canvas's own full-resolution shadow.
+ * resolution, in place of the canvas's own full-resolution shadow; kept between frames when the
+ * caller names the shape.
  */
 export function shadowPainter(env: RenderEnv): ShadowPainter {
-  return (ctx, shadow, shape, bounds) => {
+  return (ctx, shadow, shape, bounds, key) => {
     const sigma = shadowSigma(shadow.blur);
     if (!(sigma > 0) || !Number.isFinite(sigma)) return null;
     const box = bounds();
-    if ((box.w + 6 * sigma) * (box.h + 6 * sigma) * sigma < SOFT_SHADOW_MIN_WORK) return null;
+    const work = (box.w + 6 * sigma) * (box.h + 6 * sigma) * sigma;
+    if (key !== undefined && work >= KEPT_SHADOW_MIN_WORK) return keptShadow(ctx, env, shadow, sigma, shape, box, key);
+    if (work < SOFT_SHADOW_MIN_WORK) return null;
     const layer = blurredLayer(ctx, env, ["shadow-layer", "shadow-layer-blurred"], sigma, box, 0, true, (c) => {
       // Full alpha here: the shadow takes the frame's alpha when it is laid down.
       c.globalAlpha = 1;
@@ -209,14 +371,7 @@ export function shadowPainter(env: RenderEnv): ShadowPainter {
     });
     if (layer === "empty") return () => {};
     if (!layer) return null;
-    // The shadow is its colour where the shape is, as translucent as the shape and the colour.
-    const B = layer.ctx;
-    B.save();
-    B.setTransform(1, 0, 0, 1, 0, 0);
-    B.globalCompositeOperation = "source-in";
-    B.fillStyle = shadow.color;
-    B.fillRect(0, 0, Math.ceil(layer.box.w * layer.scale), Math.ceil(layer.box.h * layer.scale));
-    B.restore();
+    tint(layer, shadow.color);
     return () => layDown(ctx, layer, shadow.offsetX, shadow.offsetY, ctx.globalAlpha);
   };
 }

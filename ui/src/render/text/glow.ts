@@ -18,14 +18,43 @@ export interface ShadowSpec {
 /**
  * Builds the shadow `shape` would cast, drawn in the context's current coordinates, and answers
  * what lays it onto the context (as often as asked, until the painter is next called); null when
- * it leaves this shadow to the canvas. `bounds` is what the shape covers.
+ * it leaves this shadow to the canvas. `bounds` is what the shape covers. `key`, when given, names
+ * every input of `shape` but the context's transform and text settings, which the painter reads
+ * itself: the painter may then keep the shadow for later frames.
  */
 export type ShadowPainter = (
   ctx: Ctx2D,
   shadow: ShadowSpec,
   shape: (c: Ctx2D) => void,
   bounds: () => Rect,
+  key?: string,
 ) => (() => void) | null;
+
+// The context's settings besides the font that place and shape drawn text.
+const TEXT_SETTINGS = [
+  "textAlign",
+  "textBaseline",
+  "direction",
+  "letterSpacing",
+  "wordSpacing",
+  "fontKerning",
+  "fontStretch",
+  "fontVariantCaps",
+  "textRendering",
+] as const;
+
+/** Gives `to` the font and text settings of `from`, so text drawn there lands as it would on `from`. */
+export function copyTextState(from: Ctx2D, to: Ctx2D): void {
+  to.font = from.font;
+  const [src, dst] = [from as unknown as Record<string, unknown>, to as unknown as Record<string, unknown>];
+  for (const k of TEXT_SETTINGS) if (k in from && src[k] !== dst[k]) dst[k] = src[k];
+}
+
+/** A name for `text` drawn at (x, y) with the context's font and text settings. */
+function textShapeKey(ctx: Ctx2D, text: string, x: number, y: number): string {
+  const src = ctx as unknown as Record<string, unknown>;
+  return `${ctx.font}|${TEXT_SETTINGS.map((k) => String(src[k] ?? "")).join(" ")}|${x} ${y}|${text}`;
+}
 
 // The text's ink box about (x, y) for the context's font, alignment and baseline, grown by `grow`.
 function inkBounds(ctx: Ctx2D, text: string, x: number, y: number, sizePx: number, grow: number): Rect {
@@ -70,6 +99,7 @@ export function fillGlowText(
         c.fillText(text, x, y);
       },
       () => inkBounds(ctx, text, x, y, sizePx, 0),
+      `fill ${haloFill} ${textShapeKey(ctx, text, x, y)}`,
     );
     if (paint) ctx.shadowColor = "transparent";
     else {
@@ -111,6 +141,11 @@ export function fillGlowText(
               c.fillText(text, x, y);
             },
         () => inkBounds(ctx, text, x, y, sizePx, outlined ? lineWidth / 2 : 0),
+        outlined
+          ? `stroke ${lineWidth} ${outlineColor} ${textShapeKey(ctx, text, x, y)}`
+          : typeof fill === "string"
+            ? `fill ${fill} ${textShapeKey(ctx, text, x, y)}`
+            : undefined,
       ) ?? null;
     if (paintDrop) ctx.shadowColor = "transparent";
     else {
