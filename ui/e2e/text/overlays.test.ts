@@ -232,17 +232,25 @@ test("a blurred unit drawn through its layer matches the canvas filter drawn dir
       }
       return { mean: sum / (3 * ink), max, ink };
     };
-    // Radius about 10 px at full resolution; about 60 px, blurred at a tenth of it; with a glow,
-    // whose shadow the canvas filter blurs in an order of its own.
-    return { narrow: compare(0.09, 0.3, 0), wide: compare(0.24, 0.12, 0), glow: compare(0.09, 0.3, 0.8) };
+    // Radius about 7 px, blurred at half size; about 60 px, blurred at a tenth of it; with a glow,
+    // whose shadow the canvas filter blurs in an order of its own; and a glow eight times softer
+    // than the blur (radius 5 px), which only the glyphs and the blur's reach about them go through.
+    return {
+      narrow: compare(0.09, 0.3, 0),
+      wide: compare(0.24, 0.12, 0),
+      glow: compare(0.09, 0.3, 0.8),
+      about: compare(0.18, 0.5, 0.8),
+    };
   });
-  for (const c of [got.narrow, got.wide, got.glow]) expect(c.ink).toBeGreaterThan(10_000);
+  for (const c of [got.narrow, got.wide, got.glow, got.about]) expect(c.ink).toBeGreaterThan(10_000);
   expect(got.narrow.max).toBeLessThanOrEqual(8);
   expect(got.narrow.mean).toBeLessThan(1.5);
   expect(got.wide.max).toBeLessThanOrEqual(6);
   expect(got.wide.mean).toBeLessThan(1);
   expect(got.glow.max).toBeLessThanOrEqual(24);
   expect(got.glow.mean).toBeLessThan(6);
+  expect(got.about.max).toBeLessThanOrEqual(36);
+  expect(got.about.mean).toBeLessThan(4);
 });
 
 test("each font key draws with its stand-in, not a fallback", async ({ page, overlaysPage }) => {

@@ -245,3 +245,47 @@ describe("shadowPainter with a key", () => {
     expect(kept).toEqual(["filter-layer-kept-shadows:2048x512:0"]);
   });
 });
+
+describe("drawBlurred about its bounds", () => {
+  const job = (radiusPx: number, draw: (c: Ctx2D) => void) => ({
+    radiusPx,
+    bounds: { x: 100, y: 100, w: 400, h: 50 },
+    shadowPx: 120,
+    smoothPx: 40,
+    draw,
+  });
+
+  it("blurs only the bounds and the blur's reach about them when the shadows are three times softer", () => {
+    const { env, work } = testEnv();
+    const main = recordingContext();
+    let passes = 0;
+    drawBlurred(
+      main.ctx,
+      env,
+      job(10, (c) => (passes++, c.fillRect(0, 0, 1, 1))),
+    );
+    main.expectRestored();
+    // Once outside the reach on the frame, once on the layer.
+    expect(passes).toBe(2);
+    expect(main.calls.filter((c) => c.name === "fillRect")).toHaveLength(1);
+    expect(main.calls.filter((c) => c.name === "clip").map((c) => c.args)).toEqual([["evenodd"], []]);
+    // The layer covers the bounds grown by twice the reach of the blur (3 r + 2), not the shadows'.
+    const laid = main.calls.filter((c) => c.name === "drawImage").map((c) => c.args.slice(5) as number[]);
+    expect(laid).toEqual([[100 - 64, 100 - 64, 400 + 128, 50 + 128]]);
+    expect([...work.keys()].every((n) => n.startsWith("filter-layer"))).toBe(true);
+  });
+
+  it("blurs the shadows' reach too when the blur is wider than a third of their softness", () => {
+    const { env } = testEnv();
+    const main = recordingContext();
+    let passes = 0;
+    drawBlurred(
+      main.ctx,
+      env,
+      job(14, () => passes++),
+    );
+    expect(passes).toBe(1);
+    const laid = main.calls.filter((c) => c.name === "drawImage").map((c) => c.args.slice(5) as number[]);
+    expect(laid).toEqual([[100 - 164, 100 - 164, 400 + 328, 50 + 328]]);
+  });
+});

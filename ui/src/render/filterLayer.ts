@@ -9,8 +9,13 @@ import type { RenderEnv, Scratch } from "./env";
 import { copyTextState, type ShadowPainter, type ShadowSpec } from "./text/glow";
 import type { Ctx2D, Rect } from "./types";
 
-/** Above this radius a layer is blurred at reduced resolution, keeping the radius there at this. */
-const FULL_RES_RADIUS = 6;
+/**
+ * Above this radius a layer is blurred at reduced resolution: half size or more while the radius
+ * there stays under REDUCED_RADIUS, then whatever size keeps it at that (a wide blur has no detail
+ * to lose, and a filter's cost follows its pixels).
+ */
+const FULL_RES_RADIUS = 3;
+const REDUCED_RADIUS = 6;
 /** The least share of full resolution a layer is blurred at. */
 const MIN_SCALE = 1 / 16;
 /**
@@ -193,7 +198,10 @@ function blurredLayer(
   const grow = Math.ceil(3 * radius + Math.max(0, reach) + 2);
   const box = deviceBox(ctx, bounds, grow);
   if (!(box.w > 0 && box.h > 0) || !Number.isFinite(box.w + box.h)) return "empty";
-  const scale = Math.max(MIN_SCALE, Math.min(1, maxScale, FULL_RES_RADIUS / radius));
+  const scale = Math.max(
+    MIN_SCALE,
+    Math.min(1, maxScale, Math.max(FULL_RES_RADIUS / radius, Math.min(0.5, REDUCED_RADIUS / radius))),
+  );
   const sw = Math.max(1, Math.ceil(box.w * scale));
   const sh = Math.max(1, Math.ceil(box.h * scale));
   const [lw, lh] = scaled ? [sw, sh] : [box.w, box.h];
@@ -271,6 +279,12 @@ export interface BlurredDraw {
    * pixels whatever its radius, so a frame-sized layer may ask for less even for a narrow blur.
    */
   maxScale?: number;
+  /**
+   * The least radius, in canvas pixels, of the blurs in what `draw` paints outside `bounds` (its
+   * shadows and glows). A blur under a third of it softens that part by under 5 %, so only the
+   * part about `bounds` goes through the layer and the rest is drawn as it is.
+   */
+  smoothPx?: number;
 }
 
 /**
@@ -283,6 +297,7 @@ export function drawBlurred(ctx: Ctx2D, env: RenderEnv | undefined, job: Blurred
     job.draw(ctx);
     return;
   }
+  if (env && job.shadowPx > 0 && job.smoothPx !== undefined && 3 * r <= job.smoothPx && drawBlurredAbout(ctx, env, job)) return;
   const layer =
     env &&
     blurredLayer(ctx, env, ["filter-layer", "filter-layer-blurred"], r, job.bounds, job.shadowPx, false, job.draw, job.maxScale);
@@ -295,6 +310,52 @@ export function drawBlurred(ctx: Ctx2D, env: RenderEnv | undefined, job: Blurred
     return;
   }
   layDown(ctx, layer, 0, 0, 1);
+}
+
+// Blurs only the part of a drawing about its bounds (see BlurredDraw.smoothPx): the passes go
+// once through the layer, which covers the bounds and the blur's reach about them only, laid down
+// within that reach, and once onto the canvas clipped to outside it. A blur's cost follows its
+// pixels, and a glow reaches far wider than a narrow blur. False when no layer can be had.
+function drawBlurredAbout(ctx: Ctx2D, env: RenderEnv, job: BlurredDraw): boolean {
+  const r = job.radiusPx;
+  const grow = Math.ceil(3 * r + 2);
+  const inner = deviceBox(ctx, job.bounds, grow);
+  if (!(inner.w > 0 && inner.h > 0) || !Number.isFinite(inner.w + inner.h)) {
+    job.draw(ctx);
+    return true;
+  }
+  const layer = blurredLayer(
+    ctx,
+    env,
+    ["filter-layer", "filter-layer-blurred"],
+    r,
+    job.bounds,
+    grow,
+    false,
+    job.draw,
+    job.maxScale,
+  );
+  if (!layer) return false;
+  const { width, height } = ctx.canvas;
+  const m = ctx.getTransform();
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.beginPath();
+  ctx.rect(-1, -1, width + 2, height + 2);
+  ctx.rect(inner.x, inner.y, inner.w, inner.h);
+  ctx.clip("evenodd");
+  ctx.setTransform(m);
+  job.draw(ctx);
+  ctx.restore();
+  if (layer === "empty") return true;
+  ctx.save();
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.beginPath();
+  ctx.rect(inner.x, inner.y, inner.w, inner.h);
+  ctx.clip();
+  layDown(ctx, layer, 0, 0, 1);
+  ctx.restore();
+  return true;
 }
 
 /**

@@ -196,7 +196,10 @@ describe("blurred units", () => {
     const { env, work } = testEnv();
     const got = draw(neon, 1.2, env);
     expect(got.writes("filter").filter((f) => f !== "none")).toEqual([]);
-    expect(got.calls.filter((c) => c.name === "drawImage")).toHaveLength(2);
+    // Each line's blurred layer is laid onto the frame once (its glow, far softer than the blur,
+    // is laid beside it unblurred).
+    const blurred = new Set([...work].filter(([name]) => name.startsWith("filter-layer-blurred:")).map(([, r]) => r.ctx.canvas));
+    expect(got.calls.filter((c) => c.name === "drawImage" && blurred.has(c.args[0] as HTMLCanvasElement))).toHaveLength(2);
     const blurs = layerCalls(work, "filter-layer-blurred").filter((c) => c.name === "filter=" && c.args[0] !== "none");
     expect(blurs).toHaveLength(2);
     // The passes themselves stay unfiltered on the first layer: glow twice, then the fill, per line.

@@ -5,7 +5,7 @@ import { hash01 } from "../../../base/hash";
 import { clamp01 } from "../../../base/math";
 import type { TextOverlay } from "../../../model/elements/textOverlay";
 import type { RenderEnv } from "../../env";
-import { drawBlurred, shadowPainter } from "../../filterLayer";
+import { drawBlurred, shadowPainter, shadowSigma } from "../../filterLayer";
 import { unitModeOf, type AnimState } from "../../text/anim";
 import { fontSpec } from "../../text/font";
 import { fillSpacedText, type ShadowPainter, type TextFill } from "../../text/glow";
@@ -167,6 +167,40 @@ function shadowReach(o: TextOverlay, px: number): number {
   return Math.max(glow, drop);
 }
 
+/** The radius of a unit's softest-edged shadow or glow, in canvas pixels (infinite without one). */
+function shadowSoftness(o: TextOverlay, px: number): number {
+  const glow = o.glow > 0.01 ? shadowSigma(px * (0.25 + 0.7 * o.glow)) : Infinity;
+  const drop = o.shadow > 0.01 ? shadowSigma(px * 0.35 * o.shadow) : Infinity;
+  return Math.min(glow, drop);
+}
+
+/**
+ * What a unit's glyphs cover in its local coordinates (left edge, line centre), with its outline
+ * and underline and a pixel for smoothing; null when it has no ink.
+ */
+function unitInk(ctx: Ctx2D, st: Stage, unit: TextUnit): Rect | null {
+  const { o, px, s } = st;
+  let [x0, x1, y0, y1] = [Infinity, -Infinity, Infinity, -Infinity];
+  let x = 0;
+  for (const run of unit.runs) {
+    if (run.text !== "") {
+      const m = ctx.measureText(run.text);
+      x0 = Math.min(x0, x - (m.actualBoundingBoxLeft ?? 0));
+      x1 = Math.max(x1, x + run.width + Math.max(0, (m.actualBoundingBoxRight ?? m.width) - m.width));
+      y0 = Math.min(y0, -(m.actualBoundingBoxAscent ?? px));
+      y1 = Math.max(y1, m.actualBoundingBoxDescent ?? 0.3 * px);
+    }
+    x += run.width + s;
+  }
+  if (!(x1 > x0 && y1 > y0)) return null;
+  if (o.underline) {
+    [x0, x1] = [Math.min(x0, 0), Math.max(x1, unit.w)];
+    y1 = Math.max(y1, px * 0.42 + Math.max(1, px * 0.06));
+  }
+  const pad = (o.outline > 0.01 ? Math.max(1, px * 0.16 * o.outline) / 2 : 0) + 1;
+  return { x: x0 - pad, y: y0 - pad, w: x1 - x0 + 2 * pad, h: y1 - y0 + 2 * pad };
+}
+
 function combine(a: AnimState, b: AnimState): AnimState {
   return {
     alpha: a.alpha * b.alpha,
@@ -273,6 +307,7 @@ export function drawTextOverlay(ctx: Ctx2D, W: number, H: number, o: TextOverlay
   const N = block.count;
   const glitching = o.anim === "glitch" && (pIn < 1 || pOut < 1);
   const reach = shadowReach(o, px);
+  const softness = shadowSoftness(o, px);
   let caretUnit: TextUnit | null = null;
   for (const unit of block.units) {
     const uIn = staggered(pIn, unit.index, N, share);
@@ -289,10 +324,13 @@ export function drawTextOverlay(ctx: Ctx2D, W: number, H: number, o: TextOverlay
     const glitch = glitching ? 1 - Math.min(uIn, uOut) : null;
     if (a.blur > 0.3) {
       const over = px * 0.35 + Math.max(0, o.outline) * px * 0.08;
+      // A glitch shoves its slices about: its bounds stay generous.
+      const ink = glitch === null ? unitInk(ctx, st, unit) : null;
       drawBlurred(ctx, env, {
         radiusPx: a.blur,
-        bounds: { x: -over, y: -px * 0.8 - over, w: unit.w + 2 * over, h: px * 1.6 + 2 * over },
+        bounds: ink ?? { x: -over, y: -px * 0.8 - over, w: unit.w + 2 * over, h: px * 1.6 + 2 * over },
         shadowPx: reach,
+        smoothPx: softness,
         draw: (c) => drawUnitPasses(c, st, unit, glitch),
       });
     } else drawUnitPasses(ctx, st, unit, glitch);
