@@ -100,7 +100,7 @@ const ink: SectionPalette = {
   accent: "#0a84ff",
   card: "rgba(255,255,255,0.07)",
 };
-const light: SectionPalette = { ...ink, text: "#1d1d1f", dim: "#6e6e73", card: "rgba(0,0,0,0.05)" };
+export const light: SectionPalette = { ...ink, text: "#1d1d1f", dim: "#6e6e73", card: "rgba(0,0,0,0.05)" };
 
 /** A cell of primitives on a plain dark card, with the drawing state a 180-line frame sets. */
 function primitiveCell(c: Ctx, w: number, h: number, draw: (c: Ctx) => void, bg = "#1c1c1e") {
@@ -247,6 +247,7 @@ export const scenes: Record<string, (ctx: Ctx, W: number, H: number) => void> = 
 
 export {
   drawAnimatedLine,
+  drawCardPlate,
   drawOverlaySections,
   drawSection,
   fixturePicture,

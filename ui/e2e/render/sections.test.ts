@@ -56,6 +56,49 @@ for (const [name, width, height] of SHEETS)
     expectGolden(await sheet(page, name, width, height), name);
   });
 
+// A card on a 1080-line frame casts a shadow as wide as the frame: painted small and kept, then laid
+// down on later frames wherever the card has moved to.
+test("a card's wide shadow, painted and kept, matches the canvas's own", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => {
+    const { drawCardPlate, env, setSectionState, initialSectionState, light } = window.sectionScenes;
+    const draw = (painted: boolean, dx: number, dy: number) => {
+      const c = document.createElement("canvas");
+      [c.width, c.height] = [1920, 1080];
+      const g = c.getContext("2d", { willReadFrequently: true })!;
+      g.fillStyle = "#ffffff";
+      g.fillRect(0, 0, 1920, 1080);
+      setSectionState({ ...initialSectionState(), R: 1080, env: painted ? env : null });
+      drawCardPlate(g, 115 + dx, 55 + dy, 1690, 970, 32, "solid", "#2c2c2e", light, 0.6);
+      setSectionState(initialSectionState());
+      return g.getImageData(0, 0, 1920, 1080).data;
+    };
+    const compare = (dx: number, dy: number) => {
+      const [a, b] = [draw(true, dx, dy), draw(false, dx, dy)];
+      let [sum, max, n, differing] = [0, 0, 0, 0];
+      for (let i = 0; i < a.length; i += 4) {
+        if (a[i] === 255 && b[i] === 255 && a[i + 2] === 255 && b[i + 2] === 255) continue;
+        n++;
+        if (a[i] !== b[i]) differing++;
+        for (let k = 0; k < 3; k++) {
+          const d = Math.abs(a[i + k] - b[i + k]);
+          sum += d;
+          max = Math.max(max, d);
+        }
+      }
+      return { mean: sum / (3 * n), max, n, differing };
+    };
+    return [compare(0, 0), compare(0.4, 12.3)];
+  });
+  for (const c of got) {
+    expect(c.n).toBeGreaterThan(1_000_000);
+    // Painted, not the canvas's own: the two differ by a level here and there.
+    expect(c.differing).toBeGreaterThan(10_000);
+    expect(c.mean).toBeLessThan(1);
+    expect(c.max).toBeLessThanOrEqual(6);
+  }
+});
+
 // Probes: each draws on small canvases and compares or reads pixels back.
 test("section pixels", async ({ page }) => {
   await open(page);

@@ -240,9 +240,9 @@ describe("shadowPainter with a key", () => {
     const calls = [...work.values()].flatMap((r) => (r.expectRestored(), r.calls));
     expect(calls.filter((c) => c.name === "filter=" && c.args[0] !== "none").map((c) => c.args[0])).toEqual(["blur(6.0px)"]);
     expect(calls.some((c) => c.name === "globalCompositeOperation=" && c.args[0] === "source-in")).toBe(true);
-    // The kept canvas: the box grown by three radii and two pixels, at full size.
+    // The kept canvas: the box grown by three radii and two pixels (1444 × 444), at full size.
     const kept = [...work.keys()].filter((n) => n.startsWith("filter-layer-kept-shadows:"));
-    expect(kept).toEqual(["filter-layer-kept-shadows:2048x512:0"]);
+    expect(kept).toEqual(["filter-layer-kept-shadows:1536x512:0"]);
   });
 });
 

@@ -62,6 +62,9 @@ export function workCanvas(env: RenderEnv, name: string, w: number, h: number) {
   return env.scratch(`${name}:${cw}x${ch}`, cw, ch);
 }
 
+// Kept drawings are as large as a frame: size classes of 256 px past 256 waste less of a slot.
+const slotClass = (n: number) => (n <= 256 ? sizeClass(n) : 256 * Math.ceil(n / 256));
+
 interface Slot {
   /** The work canvas's name. */
   name: string;
@@ -98,7 +101,7 @@ export function keptSlot(
   maxPixels: number,
   draw: (c: Ctx2D) => void,
 ): Scratch | null {
-  const [cw, ch] = [sizeClass(w), sizeClass(h)];
+  const [cw, ch] = [slotClass(w), slotClass(h)];
   // By key, the least recently used first; and every canvas the pool has made.
   const held = env.cache<Slot>(`${pool}:held`);
   const slots = env.cache<Slot>(`${pool}:slots`);
@@ -384,7 +387,7 @@ function keptShadow(
   const y0 = Math.floor(bounds.y * q - grow);
   const w = Math.ceil((bounds.x + bounds.w) * q + grow) - x0;
   const h = Math.ceil((bounds.y + bounds.h) * q + grow) - y0;
-  if (!(sizeClass(w) * sizeClass(h) <= KEPT_SHADOW_PIXELS / 4)) return null;
+  if (!(slotClass(w) * slotClass(h) <= KEPT_SHADOW_PIXELS / 4)) return null;
   // The measured bounds stand for the face too: a font that loads later measures differently.
   const family = `${key}|${bounds.x} ${bounds.y} ${bounds.w} ${bounds.h}|${shadow.blur} ${shadow.color}`;
   const build = (c: Ctx2D) => {

@@ -2,6 +2,8 @@
 // row of pills.
 import { easeOutBack, easeOutCubic } from "../../../base/easing";
 import { clamp01 } from "../../../base/math";
+import { shadowPainter } from "../../filterLayer";
+import type { ShadowSpec } from "../../text/glow";
 import { roundRectPath } from "../../text/path";
 import type { Ctx2D } from "../../types";
 import { clipToCanvas, deviceBounds } from "../../deviceBox";
@@ -74,12 +76,29 @@ export function drawCardPlate(
     roundRectPath(ctx, x, y, w, h, r);
     ctx.rect(x - big, y - big, w + 2 * big, h + 2 * big);
     ctx.clip("evenodd");
-    ctx.shadowColor = `rgba(0,0,0,${(0.4 * Math.min(1, shadow)).toFixed(3)})`;
-    ctx.shadowBlur = Math.min(w, h) * 0.14 * shadow + 6;
-    ctx.shadowOffsetY = Math.min(w, h) * 0.035 * shadow;
-    roundRectPath(ctx, x, y, w, h, r);
-    ctx.fillStyle = "#000";
-    ctx.fill();
+    const spec: ShadowSpec = {
+      color: `rgba(0,0,0,${(0.4 * Math.min(1, shadow)).toFixed(3)})`,
+      blur: Math.min(w, h) * 0.14 * shadow + 6,
+      offsetX: 0,
+      offsetY: Math.min(w, h) * 0.035 * shadow,
+    };
+    // A card's shadow is as wide as the frame: painted once and kept, it costs a copy a frame.
+    ctx.translate(x, y);
+    const plate = (g: Ctx2D) => {
+      roundRectPath(g, 0, 0, w, h, r);
+      g.fillStyle = "#000";
+      g.fill();
+    };
+    const env = sectionState.env;
+    const paint = env && shadowPainter(env)(ctx, spec, plate, () => ({ x: 0, y: 0, w, h }), `card ${w} ${h} ${r}`);
+    if (paint) paint();
+    else {
+      ctx.shadowColor = spec.color;
+      ctx.shadowBlur = spec.blur;
+      ctx.shadowOffsetY = spec.offsetY;
+    }
+    // The plate itself: the clip leaves only its smoothed edge, as under the canvas's own shadow.
+    plate(ctx);
     ctx.restore();
   }
   roundRectPath(ctx, x, y, w, h, r);

@@ -212,7 +212,11 @@ describe("card plates", () => {
     const { env, work } = testEnv();
     setSectionState({ ...initialSectionState(), env });
     const rec = recorded((ctx) => drawCardPlate(ctx, 100, 100, 300, 200, 12, style, "rgba(28,28,30,0.35)", dark, 0.6));
-    expect(rec.calls.some((c) => c.name === "shadowBlur=")).toBe(shadow);
+    // A shadow this wide is painted and kept, then laid from its canvas.
+    const kept = new Set(
+      [...work].filter(([name]) => name.startsWith("filter-layer-kept-shadows:")).map(([, r]) => r.ctx.canvas),
+    );
+    expect(rec.calls.some((c) => c.name === "drawImage" && kept.has(c.args[0] as HTMLCanvasElement))).toBe(shadow);
     expect(rec.calls.some((c) => c.name === "createLinearGradient")).toBe(gloss);
     expect(work.has("section-frost")).toBe(style === "frosted");
     expect(sectionState.behind).toBeNull();
