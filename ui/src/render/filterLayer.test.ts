@@ -152,17 +152,17 @@ describe("keptSlot", () => {
     rec.expectRestored();
   });
 
-  // Each case fills the pool, then asks for one more drawing of 300 × 100 (size class 512 × 128).
+  // Each case fills the pool, then asks for one more drawing of 300 × 100 (a canvas of 512 × 128).
   it.each([
     ["the canvas of its family's oldest once the family holds two", ["x1", "x2"], "x", 1e6, 257 - 256, "slot of x1"],
     ["the canvas of one not asked for in 256 lookups", ["a"], "new", 1e6, 257, "slot of a"],
     ["a new canvas while the pool holds less than its budget", ["a"], "new", 1e6, 1, "a new slot"],
-    ["the least recently used of its class once the budget is spent", ["a", "b"], "new", 2 * 512 * 128, 1, "slot of a"],
+    ["the least recently used once the budget is spent", ["a", "b"], "new", 2 * 512 * 128, 1, "slot of a"],
   ] as const)("a new drawing takes %s", (_name, held, family, maxPixels, lookups, want) => {
     const { env, work } = testEnv();
     const slots = new Map<string, unknown>();
     for (const key of held) slots.set(key, keep(env, key, key.startsWith("x") ? "x" : key, 300, 100, maxPixels).slot!.canvas);
-    // Other drawings asked for meanwhile, of another size class.
+    // Other drawings asked for meanwhile, too small for the canvas a new one would be given.
     for (let i = 1; i < lookups; i++) keep(env, "other", "other", 40, 40, maxPixels);
     const before = work.size;
     const got = keep(env, "new", family, 300, 100, maxPixels);
@@ -175,10 +175,18 @@ describe("keptSlot", () => {
     }
   });
 
-  it("answers null when the budget is spent and no canvas of the size class is held", () => {
+  it("grows the least recently used canvas when the budget is spent and no free one fits", () => {
     const { env } = testEnv();
-    keep(env, "a", "a", 300, 100, 512 * 128);
-    expect(keep(env, "b", "b", 40, 40, 512 * 128).slot).toBeNull();
+    const a = keep(env, "a", "a", 300, 100, 512 * 128).slot!;
+    const b = keep(env, "b", "b", 600, 100, 512 * 128);
+    expect(b.drawn).toBe(1);
+    expect(b.slot!.canvas).toBe(a.canvas);
+    expect(b.slot!.canvas.width).toBeGreaterThanOrEqual(600);
+  });
+
+  it("answers null when the budget cannot hold one canvas of the size asked for", () => {
+    const { env } = testEnv();
+    expect(keep(env, "a", "a", 300, 100, 100).slot).toBeNull();
   });
 });
 
@@ -242,7 +250,9 @@ describe("shadowPainter with a key", () => {
     expect(calls.some((c) => c.name === "globalCompositeOperation=" && c.args[0] === "source-in")).toBe(true);
     // The kept canvas: the box grown by three radii and two pixels (1444 × 444), at full size.
     const kept = [...work.keys()].filter((n) => n.startsWith("filter-layer-kept-shadows:"));
-    expect(kept).toEqual(["filter-layer-kept-shadows:1536x512:0"]);
+    expect(kept).toEqual(["filter-layer-kept-shadows:0"]);
+    const { width, height } = work.get(kept[0])!.ctx.canvas;
+    expect([width, height]).toEqual([1536, 512]);
   });
 });
 

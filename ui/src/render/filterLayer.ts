@@ -62,14 +62,14 @@ export function workCanvas(env: RenderEnv, name: string, w: number, h: number) {
   return env.scratch(`${name}:${cw}x${ch}`, cw, ch);
 }
 
-// Kept drawings are as large as a frame: size classes of 256 px past 256 waste less of a slot.
-const slotClass = (n: number) => (n <= 256 ? sizeClass(n) : 256 * Math.ceil(n / 256));
+// Kept drawings can be as large as a frame: sizes rounded up to 256 px past 256 waste little.
+const slotSize = (n: number) => (n <= 256 ? sizeClass(n) : 256 * Math.ceil(n / 256));
 
 interface Slot {
-  /** The work canvas's name. */
+  /** The work canvas's name and size. */
   name: string;
-  sizeClass: string;
-  pixels: number;
+  w: number;
+  h: number;
   /** The key and family of the drawing it holds, and the pool's count of lookups when it was last asked for. */
   key: string | null;
   family: string;
@@ -86,10 +86,10 @@ const STALE_LOOKUPS = 256;
  * The work canvas holding the drawing kept under `key` in the pool `pool`, drawn by `draw` (in its
  * top-left w × h, cleared first) the first time the key is asked for, or when it was dropped. A
  * canvas costs milliseconds the first time it is drawn on (its memory is new), so a new drawing
- * takes the canvas of one of its size class that has not been asked for lately or of an older
- * drawing of its `family` (variants of one drawing, at most FAMILY_SIZE kept), a new canvas while
- * the pool's hold under `maxPixels`, else the least recently used of its size class; null when
- * there is none. The key must name every input of the drawing.
+ * takes the smallest canvas it fits of a drawing not asked for lately or of an older one of its
+ * `family` (variants of one drawing, at most FAMILY_SIZE kept); else a new canvas while the pool's
+ * hold under `maxPixels`; else the least recently used canvas, grown to fit. Null when the pool
+ * has none. The key must name every input of the drawing.
  */
 export function keptSlot(
   env: RenderEnv,
@@ -101,7 +101,6 @@ export function keptSlot(
   maxPixels: number,
   draw: (c: Ctx2D) => void,
 ): Scratch | null {
-  const [cw, ch] = [slotClass(w), slotClass(h)];
   // By key, the least recently used first; and every canvas the pool has made.
   const held = env.cache<Slot>(`${pool}:held`);
   const slots = env.cache<Slot>(`${pool}:slots`);
@@ -113,28 +112,36 @@ export function keptSlot(
     held.delete(key);
     held.set(key, known);
     known.used = now;
-    return env.scratch(known.name, cw, ch);
+    return env.scratch(known.name, known.w, known.h);
   }
-  const relatives = [...held.values()].filter((s) => s.family === family);
-  if (relatives.length >= FAMILY_SIZE) {
-    held.delete(relatives[0].key!);
-    relatives[0].key = null;
+  let relatives = 0;
+  for (const s of held.values()) if (s.family === family) relatives++;
+  if (relatives >= FAMILY_SIZE)
+    for (const s of held.values())
+      if (s.family === family) {
+        held.delete(s.key!);
+        s.key = null;
+        break;
+      }
+  let slot: Slot | undefined;
+  let pixels = 0;
+  for (const s of slots.values()) {
+    pixels += s.w * s.h;
+    const free = s.key === null || now - s.used > STALE_LOOKUPS;
+    if (free && s.w >= w && s.h >= h && (!slot || s.w * s.h < slot.w * slot.h)) slot = s;
   }
-  const cls = `${cw}x${ch}`;
-  const ofClass = [...held.values()].filter((s) => s.sizeClass === cls);
-  let slot =
-    [...slots.values()].find((s) => s.sizeClass === cls && s.key === null) ?? ofClass.find((s) => now - s.used > STALE_LOOKUPS);
+  const [sw, sh] = [slotSize(w), slotSize(h)];
+  if (!slot && pixels + sw * sh <= maxPixels) {
+    slot = { name: `${pool}:${slots.size}`, w: sw, h: sh, key: null, family, used: 0 };
+    slots.set(slot.name, slot);
+  }
   if (!slot) {
-    let pixels = cw * ch;
-    for (const s of slots.values()) pixels += s.pixels;
-    if (pixels <= maxPixels) {
-      slot = { name: `${pool}:${cls}:${slots.size}`, sizeClass: cls, pixels: cw * ch, key: null, family, used: 0 };
-      slots.set(slot.name, slot);
-    }
+    slot = [...slots.values()].find((s) => s.key === null) ?? held.values().next().value;
+    if (!slot) return null;
+    [slot.w, slot.h] = [Math.max(slot.w, sw), Math.max(slot.h, sh)];
   }
-  slot ??= ofClass[0];
-  const c = slot && env.scratch(slot.name, cw, ch);
-  if (!slot || !c) return null;
+  const c = env.scratch(slot.name, slot.w, slot.h);
+  if (!c) return null;
   if (slot.key !== null) held.delete(slot.key);
   slot.key = key;
   slot.family = family;
@@ -387,7 +394,7 @@ function keptShadow(
   const y0 = Math.floor(bounds.y * q - grow);
   const w = Math.ceil((bounds.x + bounds.w) * q + grow) - x0;
   const h = Math.ceil((bounds.y + bounds.h) * q + grow) - y0;
-  if (!(slotClass(w) * slotClass(h) <= KEPT_SHADOW_PIXELS / 4)) return null;
+  if (!(slotSize(w) * slotSize(h) <= KEPT_SHADOW_PIXELS / 4)) return null;
   // The measured bounds stand for the face too: a font that loads later measures differently.
   const family = `${key}|${bounds.x} ${bounds.y} ${bounds.w} ${bounds.h}|${shadow.blur} ${shadow.color}`;
   const build = (c: Ctx2D) => {
