@@ -99,6 +99,52 @@ test("a card's wide shadow, painted and kept, matches the canvas's own", async (
   }
 });
 
+// The frost of a 1080-line recording blurs a copy an eighth of its size: it must look like the
+// recording blurred directly, thin lines of small text and all.
+test("a recording frosted on a small copy looks like the blur drawn directly", async ({ page }) => {
+  await open(page);
+  const got = await page.evaluate(() => {
+    const { drawSection, section, env, fixturePicture } = window.sectionScenes;
+    const [W, H] = [1920, 1080];
+    const recording = () => {
+      const c = document.createElement("canvas");
+      [c.width, c.height] = [W, H];
+      const g = c.getContext("2d", { willReadFrequently: true })!;
+      g.drawImage(fixturePicture(W, H), 0, 0);
+      g.fillStyle = "#111111";
+      g.font = "13px sans-serif";
+      for (let k = 0; k < 50; k++)
+        g.fillText("File  Edit  View  Window  Help  the quick brown fox 0123456789", 560, 400 + 13 * k);
+      return g;
+    };
+    const frost = (bgBlur: number) =>
+      section({ bg: "video", mode: "overlay", bgBlur, bgDim: 0, card: false, title: "", subtitle: "", frame: "none" });
+    const fast = recording();
+    drawSection(fast, W, H, frost(0.25), 2, { key: "ember", blur: 0, dim: 0 }, env, 2);
+    // The same recording blurred at full size, then the section with no frost of its own.
+    const direct = recording();
+    const copy = document.createElement("canvas");
+    [copy.width, copy.height] = [W, H];
+    copy.getContext("2d")!.drawImage(direct.canvas, 0, 0);
+    const r = 0.25 * 0.04 * H;
+    direct.filter = `blur(${r}px)`;
+    direct.drawImage(copy, -2 * r, -2 * r, W + 4 * r, H + 4 * r);
+    direct.filter = "none";
+    drawSection(direct, W, H, frost(0), 2, { key: "ember", blur: 0, dim: 0 }, env, 2);
+    const [a, b] = [fast.getImageData(0, 0, W, H).data, direct.getImageData(0, 0, W, H).data];
+    let [sum, max] = [0, 0];
+    for (let i = 0; i < a.length; i += 4)
+      for (let k = 0; k < 3; k++) {
+        const d = Math.abs(a[i + k] - b[i + k]);
+        sum += d;
+        max = Math.max(max, d);
+      }
+    return { mean: sum / (3 * W * H), max };
+  });
+  expect(got.mean).toBeLessThan(1.5);
+  expect(got.max).toBeLessThanOrEqual(16);
+});
+
 // Probes: each draws on small canvases and compares or reads pixels back.
 test("section pixels", async ({ page }) => {
   await open(page);

@@ -191,7 +191,10 @@ describe("drawSection", () => {
     expect(draws.filter((d) => d.filter !== "none")).toEqual([]);
     const blurred = work.get("section-video-blur")!;
     const filters = blurred.calls.filter((c) => c.name === "filter=").map((c) => c.args[0]);
-    expect(filters).toEqual(["blur(5.4px)"]);
+    // A radius of 21.6 px on a copy an eighth of the size, averaged down from mipmaps.
+    expect(filters).toEqual(["blur(2.7px)"]);
+    const copy = work.get("section-video")!.calls;
+    expect(copy.some((c) => c.name === "imageSmoothingQuality=" && c.args[0] === "medium")).toBe(true);
   });
 
   it("a picture background without its picture draws #1c1c1e and keeps the ambient light", () => {

@@ -272,14 +272,15 @@ function drawPictureBackground(ctx: Ctx2D, W: number, H: number, picture: SizedS
 /**
  * Frosts the recording already on the canvas: a blurred copy over it, edges kept opaque by
  * enlarging the copy, then darkening. Any blur but the faintest runs on a smaller copy, which is
- * far cheaper (a filter's cost follows its pixels) and looks the same once blurred.
+ * far cheaper (a filter's cost follows its pixels) and looks the same once blurred: down to a
+ * radius of 1.8 px there, the copy averaged from mipmaps rather than sampled, so its colours hold.
  */
 function frostRecording(ctx: Ctx2D, W: number, H: number, blur: number, dim: number, env: RenderEnv): void {
   const cw = ctx.canvas.width;
   const ch = ctx.canvas.height;
   if (blur > 0.01 && cw >= 1 && ch >= 1) {
     const r = blur * 0.04 * Math.min(W, H) * (cw / W);
-    const down = r < 0.5 ? 1 : Math.max(2, Math.min(4, Math.floor(r / 3)));
+    const down = r < 0.5 ? 1 : Math.max(2, Math.min(8, Math.floor(r / 1.8)));
     const [sw, sh] = [Math.max(1, Math.ceil(cw / down)), Math.max(1, Math.ceil(ch / down))];
     const copy = env.scratch("section-video", sw, sh);
     const blurred = down > 1 ? env.scratch("section-video-blur", sw, sh) : copy;
@@ -290,6 +291,7 @@ function frostRecording(ctx: Ctx2D, W: number, H: number, blur: number, dim: num
       g.setTransform(1, 0, 0, 1, 0, 0);
       g.globalCompositeOperation = "copy";
       g.imageSmoothingEnabled = true;
+      g.imageSmoothingQuality = "medium";
       g.drawImage(ctx.canvas, 0, 0, cw, ch, 0, 0, sw, sh);
       g.restore();
       if (down > 1) {

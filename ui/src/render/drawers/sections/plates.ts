@@ -148,8 +148,9 @@ export function frostBehind(ctx: Ctx2D, x: number, y: number, w: number, h: numb
   );
   if (!region || region.w < 2 || region.h < 2) return;
   const n = Math.max(6, 0.035 * Math.min(region.w, region.h));
-  // A wide blur runs on a smaller copy: the same look for a fraction of the work.
-  const down = Math.max(1, Math.min(4, Math.floor(n / 6)));
+  // A wide blur runs on a smaller copy, averaged from mipmaps rather than sampled: the same look
+  // for a fraction of the work, down to a radius of 1.8 px there.
+  const down = Math.max(1, Math.min(8, Math.floor(n / 1.8)));
   const [sw, sh] = [Math.ceil(region.w / down), Math.ceil(region.h / down)];
   const env = sectionState.env;
   const copy = env?.scratch("section-frost", sw, sh);
@@ -160,6 +161,7 @@ export function frostBehind(ctx: Ctx2D, x: number, y: number, w: number, h: numb
   g.setTransform(1, 0, 0, 1, 0, 0);
   g.globalCompositeOperation = "copy";
   g.imageSmoothingEnabled = true;
+  g.imageSmoothingQuality = "medium";
   g.drawImage(source, region.x, region.y, region.w, region.h, 0, 0, sw, sh);
   g.restore();
   const filter = `blur(${(n / down).toFixed(1)}px) saturate(1.25)`;

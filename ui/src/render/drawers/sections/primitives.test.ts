@@ -169,13 +169,16 @@ describe("card plates", () => {
     const { env, work } = testEnv();
     setSectionState({ ...initialSectionState(), env });
     const rec = recorded((ctx) => frostBehind(ctx, 100, 100, 1000, 600, 20));
-    // The region is 1048 × 648; its blur of 22.7 px runs on a copy a third of the size.
-    expect(work.get("section-frost")!.ctx.canvas.width).toBe(350);
+    // The region is 1048 × 648; its blur of 22.7 px runs on a copy an eighth of the size,
+    // averaged down from mipmaps.
+    expect(work.get("section-frost")!.ctx.canvas.width).toBe(131);
+    const copy = work.get("section-frost")!.calls;
+    expect(copy.some((c) => c.name === "imageSmoothingQuality=" && c.args[0] === "medium")).toBe(true);
     const filters = work
       .get("section-frost-blur")!
       .calls.filter((c) => c.name === "filter=")
       .map((c) => c.args[0]);
-    expect(filters).toEqual(["blur(7.6px) saturate(1.25)"]);
+    expect(filters).toEqual(["blur(2.8px) saturate(1.25)"]);
     const back = replayDraws(rec.calls).filter((d) => d.name === "drawImage");
     expect(back.map((d) => [d.filter, ...(d.args.slice(5) as number[])])).toEqual([["none", 76, 76, 1048, 648]]);
   });
