@@ -95,7 +95,7 @@ describe("shadowPainter", () => {
     main.expectRestored();
     for (const r of work.values()) r.expectRestored();
     const names = [...work.keys()];
-    expect(names.every((n) => /^shadow-layer(-blurred)?:\d+x\d+$/.test(n))).toBe(true);
+    expect(names.every((n) => /^shadow-layer(-blurred)?:\d+x\d+(#\d)?$/.test(n))).toBe(true);
     const calls = [...work.values()].flatMap((r) => r.calls);
     // Radius 40 drawn at 6/40 of full size: blurred by 6 px there.
     expect(calls.filter((c) => c.name === "filter=" && c.args[0] !== "none").map((c) => c.args[0])).toEqual(["blur(6.0px)"]);
@@ -253,6 +253,24 @@ describe("shadowPainter with a key", () => {
     expect(kept).toEqual(["filter-layer-kept-shadows:0"]);
     const { width, height } = work.get(kept[0])!.ctx.canvas;
     expect([width, height]).toEqual([1536, 512]);
+  });
+});
+
+describe("drawBlurred in turn", () => {
+  it("lays layers of one size from canvases taking turns, so one already laid is never drawn over", () => {
+    const { env, work } = testEnv();
+    const main = recordingContext();
+    const job = {
+      radiusPx: 4,
+      bounds: { x: 10, y: 10, w: 200, h: 50 },
+      shadowPx: 0,
+      draw: (c: Ctx2D) => c.fillRect(10, 10, 200, 50),
+    };
+    for (let i = 0; i < 5; i++) drawBlurred(main.ctx, env, job);
+    const laid = main.calls.filter((c) => c.name === "drawImage").map((c) => c.args[0]);
+    const canvases = [...work].filter(([name]) => name.startsWith("filter-layer-blurred:")).map(([, r]) => r.ctx.canvas);
+    expect(canvases).toHaveLength(4);
+    expect(laid).toEqual([0, 1, 2, 3, 0].map((k) => canvases[k]));
   });
 });
 

@@ -16,6 +16,8 @@ import type { Ctx2D, Rect } from "./types";
  */
 const FULL_RES_RADIUS = 3;
 const REDUCED_RADIUS = 6;
+/** Layers above this many pixels take turns on two canvases, smaller ones on four. */
+const LARGE_LAYER_PIXELS = 2e6;
 /** The least share of full resolution a layer is blurred at. */
 const MIN_SCALE = 1 / 16;
 /**
@@ -60,6 +62,20 @@ const sizeClass = (n: number) => 2 ** Math.max(5, Math.ceil(Math.log2(Math.max(1
 export function workCanvas(env: RenderEnv, name: string, w: number, h: number) {
   const [cw, ch] = [sizeClass(w), sizeClass(h)];
   return env.scratch(`${name}:${cw}x${ch}`, cw, ch);
+}
+
+/**
+ * A work canvas for a layer laid onto another canvas, one of a ring per size class: the frame
+ * holds what was laid until it is drawn, so drawing the next layer of that size on the same canvas
+ * would first copy it whole (on a GPU canvas, a new texture).
+ */
+function laidCanvas(env: RenderEnv, name: string, w: number, h: number) {
+  const [cw, ch] = [sizeClass(w), sizeClass(h)];
+  const id = `${name}:${cw}x${ch}`;
+  const turns = env.cache<number>("filter-layer-rings");
+  const turn = turns.get(id) ?? 0;
+  turns.set(id, turn + 1);
+  return env.scratch(`${id}#${turn % (cw * ch > LARGE_LAYER_PIXELS ? 2 : 4)}`, cw, ch);
 }
 
 // Kept drawings can be as large as a frame: sizes rounded up to 256 px past 256 waste little.
@@ -216,7 +232,7 @@ function blurredLayer(
   const sh = Math.max(1, Math.ceil(box.h * scale));
   const [lw, lh] = scaled ? [sw, sh] : [box.w, box.h];
   const layer = workCanvas(env, names[0], lw, lh);
-  const blurred = layer && workCanvas(env, names[1], sw, sh);
+  const blurred = layer && laidCanvas(env, names[1], sw, sh);
   if (!layer || !blurred) return null;
 
   const m = ctx.getTransform();
