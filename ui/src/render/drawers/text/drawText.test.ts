@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { easeOutBack } from "../../../base/easing";
 import { textEntrances, textExits, textLooks } from "../../../model/elements/textLooks";
 import { textOverlayDefaults, type TextOverlay } from "../../../model/elements/textOverlay";
 import { recordingContext, type Call, type RecordingContext } from "../../../testing/recordingContext";
@@ -146,6 +147,32 @@ describe("type", () => {
       ["c", true],
       ["d", false],
     ]);
+  });
+});
+
+describe("growing glyphs", () => {
+  // Pop at 40 % of its entrance: the unit's scale is 0.3 + 0.7 · easeOutBack(0.4).
+  const popScale = 0.3 + 0.7 * easeOutBack(0.4);
+  const scales = (patch: Partial<TextOverlay>, t = 1.24) =>
+    draw(overlay({ anim: "pop", animDur: 0.6, text: "Hi", ...patch }), t)
+      .calls.filter((c) => c.name === "scale")
+      .map((c) => Number(c.args[0]));
+
+  it.each([
+    ["a 108 px pop", { size: 0.1 }],
+    ["a pulsing 108 px pop", { size: 0.1, idle: "pulse" as const }],
+  ])("%s lands on a size a whole number of half pixels, within a quarter pixel of its own", (_name, patch) => {
+    // The pulse scales the whole overlay first; the unit's own scale comes last.
+    const got = scales(patch);
+    const outer = got.slice(0, -1).reduce((a, b) => a * b, 1);
+    const size = 108 * outer * got.at(-1)!;
+    expect(2 * size).toBeCloseTo(Math.round(2 * size), 9);
+    expect(Math.abs(size - 108 * outer * popScale)).toBeLessThanOrEqual(0.25);
+  });
+
+  it("under 48 px keeps its own scale, and a landed one is not scaled at all", () => {
+    expect(scales({ size: 0.02 })).toEqual([popScale]);
+    expect(scales({ size: 0.1 }, 2)).toEqual([]);
   });
 });
 

@@ -38,6 +38,21 @@ export function textFace(o: Pick<TextOverlay, "size" | "weight">, H: number): { 
   return { px: Number.isFinite(px) ? px : 6, weight: Math.min(1000, Math.max(1, Math.round(o.weight))) };
 }
 
+/** From this size in canvas pixels a growing glyph is drawn at sizes a half pixel apart. */
+const STEADY_GLYPH_PX = 48;
+
+/**
+ * The scale to draw a unit of font size px at instead of `scale` under the context's transform:
+ * a glyph from 48 px up lands on a size a whole number of half pixels, so a letter growing through
+ * its entrance (or pulsing) finds the glyphs earlier frames and letters rendered at that size
+ * instead of rendering new ones every frame; it is never off by more than a quarter pixel.
+ */
+function steadyScale(ctx: Ctx2D, scale: number, px: number): number {
+  const m = ctx.getTransform();
+  const size = px * Math.sqrt(Math.abs(m.a * m.d - m.b * m.c)) * scale;
+  return size >= STEADY_GLYPH_PX && Number.isFinite(size) ? (scale * Math.round(2 * size)) / (2 * size) : scale;
+}
+
 /** The remainder of x over m, never negative (x − m·floor(x/m)). */
 const mod = (x: number, m: number) => x - m * Math.floor(x / m);
 
@@ -319,7 +334,10 @@ export function drawTextOverlay(ctx: Ctx2D, W: number, H: number, o: TextOverlay
     ctx.globalAlpha *= a.alpha;
     ctx.translate(unit.x + unit.w / 2 + a.dx, unit.y + a.dy);
     if (a.rot !== 0) ctx.rotate(a.rot);
-    if (a.scale !== 1) ctx.scale(a.scale, a.scale);
+    if (a.scale !== 1 || o.idle === "pulse") {
+      const k = steadyScale(ctx, a.scale, px);
+      ctx.scale(k, k);
+    }
     ctx.translate(-unit.w / 2, 0);
     const glitch = glitching ? 1 - Math.min(uIn, uOut) : null;
     if (a.blur > 0.3) {
