@@ -150,6 +150,28 @@ describe("type", () => {
   });
 });
 
+describe("kept layouts", () => {
+  // A layout kept from a frame of the first overlay must not stand in for the second's.
+  it.each([
+    ["text", { text: "Ship faster" }],
+    ["size", { size: 0.09 }],
+    ["position", { x: 0.3, y: 0.6 }],
+    ["wrap width", { maxWidth: 0.1 }],
+    ["letter spacing", { letterSpacing: 0.2 }],
+    ["alignment", { align: "left" as const }],
+    ["line height", { lineHeight: 2 }],
+    ["units", { anim: "letters" }],
+  ])("another %s draws as it would from a fresh layout", (_name, patch) => {
+    const first = overlay({ text: "Ship *faster* with\nfewer clicks", anim: "fade", maxWidth: 0.3 });
+    const { env } = testEnv();
+    draw(first, 1.3, env);
+    const got = draw({ ...first, ...patch }, 1.3, env).draws.map(({ text, x, y }) => ({ text, x, y }));
+    const want = draw({ ...first, ...patch }, 1.3).draws.map(({ text, x, y }) => ({ text, x, y }));
+    expect(got).toEqual(want);
+    expect(got).not.toEqual(draw(first, 1.3).draws.map(({ text, x, y }) => ({ text, x, y })));
+  });
+});
+
 describe("growing glyphs", () => {
   // Pop at 40 % of its entrance: the unit's scale is 0.3 + 0.7 · easeOutBack(0.4).
   const popScale = 0.3 + 0.7 * easeOutBack(0.4);

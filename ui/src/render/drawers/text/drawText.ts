@@ -6,13 +6,22 @@ import { clamp01 } from "../../../base/math";
 import type { TextOverlay } from "../../../model/elements/textOverlay";
 import type { RenderEnv } from "../../env";
 import { drawBlurred, shadowPainter, shadowSigma } from "../../filterLayer";
-import { unitModeOf, type AnimState } from "../../text/anim";
+import { unitModeOf, type AnimState, type UnitMode } from "../../text/anim";
 import { fontSpec } from "../../text/font";
 import { fillSpacedText, type ShadowPainter, type TextFill } from "../../text/glow";
 import { roundRectPath } from "../../text/path";
 import type { Ctx2D, Rect } from "../../types";
 import { textEntrance } from "./entrance";
-import { layoutBlock, layoutLines, staggered, staggerShare, type AccentRun, type TextBlock, type TextUnit } from "./layout";
+import {
+  layoutBlock,
+  layoutLines,
+  staggered,
+  staggerShare,
+  type AccentRun,
+  type BlockGeometry,
+  type TextBlock,
+  type TextUnit,
+} from "./layout";
 
 /** Entrance and exit timing of an overlay at time t. */
 export interface TextTiming {
@@ -36,6 +45,35 @@ export function textTiming(o: Pick<TextOverlay, "start" | "end" | "animDur" | "a
 export function textFace(o: Pick<TextOverlay, "size" | "weight">, H: number): { px: number; weight: number } {
   const px = Math.min(4 * H, Math.max(6, o.size * H));
   return { px: Number.isFinite(px) ? px : 6, weight: Math.min(1000, Math.max(1, Math.round(o.weight))) };
+}
+
+const LAYOUTS = "text-layouts";
+const MAX_LAYOUTS = 32;
+
+/**
+ * The text's lines and units with the context's font, kept between frames: laying out a line
+ * measures it word by word, and the garbage of every frame's layout ends in collector pauses.
+ * The text's measured width stands for the face: a font that loads later measures differently.
+ */
+function laidOut(
+  ctx: Ctx2D,
+  env: RenderEnv | undefined,
+  text: string,
+  wrap: number,
+  mode: UnitMode,
+  g: BlockGeometry,
+): TextBlock {
+  const lay = () => layoutBlock(ctx, layoutLines(ctx, text, wrap, g.spacing), mode, g);
+  if (!env) return lay();
+  const key = `${ctx.font}|${ctx.measureText(text).width}|${wrap} ${mode} ${g.cx} ${g.cy} ${g.pitch} ${g.spacing} ${g.align}|${text}`;
+  const kept = env.cache<TextBlock>(LAYOUTS);
+  let block = kept.get(key);
+  if (!block) {
+    block = lay();
+    if (kept.size >= MAX_LAYOUTS) kept.delete(kept.keys().next().value!);
+    kept.set(key, block);
+  }
+  return block;
 }
 
 /** From this size in canvas pixels a growing glyph is drawn at sizes a half pixel apart. */
@@ -247,10 +285,15 @@ export function drawTextOverlay(ctx: Ctx2D, W: number, H: number, o: TextOverlay
 
   const s = o.letterSpacing * px;
   const mode = unitModeOf(o.anim);
-  const lines = layoutLines(ctx, text, Math.max(px, o.maxWidth * W), s);
   const cx = o.x * W;
   const cy = o.y * H;
-  const block = layoutBlock(ctx, lines, mode, { cx, cy, pitch: px * o.lineHeight, spacing: s, align: o.align });
+  const block = laidOut(ctx, env, text, Math.max(px, o.maxWidth * W), mode, {
+    cx,
+    cy,
+    pitch: px * o.lineHeight,
+    spacing: s,
+    align: o.align,
+  });
   const hasPlate = o.bg !== "none";
   const pad = Math.max(0, o.bgPad);
   const padX = hasPlate ? 0.5 * px * pad : 0;
