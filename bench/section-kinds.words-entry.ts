@@ -59,11 +59,10 @@ export function run(
     ...pageMedia,
     media: () => undefined,
   };
-  const section: Section = sectionFromTemplate(
-    sectionTemplate(key)!,
-    "bench",
-    0,
-  );
+  const section: Section = {
+    ...sectionFromTemplate(sectionTemplate(key)!, "bench", 0),
+    ...patch,
+  };
   const drawer = kindDrawers[section.kind];
   const c = sectionContentTime(section, t);
   const box = { x: 0.1 * W, y: 0.1 * H, w: 0.8 * W, h: 0.8 * H };

@@ -249,7 +249,7 @@ export interface Figures {
  * kind's drawers alone (its full-bleed picture included) inside the same frames. A one-pixel read
  * makes the canvas raster what was recorded, so the times are the drawing's.
  */
-function bench(key: string, patch: Partial<Section>, t: number, frames = 40): Figures {
+export function bench(key: string, patch: Partial<Section>, t: number, frames = 40): Figures {
   const s = section(key, patch);
   const [W, H] = [1920, 1080];
   const canvas = document.createElement("canvas");
