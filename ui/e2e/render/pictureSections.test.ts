@@ -159,6 +159,13 @@ test("pictures drawn from resampled copies match direct draws, cold or after oth
       ["polaroid", 1.4],
       ["polaroid", 4.4],
       ["filmstrip", 5.4],
+      ["image", 3.4],
+      ["gallery", 4.4],
+      ["bento", 5.4],
+      ["beforeafter", 4.4],
+      ["device", 4.4],
+      ["hero", 4.4],
+      ["split", 4.4],
     ];
     return moments.map(([key, t]) => {
       const cold = pixels(key, t);

@@ -3,15 +3,17 @@ import { easeOutCubic } from "../../../../base/easing";
 import { clamp01 } from "../../../../base/math";
 import type { Section } from "../../../../model/elements/section";
 import { roundRectPath } from "../../../text/path";
-import type { Ctx2D, Rect, SizedSource } from "../../../types";
+import type { RenderEnv } from "../../../env";
+import type { Ctx2D, Rect } from "../../../types";
 import type { KindDrawer } from "../drawSection";
-import { drawCover, drawMediaTile, strokeHairline } from "../media";
+import { drawMediaTile, strokeHairline } from "../media";
 import { sectionEntrance } from "../motion";
 import { sectionState } from "../state";
 import type { SectionPalette } from "../util";
 import {
   blockAnim,
   captionPill,
+  coverMedia,
   shadowedRoundRect,
   mediaShadowPlate,
   mediaShadowSpec,
@@ -30,9 +32,10 @@ export function dividerShare(duration: number, t: number): number {
   return a * (1 - b) + 0.5 * b;
 }
 
-/** The picture covering the rectangle, or an "Add media" tile; the caller clips. */
-function coverOrTile(ctx: Ctx2D, picture: SizedSource | undefined, r: Rect, radius: number, palette: SectionPalette): void {
-  if (picture) drawCover(ctx, picture, r.x, r.y, r.w, r.h);
+/** Media item i's picture covering the rectangle, or an "Add media" tile; the caller clips. */
+function coverOrTile(ctx: Ctx2D, env: RenderEnv, s: Section, i: number, r: Rect, radius: number, palette: SectionPalette): void {
+  const picture = mediaPicture(env, s, i);
+  if (picture) coverMedia(ctx, env, s, i, picture, r);
   else drawMediaTile(ctx, undefined, r.x, r.y, r.w, r.h, radius, "cover", palette);
 }
 
@@ -47,12 +50,12 @@ export const drawBeforeAfter: KindDrawer = (ctx, W, H, s, palette, c, box, env, 
     g.save();
     roundRectPath(g, a.x, a.y, a.w, a.h, radius);
     g.clip();
-    coverOrTile(g, mediaPicture(env, s, 0), a, radius, palette);
+    coverOrTile(g, env, s, 0, a, radius, palette);
     g.save();
     g.beginPath();
     g.rect(x, a.y, a.x + a.w - x, a.h);
     g.clip();
-    coverOrTile(g, mediaPicture(env, s, 1), a, radius, palette);
+    coverOrTile(g, env, s, 1, a, radius, palette);
     g.restore();
     const bar = Math.max(2, 0.006 * R);
     g.fillStyle = "#ffffff";
@@ -96,12 +99,11 @@ export const drawDevice: KindDrawer = (ctx, W, H, s, palette, c, box, env) => {
   const a: Rect = { x: box.x, y: top, w: box.w, h: box.y + box.h - top };
   if (!(a.w > 0 && a.h > 0)) return;
   const st = { ...sectionEntrance(blockAnim(s.anim), progress(c, 0, 0.7), 0.08 * R), blur: 0 };
-  const picture = mediaPicture(env, s, 0);
   const sMin = Math.min(W, H);
   withEntrance(ctx, st, a.x + a.w / 2, a.y + a.h / 2, a, 0, (g) => {
-    if (s.device === "phone") drawPhone(g, s, palette, picture, a, sMin);
-    else if (s.device === "browser") drawBrowser(g, s, palette, picture, a, sMin);
-    else drawLaptop(g, s, palette, picture, a, sMin);
+    if (s.device === "phone") drawPhone(g, s, palette, env, a, sMin);
+    else if (s.device === "browser") drawBrowser(g, s, palette, env, a, sMin);
+    else drawLaptop(g, s, palette, env, a, sMin);
   });
 };
 
@@ -110,20 +112,21 @@ function shadowedBody(ctx: Ctx2D, s: Section, r: Rect, radius: number, fill: str
   shadowedRoundRect(ctx, mediaShadowSpec(s), r, radius, fill);
 }
 
-function screen(ctx: Ctx2D, picture: SizedSource | undefined, r: Rect, radius: number, palette: SectionPalette): void {
+/** The device's screen showing the section's first picture. */
+function screen(ctx: Ctx2D, s: Section, env: RenderEnv, r: Rect, radius: number, palette: SectionPalette): void {
   if (!(r.w > 0 && r.h > 0)) return;
   ctx.save();
   roundRectPath(ctx, r.x, r.y, r.w, r.h, radius);
   ctx.clip();
-  if (picture) {
+  if (mediaPicture(env, s, 0)) {
     ctx.fillStyle = "#000000";
     ctx.fillRect(r.x, r.y, r.w, r.h);
-    drawCover(ctx, picture, r.x, r.y, r.w, r.h);
-  } else drawMediaTile(ctx, undefined, r.x, r.y, r.w, r.h, radius, "cover", palette);
+  }
+  coverOrTile(ctx, env, s, 0, r, radius, palette);
   ctx.restore();
 }
 
-function drawPhone(ctx: Ctx2D, s: Section, palette: SectionPalette, picture: SizedSource | undefined, a: Rect, sMin: number) {
+function drawPhone(ctx: Ctx2D, s: Section, palette: SectionPalette, env: RenderEnv, a: Rect, sMin: number) {
   const h = 0.95 * a.h;
   const w = 0.48 * h;
   const [x, y] = [a.x + (a.w - w) / 2, a.y + (a.h - h) / 2];
@@ -136,7 +139,7 @@ function drawPhone(ctx: Ctx2D, s: Section, palette: SectionPalette, picture: Siz
   ctx.lineWidth = Math.max(2, 0.004 * sMin);
   ctx.stroke();
   ctx.restore();
-  screen(ctx, picture, { x: x + inset, y: y + inset, w: w - 2 * inset, h: h - 2 * inset }, radius - inset, palette);
+  screen(ctx, s, env, { x: x + inset, y: y + inset, w: w - 2 * inset, h: h - 2 * inset }, radius - inset, palette);
   const [nw, nh] = [0.36 * w, 0.03 * h];
   ctx.save();
   roundRectPath(ctx, x + (w - nw) / 2, y + 1.4 * inset, nw, nh, nh / 2);
@@ -145,7 +148,7 @@ function drawPhone(ctx: Ctx2D, s: Section, palette: SectionPalette, picture: Siz
   ctx.restore();
 }
 
-function drawBrowser(ctx: Ctx2D, s: Section, palette: SectionPalette, picture: SizedSource | undefined, a: Rect, sMin: number) {
+function drawBrowser(ctx: Ctx2D, s: Section, palette: SectionPalette, env: RenderEnv, a: Rect, sMin: number) {
   const w = 0.96 * a.w;
   const h = Math.min(0.95 * a.h, 0.62 * w);
   const [x, y] = [a.x + (a.w - w) / 2, a.y + (a.h - h) / 2];
@@ -166,11 +169,11 @@ function drawBrowser(ctx: Ctx2D, s: Section, palette: SectionPalette, picture: S
   ctx.fill();
   body();
   ctx.clip();
-  screen(ctx, picture, { x, y: y + bar, w, h: h - bar }, 0, palette);
+  screen(ctx, s, env, { x, y: y + bar, w, h: h - bar }, 0, palette);
   ctx.restore();
 }
 
-function drawLaptop(ctx: Ctx2D, s: Section, palette: SectionPalette, picture: SizedSource | undefined, a: Rect, sMin: number) {
+function drawLaptop(ctx: Ctx2D, s: Section, palette: SectionPalette, env: RenderEnv, a: Rect, sMin: number) {
   const w = 0.86 * a.w;
   const h = Math.min(0.82 * a.h, 0.6 * w);
   const x = a.x + (a.w - w) / 2;
@@ -181,7 +184,7 @@ function drawLaptop(ctx: Ctx2D, s: Section, palette: SectionPalette, picture: Si
   const dx = x + (w - dw) / 2;
   shadowedBody(ctx, s, { x: dx, y: y + h, w: dw, h: dh }, dh / 2, "#3a3b42");
   shadowedBody(ctx, s, { x, y, w, h }, radius, "#15161a");
-  screen(ctx, picture, { x: x + bezel, y: y + bezel, w: w - 2 * bezel, h: h - 2 * bezel }, radius - bezel, palette);
+  screen(ctx, s, env, { x: x + bezel, y: y + bezel, w: w - 2 * bezel, h: h - 2 * bezel }, radius - bezel, palette);
   ctx.save();
   ctx.beginPath();
   ctx.arc(x + w / 2, y + bezel / 2, 0.22 * bezel, 0, 2 * Math.PI);

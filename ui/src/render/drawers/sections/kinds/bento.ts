@@ -4,13 +4,23 @@ import { roundRectPath } from "../../../text/path";
 import { wrapText } from "../../../text/wrap";
 import type { Ctx2D, Rect } from "../../../types";
 import type { KindDrawer } from "../drawSection";
-import { drawCover, drawMediaPlaceholder, strokeHairline } from "../media";
+import { drawMediaPlaceholder, strokeHairline } from "../media";
 import { fillTitleText } from "../motion";
-import { drawCardPlate } from "../plates";
 import { sectionState } from "../state";
 import { anchorX, sectionFont, splitFields } from "../util";
 import { emojiFont } from "./emoji";
-import { blockEntrance, headingLine, mediaShadowPlate, mediaPicture, nonBlank, progress, share, withEntrance } from "./common";
+import {
+  blockEntrance,
+  cardPlate,
+  coverMedia,
+  headingLine,
+  mediaShadowPlate,
+  mediaPicture,
+  nonBlank,
+  progress,
+  share,
+  withEntrance,
+} from "./common";
 
 type Cell = readonly [col: number, row: number, cols: number, rows: number];
 
@@ -135,18 +145,7 @@ export const drawBento: KindDrawer = (ctx, W, H, s, palette, c, box, env) => {
     const st = blockEntrance(s, progress(c, 0.15 + 0.12 * i, 0.5), 0.06 * R);
     withEntrance(ctx, st, r.x + r.w / 2, r.y + r.h / 2, r, 0.1 * R, (g) => {
       if (tile.kind === "text") {
-        drawCardPlate(
-          g,
-          r.x,
-          r.y,
-          r.w,
-          r.h,
-          radius,
-          s.cardStyle === "frosted" ? "glass" : s.cardStyle,
-          palette.card,
-          palette,
-          0.35,
-        );
+        cardPlate(g, r.x, r.y, r.w, r.h, radius, s.cardStyle === "frosted" ? "glass" : s.cardStyle, palette.card, palette, 0.35);
         textTile(g, tile.fields, r, s.font, palette.text, palette.dim);
         return;
       }
@@ -155,7 +154,7 @@ export const drawBento: KindDrawer = (ctx, W, H, s, palette, c, box, env) => {
       roundRectPath(g, r.x, r.y, r.w, r.h, radius);
       g.clip();
       const picture = mediaPicture(env, s, tile.index);
-      if (picture) drawCover(g, picture, r.x, r.y, r.w, r.h);
+      if (picture) coverMedia(g, env, s, tile.index, picture, r);
       else drawMediaPlaceholder(g, r.x, r.y, r.w, r.h, radius, palette);
       const caption = tile.media?.caption ?? "";
       if (caption) {

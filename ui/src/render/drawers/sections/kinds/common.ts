@@ -7,8 +7,9 @@ import type { ShadowSpec } from "../../../text/glow";
 import type { RenderEnv } from "../../../env";
 import { roundRectPath } from "../../../text/path";
 import type { Ctx2D, Rect, SizedSource } from "../../../types";
-import { drawCover, drawCoverCopy, sectionPicture } from "../media";
+import { drawCover, drawCoverCopy, drawPlaced, sectionPicture } from "../media";
 import { drawAnimatedLine, drawAnimatedParagraph, sectionEntrance, type EntranceState } from "../motion";
+import { drawCardPlate } from "../plates";
 import { sectionState } from "../state";
 import { mulAlpha, sectionFont, unit, type Align, type SectionPalette } from "../util";
 
@@ -21,10 +22,16 @@ export function mediaPicture(env: RenderEnv, section: Section, i: number): Sized
   return item ? sectionPicture(env, item.file) : undefined;
 }
 
+/** Where media item i's picture can be drawn from a copy: an image's (its pixels never change; a video's do). */
+export function mediaCopy(env: RenderEnv, section: Section, i: number): { env: RenderEnv; file: string } | undefined {
+  const item = section.media[i];
+  return item?.kind === "image" ? { env, file: item.file } : undefined;
+}
+
 /** Draws media item i's picture covering r: an image from its copy at the drawn size, a video frame as it is. */
 export function coverMedia(ctx: Ctx2D, env: RenderEnv, section: Section, i: number, picture: SizedSource, r: Rect): void {
-  const item = section.media[i];
-  if (item?.kind === "image") drawCoverCopy(ctx, env, item.file, picture, r.x, r.y, r.w, r.h);
+  const copy = mediaCopy(env, section, i);
+  if (copy) drawCoverCopy(ctx, env, copy.file, picture, r.x, r.y, r.w, r.h);
   else drawCover(ctx, picture, r.x, r.y, r.w, r.h);
 }
 
@@ -118,6 +125,52 @@ export function castShadow(ctx: Ctx2D, shadow: ShadowSpec, shape: (g: Ctx2D) => 
   }
   shape(ctx);
   ctx.restore();
+}
+
+/**
+ * Draws `draw` (covering `bounds` in the context's coordinates, with its text settings) from a
+ * canvas kept under `key`, which must name every input of the drawing, laid on whole pixels
+ * (drawPlaced; `turned` for a drawing at rest under any transform); directly where it cannot be.
+ */
+export function drawKept(ctx: Ctx2D, key: string, bounds: Rect, draw: (g: Ctx2D) => void, turned = false): void {
+  const env = sectionState.env;
+  const tracking = (ctx as Partial<CanvasRenderingContext2D>).letterSpacing ?? "";
+  const kept = (c: Ctx2D) => {
+    c.textAlign = ctx.textAlign;
+    c.textBaseline = ctx.textBaseline;
+    if (tracking && "letterSpacing" in c) (c as CanvasRenderingContext2D).letterSpacing = tracking;
+    draw(c);
+  };
+  const what = `${key} ${ctx.textAlign} ${ctx.textBaseline} ${tracking}`;
+  if (!env || !drawPlaced(ctx, env, what, bounds, kept, turned)) draw(ctx);
+}
+
+/**
+ * drawCardPlate from a kept layer: its wide canvas shadow costs milliseconds a frame. A frosted
+ * plate shows what lies behind it and is drawn directly.
+ */
+export function cardPlate(
+  ctx: Ctx2D,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+  radius: number,
+  style: string,
+  fill: string,
+  palette: SectionPalette,
+  shadow: number,
+): void {
+  const plate = (g: Ctx2D) => drawCardPlate(g, x, y, w, h, radius, style, fill, palette, shadow);
+  if (style === "frosted" || !(w > 0 && h > 0)) {
+    plate(ctx);
+    return;
+  }
+  // As far as drawCardPlate's shadow reaches: its blur, three sigma out, and its drop.
+  const m = Math.min(w, h);
+  const reach = Math.ceil(1.5 * (0.14 * m * shadow + 6) + 0.035 * m * shadow) + 2;
+  const what = `plate ${w} ${h} ${radius} ${style} ${fill} ${shadow} ${JSON.stringify(palette)}`;
+  drawKept(ctx, what, { x: x - reach, y: y - reach, w: w + 2 * reach, h: h + 2 * reach }, plate);
 }
 
 const SPRITES = "section-shadow-sprites";

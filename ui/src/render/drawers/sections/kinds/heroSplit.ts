@@ -4,48 +4,66 @@ import { isHexColor } from "../../../../base/color";
 import { clamp01 } from "../../../../base/math";
 import type { Section } from "../../../../model/elements/section";
 import { wrapText } from "../../../text/wrap";
-import type { Ctx2D } from "../../../types";
+import type { RenderEnv } from "../../../env";
+import type { Ctx2D, Rect, SizedSource } from "../../../types";
 import type { KindDrawer } from "../drawSection";
-import { drawCover, drawMediaPlaceholder } from "../media";
+import { drawCover, drawMediaPlaceholder, drawPushedCopy } from "../media";
 import { drawAnimatedParagraph } from "../motion";
 import { drawBadge, drawPillRow } from "../plates";
 import { sectionState } from "../state";
 import { anchorX, sectionFont, unit } from "../util";
-import { castShadow, mediaPicture, nonBlank, progress } from "./common";
+import { castShadow, drawKept, mediaCopy, mediaPicture, nonBlank, progress } from "./common";
 
 /**
- * A full-bleed picture pushing in is resampled at a new scale every frame: a full frame at the
+ * A full-bleed video frame pushing in is resampled at a new scale every frame: a full frame at the
  * finest smoothing costs about 14 ms in a software canvas, at medium half that, and the
- * difference does not show while it moves.
+ * difference does not show while it moves. A picture is drawn from its copies (drawPushedCopy).
  */
 const pushQuality = (z: number): ImageSmoothingQuality => (z === 1 ? "high" : "medium");
 
+/** How far the push-in zooms by the section's end. */
+const PUSH = 0.07;
+
 /** The slow push-in of a full-bleed picture at local time t. */
 export function pushIn(section: Pick<Section, "motion" | "duration">, t: number): number {
-  return section.motion ? 1 + 0.07 * clamp01(t / Math.max(0.5, section.duration)) : 1;
+  return section.motion ? 1 + PUSH * clamp01(t / Math.max(0.5, section.duration)) : 1;
+}
+
+/** The first media item covering r at zoom z, an image from its copies; the caller clips. */
+function pushedMedia(ctx: Ctx2D, env: RenderEnv, s: Section, picture: SizedSource, r: Rect, z: number, anchorY: number): void {
+  const copy = mediaCopy(env, s, 0);
+  if (copy) drawPushedCopy(ctx, env, copy.file, picture, r.x, r.y, r.w, r.h, z, 1 + PUSH, 0.5, anchorY);
+  else drawCover(ctx, picture, r.x, r.y, r.w, r.h, z, 0.5, anchorY, pushQuality(z));
 }
 
 export const drawHeroBackdrop: KindDrawer = (ctx, W, H, s, _palette, _c, _box, env, local) => {
   const picture = mediaPicture(env, s, 0);
   if (!picture) return;
-  const z = pushIn(s, local);
-  drawCover(ctx, picture, 0, 0, W, H, z, 0.5, 0.4, pushQuality(z));
+  pushedMedia(ctx, env, s, picture, { x: 0, y: 0, w: W, h: H }, pushIn(s, local), 0.4);
   const e = unit(s.scrim);
   if (!(e > 0.005)) return;
+  // Two gradients over most of the frame cost a few milliseconds each; their kept layer a blit.
+  drawKept(ctx, `hero-scrim ${W} ${H} ${e} ${s.textAlign}`, { x: 0, y: 0, w: W, h: H }, (g) =>
+    heroScrim(g, W, H, e, s.textAlign),
+  );
+};
+
+/** The hero's scrims: darker towards the bottom, and towards the words' side unless centred. */
+function heroScrim(ctx: Ctx2D, W: number, H: number, e: number, textAlign: string): void {
   const v = ctx.createLinearGradient(0, 0.3 * H, 0, H);
   v.addColorStop(0, "rgba(0,0,0,0)");
   v.addColorStop(1, `rgba(0,0,0,${(0.85 * e).toFixed(3)})`);
   ctx.fillStyle = v;
   ctx.fillRect(0, 0.3 * H, W, 0.7 * H);
-  if (s.textAlign === "center") return;
-  const [from, to] = s.textAlign === "right" ? [W, 0.3 * W] : [0, 0.7 * W];
+  if (textAlign === "center") return;
+  const [from, to] = textAlign === "right" ? [W, 0.3 * W] : [0, 0.7 * W];
   const h = ctx.createLinearGradient(from, 0, to, 0);
   h.addColorStop(0, `rgba(0,0,0,${(0.5 * e).toFixed(3)})`);
   h.addColorStop(1, "rgba(0,0,0,0)");
   ctx.fillStyle = h;
   // Beyond 0.7 of the width the gradient is transparent.
   ctx.fillRect(Math.min(from, to), 0, 0.7 * W, H);
-};
+}
 
 export const drawHero: KindDrawer = (ctx, W, H, s, palette, c, box) => {
   const R = sectionState.R;
@@ -109,32 +127,36 @@ export const drawSplitBackdrop: KindDrawer = (ctx, W, H, s, palette, _c, _box, e
   const [x, y, w, h] = side === "bottom" ? [0, H / 2, W, H / 2] : side === "left" ? [0, 0, W / 2, H] : [W / 2, 0, W / 2, H];
   const radii: [number, number, number, number] =
     side === "bottom" ? [q, q, 0, 0] : side === "left" ? [0, q, q, 0] : [q, 0, 0, q];
-  const path = () => cornerPath(ctx, x, y, w, h, radii);
-  castShadow(
-    ctx,
-    { color: "rgba(0,0,0,0.35)", blur: 0.05 * m, offsetX: 0, offsetY: 0 },
-    (g) => {
-      cornerPath(g, x, y, w, h, radii);
-      g.fillStyle = "#000000";
-      g.fill();
-    },
-    { x, y, w, h },
+  const shadow = { color: "rgba(0,0,0,0.35)", blur: 0.05 * m, offsetX: 0, offsetY: 0 };
+  const reach = 1.5 * shadow.blur + 2;
+  // The panel's wide shadow, painted through layers, costs milliseconds a frame; its kept layer a blit.
+  drawKept(ctx, `split-shadow ${W} ${H} ${side}`, { x: x - reach, y: y - reach, w: w + 2 * reach, h: h + 2 * reach }, (g) =>
+    castShadow(
+      g,
+      shadow,
+      (p) => {
+        cornerPath(p, x, y, w, h, radii);
+        p.fillStyle = "#000000";
+        p.fill();
+      },
+      { x, y, w, h },
+    ),
   );
   ctx.save();
-  path();
+  cornerPath(ctx, x, y, w, h, radii);
   ctx.clip();
   const picture = mediaPicture(env, s, 0);
-  const z = pushIn(s, local);
-  if (picture) drawCover(ctx, picture, x, y, w, h, z, 0.5, 0.5, pushQuality(z));
+  if (picture) pushedMedia(ctx, env, s, picture, { x, y, w, h }, pushIn(s, local), 0.5);
   else drawMediaPlaceholder(ctx, x, y, w, h, 0, palette, "Add a picture");
   const e = unit(s.scrim);
-  if (e > 0.005) {
-    const g = ctx.createLinearGradient(0, y + h / 2, 0, y + h);
-    g.addColorStop(0, "rgba(0,0,0,0)");
-    g.addColorStop(1, `rgba(0,0,0,${(0.55 * e).toFixed(3)})`);
-    ctx.fillStyle = g;
-    ctx.fillRect(x, y + h / 2, w, h / 2);
-  }
+  if (e > 0.005)
+    drawKept(ctx, `split-scrim ${x} ${y} ${w} ${h} ${e}`, { x, y: y + h / 2, w, h: h / 2 }, (g) => {
+      const v = g.createLinearGradient(0, y + h / 2, 0, y + h);
+      v.addColorStop(0, "rgba(0,0,0,0)");
+      v.addColorStop(1, `rgba(0,0,0,${(0.55 * e).toFixed(3)})`);
+      g.fillStyle = v;
+      g.fillRect(x, y + h / 2, w, h / 2);
+    });
   ctx.restore();
 };
 

@@ -7,7 +7,7 @@ import { drawMediaPlaceholder } from "../media";
 import { drawAnimatedLine } from "../motion";
 import { sectionState } from "../state";
 import { mulAlpha, sectionFont, setTracking, type SectionPalette } from "../util";
-import { fitInside, mediaPicture, nonBlank, progress } from "./common";
+import { drawKept, fitInside, mediaCopy, mediaPicture, nonBlank, progress } from "./common";
 
 export type LogoMark = { kind: "picture"; index: number } | { kind: "word"; text: string };
 
@@ -35,20 +35,29 @@ export function logoCentres(n: number, cols: number, cellW: number, W: number, H
   });
 }
 
-/** A picture mark fitted in its box; greyed through a filter bounded by the box, so a frame costs little. */
-function pictureMark(ctx: Ctx2D, picture: SizedSource, box: Rect, grey: boolean): void {
+/**
+ * A picture mark fitted in its box; greyed through a filter bounded by the box. A greyed image is
+ * kept greyed at its drawn size (`file` names it): filtering each logo costs milliseconds a frame.
+ */
+function pictureMark(ctx: Ctx2D, picture: SizedSource, box: Rect, grey: boolean, file: string | undefined, i: number): void {
   const r = fitInside(box, picture.width, picture.height);
-  ctx.save();
-  ctx.imageSmoothingEnabled = true;
-  ctx.imageSmoothingQuality = "high";
-  if (grey) {
-    ctx.beginPath();
-    ctx.rect(Math.floor(r.x) - 1, Math.floor(r.y) - 1, Math.ceil(r.w) + 2, Math.ceil(r.h) + 2);
-    ctx.clip();
-    ctx.filter = "grayscale(1) contrast(1.1)";
-  }
-  ctx.drawImage(picture.source, r.x, r.y, r.w, r.h);
-  ctx.restore();
+  const mark = (g: Ctx2D) => {
+    g.save();
+    g.imageSmoothingEnabled = true;
+    g.imageSmoothingQuality = "high";
+    if (grey) {
+      g.beginPath();
+      g.rect(Math.floor(r.x) - 1, Math.floor(r.y) - 1, Math.ceil(r.w) + 2, Math.ceil(r.h) + 2);
+      g.clip();
+      g.filter = "grayscale(1) contrast(1.1)";
+    }
+    g.drawImage(picture.source, r.x, r.y, r.w, r.h);
+    g.restore();
+  };
+  if (grey && file !== undefined)
+    // A kept layer per mark: the same logo twice lands at two places between pixels.
+    drawKept(ctx, `grey-logo ${i} ${file} ${picture.width}x${picture.height} ${r.w} ${r.h}`, r, mark);
+  else mark(ctx);
 }
 
 function wordMark(ctx: Ctx2D, text: string, cx: number, cy: number, size: number, font: string, palette: SectionPalette): void {
@@ -109,7 +118,7 @@ export const drawLogos: KindDrawer = (ctx, W, H, s, palette, c, box, env) => {
     else {
       const fit = { x: cx - 0.39 * cellW, y: cy - 0.31 * pitch, w: 0.78 * cellW, h: 0.62 * pitch };
       const picture = mediaPicture(env, s, mark.index);
-      if (picture) pictureMark(ctx, picture, fit, grey);
+      if (picture) pictureMark(ctx, picture, fit, grey, mediaCopy(env, s, mark.index)?.file, i);
       else drawMediaPlaceholder(ctx, fit.x, fit.y, fit.w, fit.h, 0.12 * fit.h, palette, "Logo");
     }
     ctx.restore();

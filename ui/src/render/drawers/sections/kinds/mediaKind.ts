@@ -16,6 +16,7 @@ import {
   fitInside,
   mediaShadowPlate,
   headingLine,
+  mediaCopy,
   mediaPicture,
   mediaRadiusPx,
   progress,
@@ -23,7 +24,10 @@ import {
   withEntrance,
 } from "./common";
 
-/** One media tile entering at progress p, with `alpha` on top: shadow, picture, hairline and caption. */
+/**
+ * One media tile entering at progress p, with `alpha` on top: shadow, picture (from its copy with
+ * `copy`), hairline and caption.
+ */
 export function drawEnteringTile(
   ctx: Ctx2D,
   W: number,
@@ -35,6 +39,7 @@ export function drawEnteringTile(
   r: Rect,
   p: number,
   alpha = 1,
+  copy?: { env: RenderEnv; file: string },
 ): void {
   if (!(r.w > 0 && r.h > 0) || !(alpha > 0)) return;
   const R = sectionState.R;
@@ -44,7 +49,7 @@ export function drawEnteringTile(
   mulAlpha(ctx, alpha);
   withEntrance(ctx, st, r.x + r.w / 2, r.y + r.h / 2, r, 0.1 * R, (g) => {
     mediaShadowPlate(g, section, r, radius);
-    drawMediaTile(g, picture, r.x, r.y, r.w, r.h, radius, section.mediaFit, palette);
+    drawMediaTile(g, picture, r.x, r.y, r.w, r.h, radius, section.mediaFit, palette, copy);
     strokeHairline(g, r.x, r.y, r.w, r.h, radius, section);
     if (caption) {
       const size = Math.min(0.034 * R, 0.12 * r.h);
@@ -121,7 +126,7 @@ export const drawMediaKind: KindDrawer = (ctx, W, H, s, palette, c, box, env, lo
   const area: Rect = { x: box.x, y: top, w: box.w, h: box.y + box.h - top };
   const caption = (i: number) => s.media[i]?.caption ?? "";
   const tile = (i: number, r: Rect, p: number, alpha = 1) =>
-    drawEnteringTile(ctx, W, H, s, palette, mediaPicture(env, s, i), caption(i), r, p, alpha);
+    drawEnteringTile(ctx, W, H, s, palette, mediaPicture(env, s, i), caption(i), r, p, alpha, mediaCopy(env, s, i));
   if (n === 0) {
     const r = centredShare(area, k, s, undefined, false);
     const st = blockEntrance(s, progress(c, 0, 0.6));
@@ -184,7 +189,7 @@ function drawSide(
     words = { x: box.x + 0.58 * box.w, y: box.y + 0.3 * box.h, w: 0.42 * box.w };
   }
   if (s.mediaFit === "contain" && picture) r = fitInside(r, picture.width, picture.height);
-  drawEnteringTile(ctx, W, H, s, palette, picture, s.media[0]?.caption ?? "", r, progress(c, 0, 0.6));
+  drawEnteringTile(ctx, W, H, s, palette, picture, s.media[0]?.caption ?? "", r, progress(c, 0, 0.6), 1, mediaCopy(env, s, 0));
   const ts = 0.065 * R;
   const bs = 0.038 * R;
   let y = words.y;

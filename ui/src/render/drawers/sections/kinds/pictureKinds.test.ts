@@ -33,14 +33,24 @@ function fromTemplate(key: string, patch: Partial<Section> = {}): Section {
   return { ...sectionFromTemplate(t, "s", 0), ...patch };
 }
 
-function draw(s: Section, local: number, W = 1920, H = 1080, time = local) {
-  const { env } = testEnv(undefined, { media: { ...MEDIA, "logo.png": { width: 200, height: 100 } } });
+const pictureEnv = () => testEnv(undefined, { media: { ...MEDIA, "logo.png": { width: 200, height: 100 } } });
+
+/**
+ * The section drawn on a recording context (`kept` an env drawn with before); `made` lists the
+ * canvases the frame made, `redrawn` the calls it drew into canvases made before.
+ */
+function draw(s: Section, local: number, W = 1920, H = 1080, time = local, kept = pictureEnv()) {
   const rec = recordingContext(W, H);
-  drawSection(rec.ctx, W, H, s, local, PROJECT, env, time);
+  const before = kept.made.map((m) => m.calls.length);
+  drawSection(rec.ctx, W, H, s, local, PROJECT, kept.env, time);
   rec.expectRestored();
   expect(canvasFaults(rec.calls)).toEqual([]);
-  return rec;
+  const redrawn = kept.made.slice(0, before.length).flatMap((m, i) => m.calls.slice(before[i]));
+  return Object.assign(rec, { made: kept.made.slice(before.length), redrawn });
 }
+
+/** The frame's calls and those it drew into canvases, theirs first. */
+const everyCall = (rec: ReturnType<typeof draw>) => [...rec.redrawn, ...rec.made.flatMap((m) => m.calls), ...rec.calls];
 
 describe("timing", () => {
   it.each([
@@ -292,7 +302,9 @@ describe("drawing", () => {
 
   it("a sequence changes pictures on the section's own time, whatever the entrance speed", () => {
     const drawnWidths = (animSpeed: number, local: number) =>
-      replayDraws(draw(fromTemplate("gallery", { mediaLayout: "sequence", media: pics(3), duration: 6, animSpeed }), local).calls)
+      replayDraws(
+        everyCall(draw(fromTemplate("gallery", { mediaLayout: "sequence", media: pics(3), duration: 6, animSpeed }), local)),
+      )
         .filter((d) => d.name === "drawImage")
         .map((d) => (d.args[0] as { width: number }).width)
         // The pictures, not the work canvases their shadows are painted on.
@@ -302,11 +314,13 @@ describe("drawing", () => {
     expect(drawnWidths(3, 1.9)).toEqual([300]);
   });
 
-  it("greyed logos filter each mark inside a clip bounded to its cell", () => {
-    const rec = draw(fromTemplate("logos", { mediaFit: "contain", media: pics(5), items: [] }), 3);
+  it("greyed logos filter each mark inside a clip bounded to its cell, once: later frames lay the greyed marks", () => {
+    const kept = pictureEnv();
+    const s = fromTemplate("logos", { mediaFit: "contain", media: pics(5), items: [] });
+    const first = draw(s, 3, 1920, 1080, 3, kept);
     let rect: number[] = [];
     let grey = 0;
-    for (const c of rec.calls) {
+    for (const c of everyCall(first)) {
       if (c.name === "rect") rect = c.args as number[];
       if (c.name === "filter=" && String(c.args[0]).startsWith("grayscale")) {
         grey++;
@@ -315,17 +329,49 @@ describe("drawing", () => {
       }
     }
     expect(grey).toBe(5);
+    const next = draw(s, 3.5, 1920, 1080, 3.5, kept);
+    expect(everyCall(next).some((c) => c.name === "filter=")).toBe(false);
     // "Cover" shows them in colour.
-    expect(draw(fromTemplate("logos", { media: pics(5) }), 3).calls.some((c) => c.name === "filter=")).toBe(false);
+    expect(everyCall(draw(fromTemplate("logos", { media: pics(5) }), 3)).some((c) => c.name === "filter=")).toBe(false);
   });
 
   it.each([
     ["polaroid", 10, "#fbfaf6", 6],
     ["polaroid", 0, "#fbfaf6", 3],
-  ])("%s with %i pictures draws %s paper %i times", (key, n, fill, want) => {
-    const rec = draw(fromTemplate(key, { media: pics(n) }), 4);
-    expect(replayDraws(rec.calls).filter((d) => d.name === "fill" && d.fillStyle === fill)).toHaveLength(want);
+  ])("%s with %i pictures draws %s paper %i times, and not again on the next frame at rest", (key, n, fill, want) => {
+    const kept = pictureEnv();
+    const s = fromTemplate(key, { media: pics(n), motion: false });
+    const papers = (rec: ReturnType<typeof draw>) =>
+      replayDraws(everyCall(rec)).filter((d) => d.name === "fill" && d.fillStyle === fill);
+    expect(papers(draw(s, 4, 1920, 1080, 4, kept))).toHaveLength(want);
+    expect(papers(draw(s, 4.5, 1920, 1080, 4.5, kept))).toHaveLength(0);
   });
+
+  // Resampling a picture, turning a print and casting a plate's shadow cost milliseconds a frame.
+  it.each([
+    ["image", {}],
+    ["gallery", { media: pics(5) }],
+    ["bento", { media: pics(2) }],
+    ["beforeafter", { media: pics(2) }],
+    ["device", { device: "browser" }],
+    ["hero", {}],
+    ["split", {}],
+    ["polaroid", { media: pics(4) }],
+    ["logos", { mediaFit: "contain", media: pics(3) }],
+  ] as [string, Partial<Section>][])(
+    "%s at rest: the next frame makes no canvas, draws into none, resamples no picture and casts no shadow",
+    (key, patch) => {
+      const kept = pictureEnv();
+      const s = fromTemplate(key, { media: pics(1), motion: false, ...patch });
+      draw(s, s.duration - 1, 1920, 1080, 0, kept);
+      const next = draw(s, s.duration - 0.9, 1920, 1080, 0, kept);
+      expect(next.made).toEqual([]);
+      expect(next.redrawn).toEqual([]);
+      const pictures = new Set(Object.keys(MEDIA).map((f) => kept.env.media(f)!.source));
+      expect(next.calls.filter((c) => c.name === "drawImage" && pictures.has(c.args[0] as CanvasImageSource))).toEqual([]);
+      expect(next.calls.filter((c) => c.name === "shadowBlur=" && Number(c.args[0]) > 0)).toEqual([]);
+    },
+  );
 
   it("every kind of this set has a drawer, and missing media draw placeholders", () => {
     expect(Object.keys(pictureKindDrawers).sort()).toEqual([
@@ -347,7 +393,7 @@ describe("drawing", () => {
     for (const key of ["image", "beforeafter", "device", "split", "polaroid", "filmstrip"]) {
       const rec = draw(fromTemplate(key, { media: pics(2, "missing") }), 4);
       expect(
-        texts(rec).some((d) => /Add (media|a picture)/.test(String(d.args[0]))),
+        replayDraws(everyCall(rec)).some((d) => d.name === "fillText" && /Add (media|a picture)/.test(String(d.args[0]))),
         key,
       ).toBe(true);
     }

@@ -5,10 +5,9 @@ import type { Ctx2D } from "../../../types";
 import type { KindDrawer } from "../drawSection";
 import { drawAvatar } from "../media";
 import { drawAnimatedLine } from "../motion";
-import { drawCardPlate } from "../plates";
 import { sectionState } from "../state";
 import { isLightPalette, rgba, sectionFont } from "../util";
-import { blockEntrance, mediaPicture, progress, share, withEntrance } from "./common";
+import { blockEntrance, cardPlate, mediaPicture, progress, share, withEntrance } from "./common";
 import { withEmoji } from "./emoji";
 
 /** How liked the heart is at content time c: 0 before 1.3 s, rising to 1 over 0.35 s. */
@@ -97,7 +96,7 @@ export const drawPost: KindDrawer = (ctx, W, H, s, palette, c, _box, env) => {
   const st = blockEntrance(s, progress(c, 0, 0.6));
   const radius = Math.min(W, H) * Math.max(0.012, share(s.cardRadius, 0.03));
   withEntrance(ctx, st, W / 2, H / 2, { x, y, w: cw, h: ch }, 0.15 * R, (g) => {
-    drawCardPlate(g, x, y, cw, ch, radius, "solid", cardFill, palette, 0.7);
+    cardPlate(g, x, y, cw, ch, radius, "solid", cardFill, palette, 0.7);
     const [acx, acy] = [x + pad + ar, y + pad + ar];
     drawAvatar(g, mediaPicture(env, s, 0), acx, acy, ar, palette, s.title);
     const tx = acx + 1.5 * ar;

@@ -7,7 +7,18 @@ import type { KindDrawer } from "../drawSection";
 import { fillTitleText } from "../motion";
 import { sectionState } from "../state";
 import { anchorX, isLightPalette, mulAlpha, rgba, sectionFont, unit } from "../util";
-import { coverMedia, headingLine, mediaPicture, mediaShadowSpec, progress, shadowedRoundRect, share } from "./common";
+import type { ShadowSpec } from "../../../text/glow";
+import {
+  coverMedia,
+  drawKept,
+  headingLine,
+  mediaCopy,
+  mediaPicture,
+  mediaShadowSpec,
+  progress,
+  shadowedRoundRect,
+  share,
+} from "./common";
 
 const TILTS_DEG = [-5, 4, -3, 5, -4, 3];
 
@@ -48,7 +59,6 @@ export const drawPolaroid: KindDrawer = (ctx, W, _H, s, palette, c, box, env) =>
   if (!(g > 0)) return;
   const h = 1.22 * g;
   const border = 0.06 * g;
-  const side = g - 2 * border;
   const cy = space.y + space.h / 2;
   printCentres(space, n, g).forEach((cx, j) => {
     const q = progress(c, 0.1 + 0.18 * j, 0.55);
@@ -62,41 +72,72 @@ export const drawPolaroid: KindDrawer = (ctx, W, _H, s, palette, c, box, env) =>
     ctx.scale(0.85 + 0.15 * b, 0.85 + 0.15 * b);
     const [x, y] = [-g / 2, -h / 2];
     const paperShadow = { ...mediaShadowSpec(s), color: `rgba(0,0,0,${(0.45 * Math.max(0.3, unit(s.mediaShadow))).toFixed(3)})` };
-    shadowedRoundRect(ctx, paperShadow, { x, y, w: g, h }, 0, "#fbfaf6");
-    const paper = ctx.createLinearGradient(0, y, 0, y + h);
-    paper.addColorStop(0, "rgba(0,0,0,0)");
-    paper.addColorStop(1, "rgba(0,0,0,0.05)");
-    ctx.fillStyle = paper;
-    ctx.fillRect(x, y, g, h);
-    const photo = { x: x + border, y: y + border, w: side, h: side };
     const picture = mediaPicture(env, s, j);
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(photo.x, photo.y, photo.w, photo.h);
-    ctx.clip();
-    if (picture) coverMedia(ctx, env, s, j, picture, photo);
+    const paint = (p: Ctx2D) =>
+      drawPrint(p, x, y, g, h, border, paperShadow, (r) => {
+        if (picture) coverMedia(p, env, s, j, picture, r);
+        else photoPlaceholder(p, r);
+      });
+    const copy = mediaCopy(env, s, j);
+    // Entering, the print turns and grows every frame; a video's frame changes every frame.
+    if (q < 1 || (picture && !copy)) paint(ctx);
     else {
-      ctx.fillStyle = "#e9e6dd";
-      ctx.fillRect(photo.x, photo.y, photo.w, photo.h);
-      ctx.font = sectionFont(700, 0.09 * side, "manrope");
-      ctx.textAlign = "center";
-      ctx.fillStyle = "#5b5953";
-      ctx.fillText("Add media", 0, photo.y + side / 2);
+      // The turned print, its shadow and clipped photo cost milliseconds every frame; at rest
+      // (bobbing at most) the print is kept as it lands on the frame.
+      const reach = Math.ceil(1.5 * paperShadow.blur + Math.abs(paperShadow.offsetY)) + 2;
+      const key = `print ${copy?.file} ${picture?.width}x${picture?.height} ${g} ${paperShadow.blur} ${paperShadow.offsetY} ${paperShadow.color}`;
+      drawKept(ctx, key, { x: x - reach, y: y - reach, w: g + 2 * reach, h: h + 2 * reach }, paint, true);
     }
-    ctx.restore();
-    ctx.lineWidth = 2;
-    ctx.strokeStyle = "rgba(0,0,0,0.18)";
-    ctx.strokeRect(photo.x, photo.y, photo.w, photo.h);
     const caption = s.media[j]?.caption || s.items[j] || "";
     if (caption) {
       ctx.font = fontSpec(500, 0.075 * g, "serif", true);
       ctx.textAlign = "center";
       ctx.fillStyle = "#3b3a36";
+      const side = g - 2 * border;
       ctx.fillText(caption, 0, (y + border + side + y + h) / 2, side);
     }
     ctx.restore();
   });
 };
+
+function photoPlaceholder(ctx: Ctx2D, r: Rect): void {
+  ctx.fillStyle = "#e9e6dd";
+  ctx.fillRect(r.x, r.y, r.w, r.h);
+  ctx.font = sectionFont(700, 0.09 * r.w, "manrope");
+  ctx.textAlign = "center";
+  ctx.fillStyle = "#5b5953";
+  ctx.fillText("Add media", r.x + r.w / 2, r.y + r.h / 2);
+}
+
+/** One print at (x, y), g × h: paper casting its shadow, the photo in its border. */
+function drawPrint(
+  ctx: Ctx2D,
+  x: number,
+  y: number,
+  g: number,
+  h: number,
+  border: number,
+  shadow: ShadowSpec,
+  photo: (r: Rect) => void,
+): void {
+  const side = g - 2 * border;
+  shadowedRoundRect(ctx, shadow, { x, y, w: g, h }, 0, "#fbfaf6");
+  const paper = ctx.createLinearGradient(0, y, 0, y + h);
+  paper.addColorStop(0, "rgba(0,0,0,0)");
+  paper.addColorStop(1, "rgba(0,0,0,0.05)");
+  ctx.fillStyle = paper;
+  ctx.fillRect(x, y, g, h);
+  const r = { x: x + border, y: y + border, w: side, h: side };
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(r.x, r.y, r.w, r.h);
+  ctx.clip();
+  photo(r);
+  ctx.restore();
+  ctx.lineWidth = 2;
+  ctx.strokeStyle = "rgba(0,0,0,0.18)";
+  ctx.strokeRect(r.x, r.y, r.w, r.h);
+}
 
 /** How far the strip has scrolled at local time t: none while it fits the frame. */
 export function filmScroll(stripLength: number, W: number, duration: number, t: number): number {
