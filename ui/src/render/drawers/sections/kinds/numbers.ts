@@ -4,7 +4,7 @@ import { wrapText } from "../../../text/wrap";
 import type { Ctx2D } from "../../../types";
 import type { KindDrawer } from "../drawSection";
 import { drawAnimatedLine, drawAnimatedParagraph, fillTitleText, sectionEntrance } from "../motion";
-import { drawBadge, drawCardPlate } from "../plates";
+import { drawBadge } from "../plates";
 import { sectionState } from "../state";
 import {
   alignedLeft,
@@ -19,7 +19,7 @@ import {
   splitFields,
   unit,
 } from "../util";
-import { headingText, headingParagraph, nonBlank, progress, scaleAbout, wholeEntrance } from "./common";
+import { cardPlate, headingText, headingParagraph, nonBlank, progress, scaleAbout, wholeEntrance } from "./common";
 import { cellGrid } from "./panels";
 
 /** The stat's count-up factor at content time c. */
@@ -128,7 +128,7 @@ export const drawKpi: KindDrawer = (ctx, W, H, s, palette, c, B) => {
     mulAlpha(ctx, e.alpha);
     ctx.translate(e.dx, e.dy);
     scaleAbout(ctx, cx, cy, e.scale);
-    drawCardPlate(ctx, cell.x, cell.y, cell.w, cell.h, radius, style, palette.card, palette, 0.35);
+    cardPlate(ctx, cell.x, cell.y, cell.w, cell.h, radius, style, palette.card, palette, 0.35);
     const vs = Math.min(0.36 * cell.h, 0.2 * cell.w);
     ctx.font = sectionFont(700, vs, s.font);
     drawNumber(

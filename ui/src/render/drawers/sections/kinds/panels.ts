@@ -6,7 +6,6 @@ import { wrapText } from "../../../text/wrap";
 import type { Ctx2D } from "../../../types";
 import type { KindDrawer } from "../drawSection";
 import { fillTitleText, sectionEntrance } from "../motion";
-import { drawCardPlate } from "../plates";
 import { sectionState } from "../state";
 import {
   EMOJI_FAMILIES,
@@ -21,7 +20,7 @@ import {
   unit,
   type SectionPalette,
 } from "../util";
-import { headingText, headingParagraph, nonBlank, popAbout, progress, scaleAbout, wholeEntrance } from "./common";
+import { cardPlate, headingText, headingParagraph, nonBlank, popAbout, progress, scaleAbout, wholeEntrance } from "./common";
 
 /** The kinds' own plates: frosting is kept for the card behind the content. */
 const plateStyle = (style: string) => (style === "frosted" ? "glass" : style);
@@ -54,7 +53,7 @@ export const drawCompare: KindDrawer = (ctx, W, H, s, palette, c, B) => {
     const tone = k === 0 ? rgba(palette.text, 0.45) : palette.accent;
     ctx.save();
     mulAlpha(ctx, p);
-    drawCardPlate(ctx, left, y, cw, ch, radius, plateStyle(s.cardStyle), palette.card, palette, 0.35);
+    cardPlate(ctx, left, y, cw, ch, radius, plateStyle(s.cardStyle), palette.card, palette, 0.35);
     if (cw > 0 && ch > 0) {
       ctx.save();
       roundRectPath(ctx, left, y, cw, ch, radius);
@@ -240,7 +239,7 @@ function drawFeatureCard(
   R: number,
 ): void {
   const { x, y, w, h } = cell;
-  drawCardPlate(ctx, x, y, w, h, radius, plateStyle(style), palette.card, palette, 0.35);
+  cardPlate(ctx, x, y, w, h, radius, plateStyle(style), palette.card, palette, 0.35);
   const pad = 0.1 * w;
   const side = Math.min(0.3 * w, 0.11 * R);
   if (!(side > 0)) return;

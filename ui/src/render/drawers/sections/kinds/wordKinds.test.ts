@@ -90,6 +90,25 @@ const texts = (draws: readonly Drawn[]) =>
   draws.filter((d) => d.name === "fillText" && d.alpha > 0).map((d) => String(d.args[0]));
 const textAt = (draws: readonly Drawn[], text: string) => draws.find((d) => d.name === "fillText" && d.args[0] === text);
 
+describe("plates at rest", () => {
+  // A card plate's wide canvas shadow costs milliseconds a frame.
+  it.each(["cards", "kpi", "compare"])("%s: the next frame makes no canvas and draws into none", (key) => {
+    const kept = testEnv();
+    const s = template(key, { motion: false });
+    const frame = (t: number) => {
+      const before = kept.made.map((m) => m.calls.length);
+      drawSection(recordingContext(1920, 1080).ctx, 1920, 1080, s, t, PROJECT, kept.env, 0);
+      const redrawn = kept.made.slice(0, before.length).flatMap((m, i) => m.calls.slice(before[i]));
+      return { made: kept.made.slice(before.length), redrawn };
+    };
+    const first = frame(s.duration - 1);
+    expect(first.made.some((m) => m.calls.some((c) => c.name === "shadowBlur=" && Number(c.args[0]) > 0))).toBe(true);
+    const next = frame(s.duration - 0.9);
+    expect(next.made).toEqual([]);
+    expect(next.redrawn).toEqual([]);
+  });
+});
+
 describe("timing", () => {
   const checklist = template("checklist");
   // [content time, item, shown, dimmed, strike-through as a share of the text's width]
