@@ -102,7 +102,11 @@ describe("plates at rest", () => {
       return { made: kept.made.slice(before.length), redrawn };
     };
     const first = frame(s.duration - 1);
-    expect(first.made.some((m) => m.calls.some((c) => c.name === "shadowBlur=" && Number(c.args[0]) > 0))).toBe(true);
+    // The plate's shadow is painted once, as a canvas shadow or a blur filter, in a canvas of its own
+    // or in a kept work canvas the plates lay it from.
+    const blurs = (c: Call) =>
+      (c.name === "shadowBlur=" && Number(c.args[0]) > 0) || (c.name === "filter=" && String(c.args[0]).includes("blur"));
+    expect([...first.made, ...kept.work.values()].some((m) => m.calls.some(blurs))).toBe(true);
     const next = frame(s.duration - 0.9);
     expect(next.made).toEqual([]);
     expect(next.redrawn).toEqual([]);
