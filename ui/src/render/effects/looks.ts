@@ -103,8 +103,9 @@ const firstColumn = (x: number, half: number) => Math.ceil(x - half - 0.5);
 const pastColumn = (x: number, half: number) => Math.floor(x + half - 0.5) + 1;
 
 /**
- * The runs of whole pixels over rows [j0, j1) of the disc of radius r about (x, y): those of each
- * stretch between `stops` but the outermost, and those a stop's circle crosses.
+ * The runs of whole pixels over rows [j0, j1) of the disc of radius r about (x, y) that lie within
+ * one stretch between `stops` on every row of their band (the outermost reaching out to the disc's
+ * rim, beyond which the gradient is transparent), and those an inner stop's circle crosses.
  */
 function discRuns(
   x: number,
@@ -115,23 +116,24 @@ function discRuns(
   j1: number,
 ): { within: Rect[][]; crossed: Rect[] } {
   const last = stops.length - 2;
-  const within: Rect[][] = Array.from({ length: last }, () => []);
+  const within: Rect[][] = Array.from({ length: last + 1 }, () => []);
   const crossed: Rect[] = [];
-  // Every run has a row inside the last inner stop's circle: bands no taller than its gap to the
-  // rim keep the runs' pixels wholly inside the disc, clear of its antialiased rim.
-  const rows = Math.max(1, Math.min(BAND_ROWS, Math.floor((1 - stops[last][0]) * r + 0.29)));
   // Per inner circle, the columns within it on every row of the band and on some row.
   const [every0, every1, some0, some1] = [0, 1, 2, 3].map(() => new Array<number>(last).fill(0));
   const ends: number[] = [];
-  for (let j = j0; j < j1; j += rows) {
-    const h = Math.min(rows, j1 - j);
+  for (let j = j0; j < j1; j += BAND_ROWS) {
+    const h = Math.min(BAND_ROWS, j1 - j);
     const [d0, d1] = [j + 0.5 - y, j + h - 0.5 - y];
     const near = d0 <= 0 && d1 >= 0 ? 0 : Math.min(Math.abs(d0), Math.abs(d1));
     const far = Math.max(Math.abs(d0), Math.abs(d1));
+    const width = (rho: number, d: number) => (rho > d ? Math.sqrt(rho * rho - d * d) : -1);
     ends.length = 0;
+    const rim = width(r, near);
+    if (rim < 0) continue;
+    ends.push(firstColumn(x, rim), pastColumn(x, rim));
     for (let k = 0; k < last; k++) {
       const rho = stops[k + 1][0] * r;
-      const [wFar, wNear] = [far, near].map((d) => (rho > d ? Math.sqrt(rho * rho - d * d) : -1));
+      const [wFar, wNear] = [width(rho, far), width(rho, near)];
       [every0[k], every1[k]] = wFar >= 0 ? [firstColumn(x, wFar), pastColumn(x, wFar)] : [0, 0];
       [some0[k], some1[k]] = wNear >= 0 ? [firstColumn(x, wNear), pastColumn(x, wNear)] : [0, 0];
       if (every1[k] > every0[k]) ends.push(every0[k], every1[k]);
@@ -150,7 +152,7 @@ function discRuns(
       }
       const run = { x: i0, y: j, w: i1 - i0, h };
       if (crosses) crossed.push(run);
-      else if (outside < last) within[outside].push(run);
+      else within[outside].push(run);
     }
   }
   return { within, crossed };
@@ -158,11 +160,12 @@ function discRuns(
 
 /**
  * Fills the disc of radius r about (x, y) with a radial gradient through `stops` (offsets from 0
- * to 1, the last at 1). A gradient of more than two stops costs about four times as much a pixel
- * as one of two, so on whole pixels the disc is cut into bands of rows and each band into runs of
- * whole pixels, which meet without a seam: a run wholly within one stretch between two stops is
- * filled by a two-stop gradient of its own, a run a stop's circle crosses by the one gradient.
- * Either way each pixel takes the colour the one gradient gives it.
+ * to 1, the last at 1, transparent). A gradient of more than two stops costs about four times as
+ * much a pixel as one of two, so on whole pixels the disc is cut into bands of rows and each band
+ * into runs of whole pixels, which meet without a seam: a run wholly within one stretch between
+ * two stops is filled by a two-stop gradient of its own, a run a stop's circle crosses by the one
+ * gradient. Either way each pixel takes the colour the one gradient gives it; the disc's rim needs
+ * no path, as the gradient is transparent there.
  */
 export function fillRadialDisc(ctx: Ctx2D, x: number, y: number, r: number, stops: readonly [number, string][]): void {
   const { f } = ctx.getTransform();
@@ -193,12 +196,6 @@ export function fillRadialDisc(ctx: Ctx2D, x: number, y: number, r: number, stop
   };
   within.forEach((list, k) => fillRuns(list, stretch(k)));
   fillRuns(crossed, one());
-  // The outermost stretch is the disc less the runs already filled, its rim antialiased.
-  ctx.fillStyle = stretch(stops.length - 2);
-  ctx.beginPath();
-  ctx.arc(x, y, r, 0, 2 * Math.PI);
-  for (const q of [...within.flat(), ...crossed]) ctx.rect(q.x, q.y, q.w, q.h);
-  ctx.fill("evenodd");
 }
 
 export function drawLightLeak(ctx: Ctx2D, e: Effect, { W, H, t, timing }: FrameCall): void {
