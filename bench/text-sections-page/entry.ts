@@ -82,20 +82,31 @@ function textRows(): void {
     ctx.getImageData(0, 0, 1, 1);
     return performance.now() - t0;
   };
-  for (const o of textLooks.map((l) => fromLook(l.key))) {
-    const heavy = o.anim === "blur" || o.anim === "words";
+  // Warm-up, then frames spread over the middle of the entrance (30 to 70 %).
+  const entrance = (o: TextOverlay) => {
     const times: number[] = [];
-    // Warm-up, then frames spread over the middle of the entrance (30 to 70 %).
     for (let i = -5; i < FRAMES; i++) {
       const t = o.start + o.animDur * (0.3 + (0.4 * Math.max(0, i)) / FRAMES);
       const ms = frame(() => drawTextOverlay(ctx, W, H, o, t, env));
       if (i >= 0) times.push(ms);
     }
+    return stats(times);
+  };
+  const heavy = (o: TextOverlay) => o.anim === "blur" || o.anim === "words";
+  const overlays = textLooks.map((l) => fromLook(l.key));
+  for (const o of overlays)
     figure(`${o.look} (${o.anim})`, {
-      ...stats(times),
-      target: heavy ? 40 : 8,
+      ...entrance(o),
+      target: heavy(o) ? 40 : 8,
     });
-  }
+  // A GL canvas builds a shader program the first time a draw needs one, and a software GL
+  // driver takes up to a second over it: the blurs' first run pays for programs the driver has
+  // not kept on disk yet. Run again, they show what a frame costs with its programs built.
+  for (const o of overlays.filter(heavy))
+    figure(`  ${o.look} again, its programs built`, {
+      ...entrance(o),
+      target: 0,
+    });
   // The first frames of a blur entrance, where its radius is widest: the neon look as it comes,
   // and at the big number's size for scale.
   for (const size of [0.09, 0.24]) {
