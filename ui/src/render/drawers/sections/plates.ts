@@ -52,6 +52,16 @@ export function drawBadge(
 
 export type CardStyleKey = "glass" | "frosted" | "solid" | "outline";
 
+/** The shadow drawCardPlate casts under a w × h card. */
+export function cardShadow(w: number, h: number, shadow: number): ShadowSpec {
+  return {
+    color: `rgba(0,0,0,${(0.4 * Math.min(1, shadow)).toFixed(3)})`,
+    blur: Math.min(w, h) * 0.14 * shadow + 6,
+    offsetX: 0,
+    offsetY: Math.min(w, h) * 0.035 * shadow,
+  };
+}
+
 export function drawCardPlate(
   ctx: Ctx2D,
   x: number,
@@ -76,12 +86,7 @@ export function drawCardPlate(
     roundRectPath(ctx, x, y, w, h, r);
     ctx.rect(x - big, y - big, w + 2 * big, h + 2 * big);
     ctx.clip("evenodd");
-    const spec: ShadowSpec = {
-      color: `rgba(0,0,0,${(0.4 * Math.min(1, shadow)).toFixed(3)})`,
-      blur: Math.min(w, h) * 0.14 * shadow + 6,
-      offsetX: 0,
-      offsetY: Math.min(w, h) * 0.035 * shadow,
-    };
+    const spec = cardShadow(w, h, shadow);
     // A card's shadow is as wide as the frame: painted once and kept, it costs a copy a frame.
     ctx.translate(x, y);
     const plate = (g: Ctx2D) => {

@@ -9,7 +9,7 @@ import { roundRectPath } from "../../../text/path";
 import type { Ctx2D, Rect, SizedSource } from "../../../types";
 import { drawCover, drawCoverCopy, drawPlaced, sectionPicture } from "../media";
 import { drawAnimatedLine, drawAnimatedParagraph, sectionEntrance, type EntranceState } from "../motion";
-import { drawCardPlate } from "../plates";
+import { cardShadow, drawCardPlate } from "../plates";
 import { sectionState } from "../state";
 import { mulAlpha, sectionFont, unit, type Align, type SectionPalette } from "../util";
 
@@ -167,8 +167,8 @@ export function cardPlate(
     return;
   }
   // As far as drawCardPlate's shadow reaches: its blur, three sigma out, and its drop.
-  const m = Math.min(w, h);
-  const reach = Math.ceil(1.5 * (0.14 * m * shadow + 6) + 0.035 * m * shadow) + 2;
+  const { blur, offsetY } = cardShadow(w, h, shadow);
+  const reach = Math.ceil(1.5 * blur + offsetY) + 2;
   const what = `plate ${w} ${h} ${radius} ${style} ${fill} ${shadow} ${JSON.stringify(palette)}`;
   drawKept(ctx, what, { x: x - reach, y: y - reach, w: w + 2 * reach, h: h + 2 * reach }, plate);
 }
