@@ -16,6 +16,7 @@
 #include "framework/plugins/updater/updater_plugin.h"
 #include "framework/shell_headless/headless_shell.h"
 #include "lib/commands.h"
+#include "lib/export_sink.h"
 #include "lib/export_state.h"
 #include "lib/files.h"
 #include "lib/window_commands.h"
@@ -37,11 +38,17 @@ constexpr int kStartupFailure = 101;
 
 constexpr std::string_view kSecretPrefix = "pelko-";
 constexpr std::string_view kSecretSuffix = ".secret";
+constexpr std::string_view kExportPartsList = "export-parts";
 
 // What runs that ended without cleaning up left behind: the temporary files of writes a kill
-// cut short, the takes they never stopped (repaired before anything lists them), and the secret
-// files of headless runs.
-void remove_leftovers() {
+// cut short, the parts of exports beside the paths chosen for them, the takes they never stopped
+// (repaired before anything lists them), and the secret files of headless runs.
+void remove_leftovers(App& app) {
+  if (auto data = data_folder()) {
+    std::filesystem::path list = *data / kExportPartsList;
+    remove_abandoned_export_parts(list);
+    if (auto* exports = app.states().try_get<ExportState>()) exports->parts_list = list;
+  }
   if (auto path = recordings_folder_path()) {
     if (auto folder = Folder::open(*path)) folder->remove_abandoned_temporaries();
     (void)recover_takes(*path);
@@ -169,6 +176,10 @@ void configure(Builder& builder, std::vector<std::string> arguments) {
   updater.install_guard = refuse_install_while_recording;
   builder.plugin(std::make_unique<UpdaterPlugin>(std::move(updater)));
   builder.manage(std::make_shared<ExportState>());
+  // A page that goes with a file half written leaves no part of it.
+  builder.on_socket_closed([](App& app, const std::string& label) {
+    if (auto* exports = app.states().try_get<ExportState>()) (void)export_abort(*exports, label);
+  });
   builder.setup(setup);
   builder.on_window_event(on_window_event);
   builder.manage(std::make_shared<RecorderState>());
@@ -214,7 +225,7 @@ int run(const RunOptions& options) {
   }
 
   if (auto code = (*app)->early_exit()) return *code;
-  remove_leftovers();
+  remove_leftovers(**app);
   if (options.headless) {
     auto exit_code = run_headless(**app, "pelko");
     if (!exit_code) {

@@ -187,8 +187,13 @@ void App::opened(const std::shared_ptr<Connection>& connection) {
 }
 
 void App::closed(const std::shared_ptr<Connection>& connection) {
-  std::lock_guard lock(subscribers_mutex_);
-  subscribers_.erase(connection.get());
+  {
+    std::lock_guard lock(subscribers_mutex_);
+    subscribers_.erase(connection.get());
+  }
+  if (socket_closed_ && shell_) {
+    shell_->post([this, label = connection->label()] { socket_closed_(*this, label); });
+  }
 }
 
 void App::subscribe(const std::shared_ptr<Connection>& connection, const std::string& event, bool on) {
@@ -300,6 +305,11 @@ Builder& Builder::on_window_event(WindowEventHandler handler) {
   return *this;
 }
 
+Builder& Builder::on_socket_closed(SocketClosedHandler handler) {
+  socket_closed_ = std::move(handler);
+  return *this;
+}
+
 Builder& Builder::invoke_handler(InvokeHandler handler) {
   invoke_ = std::move(handler);
   return *this;
@@ -314,6 +324,7 @@ Result<std::unique_ptr<App>> Builder::build(AppContext context, std::function<st
   auto app = std::make_unique<App>(std::move(context), nullptr, std::move(states_));
   app->setup_ = std::move(setup_);
   app->window_event_ = std::move(window_event_);
+  app->socket_closed_ = std::move(socket_closed_);
   app->invoke_ = std::move(invoke_);
   app->faults_ = faults_;
   app->plugins_ = std::move(plugins_);

@@ -35,6 +35,8 @@ class Plugin {
 
 using SetupHandler = std::function<Status(App&)>;
 using WindowEventHandler = std::function<void(App&, const std::string& label, WindowEvent&)>;
+// Hears, on the loop's thread, that a page's socket has closed (its window gone, or the page lost).
+using SocketClosedHandler = std::function<void(App&, const std::string& label)>;
 // Answers `call` and returns true when it knows the command; false leaves the call unanswered.
 using InvokeHandler = std::function<bool(App&, Invocation& call)>;
 
@@ -110,6 +112,7 @@ class App {
   std::vector<std::unique_ptr<Plugin>> plugins_;
   SetupHandler setup_;
   WindowEventHandler window_event_;
+  SocketClosedHandler socket_closed_;
   InvokeHandler invoke_;
   StartupFaults faults_;
   std::string secret_;
@@ -140,6 +143,7 @@ class Builder {
   }
   Builder& setup(SetupHandler handler);
   Builder& on_window_event(WindowEventHandler handler);
+  Builder& on_socket_closed(SocketClosedHandler handler);
   Builder& invoke_handler(InvokeHandler handler);
   Builder& faults(StartupFaults faults);
 
@@ -153,6 +157,7 @@ class Builder {
   StateRegistry states_;
   SetupHandler setup_;
   WindowEventHandler window_event_;
+  SocketClosedHandler socket_closed_;
   InvokeHandler invoke_;
   StartupFaults faults_;
 };

@@ -109,6 +109,8 @@ class Folder {
   // link at the name fails with kSymbolicLinkText; a file that was there keeps its permissions.
   Status replace(std::string_view name, std::string_view bytes) const;
   Status remove(std::string_view name) const;
+  // Renames one of its files over another in one step (the system's rename).
+  Status rename(std::string_view from, std::string_view to) const;
   // The names of its entries in the order the system lists them; nothing when it cannot.
   std::vector<std::string> names() const;
 

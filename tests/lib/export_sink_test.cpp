@@ -4,11 +4,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
+#include "lib/export_sink.h"
 #include "lib/export_state.h"
 #include "support/commands.h"
 #include "support/running_app.h"
@@ -34,13 +37,34 @@ std::string contents(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Whether this process still holds the file open.
+// The hidden parts beside `path` that its export writes into until it ends.
+std::vector<fs::path> parts_of(const fs::path& path) {
+  std::vector<fs::path> parts;
+  std::string prefix = "." + path.filename().string() + ".pelko-part-";
+  for (const auto& entry : fs::directory_iterator(path.parent_path())) {
+    if (entry.path().filename().string().starts_with(prefix)) parts.push_back(entry.path());
+  }
+  return parts;
+}
+
+// Whether this process holds the file open: an export's part, or the file itself.
 bool held_open(const fs::path& path) {
+  std::vector<fs::path> names = parts_of(path);
+  names.push_back(path);
   for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
     std::error_code error;
-    if (fs::read_symlink(fd.path(), error) == path) return true;
+    fs::path target = fs::read_symlink(fd.path(), error);
+    for (const auto& name : names) {
+      if (target == name) return true;
+    }
   }
   return false;
+}
+
+// Nothing at the path, and no part of it beside it either.
+void expect_no_trace(const fs::path& path) {
+  EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(parts_of(path).empty()) << "a part of " << path << " stays";
 }
 
 class ExportSink : public ::testing::Test {
@@ -80,17 +104,28 @@ TEST_F(ExportSink, WritesTheChunksInOrderAndClosesAtTheEnd) {
     expect_null(chunk(std::move(bytes)));
   }
   EXPECT_TRUE(held_open(file));
+  EXPECT_FALSE(fs::exists(file)) << "the file is there before its end";
+  ASSERT_EQ(parts_of(file).size(), 1u);
+  EXPECT_EQ(fs::file_size(parts_of(file)[0]), 3 * kChunkBytes);
   expect_null(end());
   EXPECT_FALSE(held_open(file));
+  EXPECT_TRUE(parts_of(file).empty()) << "the part is not renamed away";
   EXPECT_EQ(fs::file_size(file), 3 * kChunkBytes);
   EXPECT_TRUE(contents(file) == whole) << "the file's bytes differ from the chunks";
 }
 
-TEST_F(ExportSink, BeginTruncatesAndAnEmptyChunkAddsNothing) {
+TEST_F(ExportSink, AnOlderFileStaysWholeUntilTheEndReplacesItAndAnEmptyChunkAddsNothing) {
   fs::path file = dir_ / "preset.json";
   std::ofstream(file) << "an older and much longer content";
   expect_null(begin(file));
-  EXPECT_EQ(fs::file_size(file), 0u);
+  expect_null(chunk("{"));
+  EXPECT_EQ(contents(file), "an older and much longer content");
+  expect_null(chunk(""));
+  expect_null(chunk("}"));
+  EXPECT_EQ(contents(file), "an older and much longer content");
+  expect_null(end());
+  EXPECT_EQ(contents(file), "{}");
+  expect_null(begin(file));
   expect_null(chunk(""));
   expect_null(chunk("{}"));
   expect_null(chunk(""));
@@ -115,7 +150,8 @@ TEST_F(ExportSink, AnswersWhatIsOutOfOrder) {
   EXPECT_NE(no_path.error().find("path"), std::string::npos) << no_path.error();
 }
 
-TEST_F(ExportSink, ANewBeginClosesTheFileBefore) {
+// A begin without an end is a file given up: its part goes.
+TEST_F(ExportSink, ANewBeginAbandonsTheFileBefore) {
   fs::path a = dir_ / "a.bin";
   fs::path b = dir_ / "b.bin";
   expect_null(begin(a));
@@ -124,8 +160,66 @@ TEST_F(ExportSink, ANewBeginClosesTheFileBefore) {
   EXPECT_FALSE(held_open(a));
   expect_null(chunk("second"));
   expect_null(end());
-  EXPECT_EQ(contents(a), "first");
+  expect_no_trace(a);
   EXPECT_EQ(contents(b), "second");
+}
+
+// Cancel and failure: whatever was written goes, and a file that was at the path stays as it was.
+TEST_F(ExportSink, AbortRemovesThePartAndLeavesThePathAsItWas) {
+  fs::path fresh = dir_ / "cancelled.mp4";
+  fs::path older = dir_ / "older.mp4";
+  std::ofstream(older) << "an earlier export";
+  for (const auto& path : {fresh, older}) {
+    expect_null(begin(path));
+    expect_null(chunk(random_bytes(kChunkBytes, 3)));
+    expect_null(test::call(*app_, "export_abort", json::object()));
+    EXPECT_FALSE(held_open(path));
+    EXPECT_TRUE(parts_of(path).empty()) << "the part of " << path << " stays";
+    EXPECT_EQ(chunk("x").error(), "export not started");
+  }
+  EXPECT_FALSE(fs::exists(fresh));
+  EXPECT_EQ(contents(older), "an earlier export");
+  // Nothing open: nothing to do.
+  expect_null(test::call(*app_, "export_abort", json::object()));
+  expect_null(test::call(*app_, "export_abort", json::object(), "launcher"));
+}
+
+// The paths of open parts are listed for the next start; a run killed midway leaves its parts
+// there, and the start after it removes those whose writer is gone, and nothing else.
+TEST_F(ExportSink, TheNextStartRemovesThePartsOfAKilledRun) {
+  ExportState* state = app_->states().try_get<ExportState>();
+  ASSERT_NE(state, nullptr);
+  fs::path list = dir_ / "export-parts";
+  state->parts_list = list;
+  fs::path file = dir_ / "open.mp4";
+  expect_null(begin(file));
+  ASSERT_EQ(parts_of(file).size(), 1u);
+  fs::path ours = parts_of(file)[0];
+  EXPECT_EQ(contents(list), ours.string() + "\n");
+
+  // A process that has ended, and the parts it left beside two chosen paths.
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const fs::path left[] = {dir_ / (".take.mp4.pelko-part-" + std::to_string(gone) + "-0"),
+                           dir_ / (".a.b.mp4.pelko-part-" + std::to_string(gone) + "-12")};
+  for (const auto& path : left) std::ofstream(path) << "half a file";
+  // A listed file that is not a part is never touched, nor a part whose writer still runs.
+  fs::path users = dir_ / "notes.txt";
+  std::ofstream(users) << "mine";
+  std::ofstream(list, std::ios::app) << left[0].string() << "\n" << users.string() << "\n" << left[1].string() << "\n";
+
+  remove_abandoned_export_parts(list);
+  for (const auto& path : left) EXPECT_FALSE(fs::exists(path)) << path;
+  EXPECT_TRUE(fs::exists(users));
+  EXPECT_TRUE(fs::exists(ours));
+  EXPECT_EQ(contents(list), ours.string() + "\n");
+
+  expect_null(chunk("whole"));
+  expect_null(end());
+  EXPECT_EQ(contents(file), "whole");
+  EXPECT_EQ(contents(list), "");
 }
 
 // A webcam upload from the launcher while the studio exports: each window writes its own file.
@@ -136,6 +230,7 @@ TEST_F(ExportSink, EachWindowWritesItsOwnFile) {
   expect_null(chunk("s1 ", "main"));
   expect_null(begin(webcam, "launcher"));
   EXPECT_TRUE(held_open(studio)) << "another window's begin closed the studio's file";
+  EXPECT_FALSE(fs::exists(studio));
   expect_null(chunk("w1 ", "launcher"));
   expect_null(chunk("s2 ", "main"));
   EXPECT_EQ(chunk("x", "overlay-1").error(), "export not started") << "a window without a file of its own";
@@ -220,8 +315,8 @@ TEST_F(ExportSink, APoisonedStateIsReportedByEveryCommand) {
   }
   fs::path file = dir_ / "new.bin";
   EXPECT_EQ(begin(file).error(), "state poisoned");
-  EXPECT_TRUE(fs::exists(file));
-  EXPECT_FALSE(held_open(file)) << "the file just created is closed again";
+  EXPECT_FALSE(held_open(file)) << "the part just created is closed again";
+  expect_no_trace(file);
   EXPECT_EQ(chunk("abc").error(), "state poisoned");
   EXPECT_EQ(test::call(*app_, "export_chunk", json::object()).error(), "expected raw body");
   EXPECT_EQ(end().error(), "state poisoned");
@@ -252,6 +347,31 @@ TEST(ExportSinkOverTheSocket, BytesArriveExactly) {
   }
   EXPECT_EQ(fs::file_size(file), whole.size());
   EXPECT_TRUE(contents(file) == whole) << "the file's bytes differ from the chunks";
+}
+
+// A page whose socket drops before its end (a window gone, the engine killed) leaves nothing:
+// neither the file nor its part; another window's file is not touched.
+TEST(ExportSinkOverTheSocket, ADroppedSocketRemovesItsPart) {
+  test::ScratchFolder folder("pelko-export");
+  fs::path dropped = folder / "dropped.mp4";
+  fs::path kept = folder / "kept.mp4";
+  auto app = test::RunningApp::program();
+  test::WsClient studio(app->port(), "main", app->secret());
+  ASSERT_EQ(studio.call("export_begin", {{"path", kept.string()}})["ok"], true);
+  {
+    test::WsClient engine(app->port(), "export", app->secret());
+    json answer = engine.call("export_begin", {{"path", dropped.string()}});
+    ASSERT_EQ(answer["ok"], true) << answer.dump();
+    engine.send_raw({{"id", 7}, {"cmd", "export_chunk"}}, random_bytes(kChunkBytes, 9));
+    ASSERT_EQ(engine.receive()["ok"], true);
+    ASSERT_EQ(parts_of(dropped).size(), 1u);
+  }
+  for (int i = 0; i < 400 && !parts_of(dropped).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  expect_no_trace(dropped);
+  studio.send_raw({{"id", 8}, {"cmd", "export_chunk"}}, "still open");
+  ASSERT_EQ(studio.receive()["ok"], true) << "the studio's file was closed with the other socket";
+  ASSERT_EQ(studio.call("export_end")["ok"], true);
+  EXPECT_EQ(contents(kept), "still open");
 }
 
 // Two windows' sockets, each bound to its label, streaming into their own files turn about.

@@ -50,6 +50,23 @@ Result<fs::path> videos_folder() {
   return *home / "Videos";
 }
 
+Result<fs::path> data_folder() {
+  const char* data_home = std::getenv("XDG_DATA_HOME");
+  fs::path base;
+  if (data_home != nullptr && *data_home == '/') {
+    base = data_home;
+  } else {
+    auto home = home_folder();
+    if (!home) return fail(home.error());
+    base = *home / ".local" / "share";
+  }
+  fs::path folder = base / "pelko";
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error) return fail(error.message());
+  return folder;
+}
+
 namespace {
 
 // Why `folder` is not private to this user, or nothing when it is. A link is followed only when

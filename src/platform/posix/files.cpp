@@ -267,6 +267,15 @@ Status Folder::remove(std::string_view name) const {
   return {};
 }
 
+Status Folder::rename(std::string_view from, std::string_view to) const {
+  if (auto ok = usable_name(from); !ok) return ok;
+  if (auto ok = usable_name(to); !ok) return ok;
+  std::string source(from);
+  std::string target(to);
+  if (::renameat(fd_.get(), source.c_str(), fd_.get(), target.c_str()) != 0) return fail(os_error_text(errno));
+  return {};
+}
+
 std::vector<std::string> Folder::names() const {
   std::vector<std::string> names;
   // The listing takes a descriptor of its own, so the folder's stays open and in place.

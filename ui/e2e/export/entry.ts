@@ -1,5 +1,5 @@
 // Runs inside the test page: the real export pipeline on the media server's recording, its file
-// handed piece by piece to the test (window.sinkBegin, sinkChunk as base64, sinkEnd).
+// handed piece by piece to the test (window.sinkBegin, sinkChunk as base64, sinkEnd, sinkAbort).
 import { exportVideo, pageExportPlatform, type ExportResult } from "../../src/export";
 import type { EditEntry } from "../../src/model/editList";
 import type { ComposeInput } from "../../src/render/types";
@@ -10,6 +10,7 @@ declare global {
     sinkBegin(path: string): Promise<void>;
     sinkChunk(base64: string, length: number): Promise<void>;
     sinkEnd(): Promise<void>;
+    sinkAbort(): Promise<void>;
   }
 }
 
@@ -77,6 +78,7 @@ export async function run(params: RunParams): Promise<{ result: ExportResult | n
         return window.sinkChunk(base64(view), view.length);
       },
       exportEnd: () => window.sinkEnd(),
+      exportAbort: () => window.sinkAbort(),
     },
     drawers: {
       ...base.drawers,

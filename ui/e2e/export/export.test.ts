@@ -46,6 +46,7 @@ async function openExportPage(page: Page, file: string) {
     await appendFile(file, bytes);
   });
   await page.exposeFunction("sinkEnd", async () => void sink.push("end"));
+  await page.exposeFunction("sinkAbort", async () => void sink.push("abort"));
   script ??= bundleModule(join(import.meta.dirname, "entry.ts"), "exportTest");
   await page.goto(`${server.origin}/`);
   await page.addScriptTag({ content: await script });

@@ -117,10 +117,22 @@ describe("export chunks", () => {
     expect(sent()[0][1]).toHaveLength(20);
   });
 
-  it("writeTextFile closes the file after a failed chunk and reports the chunk's error", async () => {
+  it("writeTextFile aborts the file after a failed chunk and reports the chunk's error", async () => {
     ipc.invokeRaw.mockRejectedValue("No space left on device (os error 28)");
     await expect(commands.writeTextFile("/x.json", "{}")).rejects.toBe("No space left on device (os error 28)");
-    expect(ipc.invoke.mock.calls.map(([command]) => command)).toEqual(["export_begin", "export_end"]);
+    expect(ipc.invoke.mock.calls.map(([command]) => command)).toEqual(["export_begin", "export_abort"]);
+  });
+
+  it("a failure of the pieces themselves (a cancel) aborts the file too, and a failed abort hides nothing", async () => {
+    async function* cancelled() {
+      yield new Uint8Array([1]);
+      throw new Error("cancelled");
+    }
+    ipc.invoke.mockImplementation((command: string) =>
+      command === "export_abort" ? Promise.reject("the connection to Pelko was lost") : Promise.resolve(null),
+    );
+    await expect(commands.exportPieces(commands.programSink, "/out/a.mp4", cancelled())).rejects.toThrow("cancelled");
+    expect(ipc.invoke.mock.calls.map(([command]) => command)).toEqual(["export_begin", "export_abort"]);
   });
 
   it("writeTextFile stops when the file cannot be opened", async () => {

@@ -72,9 +72,11 @@ export function screenThumbnail(rect: MonRect, maxW = 320): Promise<string> {
   return invoke<string>("screen_thumbnail", { x: rect.x, y: rect.y, width: rect.width, height: rect.height, maxW });
 }
 
-// The export sink: a file written in chunks between begin and end.
+// The export sink: a file written in chunks between begin and end; nothing is at the path until
+// the end, and an abort removes what was written.
 export const exportBegin = (path: string) => act("export_begin", { path });
 export const exportEnd = () => act("export_end");
+export const exportAbort = () => act("export_abort");
 
 // The bytes a chunk sends: the view's own buffer when the view spans all of it, else a copy of
 // exactly the viewed bytes (a view into a larger buffer must not send its neighbours).
@@ -89,17 +91,19 @@ export async function exportChunk(bytes: ArrayBufferView): Promise<void> {
   await invokeRaw("export_chunk", chunkBytes(bytes));
 }
 
-/** The three export-sink commands, as a caller may swap them for its own. */
+/** The export-sink commands, as a caller may swap them for its own. */
 export interface ExportSink {
   exportBegin(path: string): Promise<void>;
   exportChunk(bytes: ArrayBufferView): Promise<void>;
   exportEnd(): Promise<void>;
+  exportAbort(): Promise<void>;
 }
 
-export const programSink: ExportSink = { exportBegin, exportChunk, exportEnd };
+export const programSink: ExportSink = { exportBegin, exportChunk, exportEnd, exportAbort };
 
-// A whole file through the export sink, its pieces sent in order. After a failed piece the
-// half-written file is closed; the piece's failure is the one to report.
+// A whole file through the export sink, its pieces sent in order. After a failed piece (or a
+// cancel, which fails the pieces) what was written is removed; the piece's failure is the one to
+// report.
 export async function exportPieces(
   sink: ExportSink,
   path: string,
@@ -109,7 +113,7 @@ export async function exportPieces(
   try {
     for await (const piece of pieces) await sink.exportChunk(piece);
   } catch (error) {
-    await sink.exportEnd().catch(nothing);
+    await sink.exportAbort().catch(nothing);
     throw error;
   }
   await sink.exportEnd();

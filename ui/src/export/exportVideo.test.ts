@@ -174,6 +174,10 @@ function world(options: WorldOptions = {}): World {
       w.sinkCalls.push("end");
       w.events.push("end");
     },
+    async exportAbort() {
+      w.sinkCalls.push("abort");
+      w.events.push("abort");
+    },
   };
 
   const P: ExportPlatform = {
@@ -463,15 +467,15 @@ describe("the streamed file", () => {
     expect(w.sinkCalls.at(-1)).toBe("end");
   });
 
-  it("a failure midway still closes the file, whose part stays (and says so)", async () => {
+  it("a failure midway removes what was written of the file (and says so)", async () => {
     const token = newCancelToken();
     const w = world({ onCompose: (i) => i === 15 && (token.cancelled = true) });
     await expect(
       exportVideo(fakeVideo(), project, track, options({ memoryLimitBytes: 1, cancelToken: token }), {}, w.P),
     ).rejects.toThrow("cancelled");
     expect(w.sinkCalls[0]).toBe("begin /out/take.mp4");
-    expect(w.sinkCalls.at(-1)).toBe("end");
-    expect(w.warnings.at(-1)).toBe("[export] stopped after part of the file was written; the part stays at /out/take.mp4");
+    expect(w.sinkCalls.at(-1)).toBe("abort");
+    expect(w.warnings.at(-1)).toBe("[export] stopped after part of the file was written; the part is removed from /out/take.mp4");
   });
 
   it("a failing chunk ends the file and the export with the sink's error", async () => {
@@ -479,7 +483,7 @@ describe("the streamed file", () => {
     await expect(exportVideo(fakeVideo(), project, track, options({ memoryLimitBytes: 1 }), {}, w.P)).rejects.toThrow(
       "No space left on device (os error 28)",
     );
-    expect(w.sinkCalls).toEqual(["begin /out/take.mp4", "end"]);
+    expect(w.sinkCalls).toEqual(["begin /out/take.mp4", "abort"]);
     expect(w.encoders.every((e) => e.closed)).toBe(true);
   });
 });

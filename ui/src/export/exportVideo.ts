@@ -269,7 +269,7 @@ export async function exportVideo(
   const mux = makeMuxer(width, height, mix && audioCodec ? audioCodec : null, streamed);
 
   // The streamed file is opened now and takes pieces as the muxer makes them; it is closed on
-  // every path (exportPieces ends it after a failure too).
+  // every path (exportPieces aborts it after a failure, which removes what was written).
   let sending: Promise<void> | null = null;
   if (mux.stream) {
     const stream = mux.stream;
@@ -280,7 +280,7 @@ export async function exportVideo(
     if (mux.stream && sending) {
       mux.stream.fail(error);
       await sending.catch(() => {});
-      P.warn(`[export] stopped after part of the file was written; the part stays at ${path}`);
+      P.warn(`[export] stopped after part of the file was written; the part is removed from ${path}`);
     }
     throw error;
   };

@@ -104,6 +104,7 @@ class World {
         return this.step("exportChunk", `exportChunk ${bytes.byteLength}`, undefined);
       },
       exportEnd: () => this.step("exportEnd", "exportEnd", undefined),
+      exportAbort: () => this.step("exportAbort", "exportAbort", undefined),
       writeRecordingText: (name, content) => {
         this.texts.push([name, content]);
         return this.step("writeRecordingText", `writeRecordingText ${name}`, undefined);
@@ -617,13 +618,13 @@ describe("stop and edit", () => {
     expect(world.only("export", "write", "recorded", "showStudio")).toEqual(["recorded", "showStudio"]);
   });
 
-  it("a failed upload closes the file, shows the error and brings the launcher back", async () => {
+  it("a failed upload removes the file, shows the error and brings the launcher back", async () => {
     world.fail.exportChunk = "No space left on device (os error 28)";
     await recordWithClip([new Blob([new Uint8Array(10)])]);
     expect(world.only("export", "write", "recorded", "own show")).toEqual([
       "exportBegin /home/ann/Videos/Pelko/rec-1700000000000.webcam.webm",
       "exportChunk 10",
-      "exportEnd",
+      "exportAbort",
       "own show",
     ]);
     expect(screen.getByText("No space left on device (os error 28)")).toBeTruthy();

@@ -45,6 +45,7 @@ export type LauncherCommands = Pick<
   | "exportBegin"
   | "exportChunk"
   | "exportEnd"
+  | "exportAbort"
   | "writeRecordingText"
 >;
 
