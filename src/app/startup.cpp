@@ -16,6 +16,7 @@
 #include "framework/plugins/updater/updater_plugin.h"
 #include "framework/shell_headless/headless_shell.h"
 #include "lib/commands.h"
+#include "lib/export_engine.h"
 #include "lib/export_sink.h"
 #include "lib/export_state.h"
 #include "lib/files.h"
@@ -176,6 +177,7 @@ void configure(Builder& builder, std::vector<std::string> arguments) {
   updater.install_guard = refuse_install_while_recording;
   builder.plugin(std::make_unique<UpdaterPlugin>(std::move(updater)));
   builder.manage(std::make_shared<ExportState>());
+  builder.manage(std::make_shared<ExportEngineState>());
   // A page that goes with a file half written leaves no part of it.
   builder.on_socket_closed([](App& app, const std::string& label) {
     if (auto* exports = app.states().try_get<ExportState>()) (void)export_abort(*exports, label);

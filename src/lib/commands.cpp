@@ -1,4 +1,5 @@
 #include "lib/commands.h"
+#include "lib/export_engine.h"
 #include "lib/export_sink.h"
 #include "lib/files.h"
 #include "lib/recordings.h"
@@ -19,6 +20,7 @@ const CommandTable& program_commands() {
     add_recording_commands(t);
     add_thumbnail_commands(t);
     add_export_commands(t);
+    add_export_engine_commands(t);
     add_file_commands(t);
     return t;
   }();

@@ -10,6 +10,8 @@ target_link_libraries(pelko_platform_linux PUBLIC pelko_platform_api)
 # Files that no link or special file can misdirect, and the end-signal watcher, on POSIX.
 target_sources(pelko_platform_linux PRIVATE posix/files.cpp posix/end_signal_watcher.cpp)
 
+# Programs the program starts itself (the export engine), with pipes of their own.
+target_sources(pelko_platform_linux PRIVATE posix/child_process.cpp)
 
 # Pointer and keyboard state (X11), audio devices and capture (PulseAudio).
 pkg_check_modules(PELKO_INPUT_X11 REQUIRED IMPORTED_TARGET GLOBAL x11)

@@ -55,3 +55,6 @@ probe_stream() {
     -of default=nw=1 "$1"
 }
 field() { awk -F= -v k="$1" '$1 == k {print $2}' <<<"$2"; }
+
+# The process id of the export engine the program ($1) started, if it runs one.
+engine_of() { ps -o pid=,args= --ppid "$1" | awk '/--remote-debugging-pipe/ {print $1}'; }

@@ -4,6 +4,7 @@
 # same instants and starts half a second before the first frame) with a project of two cuts and a
 # 2x clip, each clip's output ending short of a whole frame. In the exported file every flash that
 # the edit keeps starts within a frame of its beep, where the edit puts it, and the cut ones are gone.
+# The export runs in the program's export engine.
 source "$(dirname "$0")/desktop_common.sh"
 source "$(dirname "$0")/export_common.sh"
 home=$scratch/home
@@ -54,6 +55,8 @@ wait_in main "document.querySelector('.exp-done') || document.querySelector('.ex
   fail "no export result: $(in_main "document.querySelector('.exp-modal').textContent")"
 [ "$(in_main "document.querySelector('.exp-done') !== null")" = true ] ||
   fail "the export failed: $(in_main "document.querySelector('.exp-error').textContent")"
+note=$(in_main "document.querySelector('.exp-note').textContent")
+grep -q 'export engine (Chromium [0-9]*)' <<<"$note" || fail "the export did not run in the export engine: $note"
 
 # Onsets: the frames whose mean brightness rises past halfway, and the 5 ms windows whose level
 # rises past -30 dB, as presentation times of the file.

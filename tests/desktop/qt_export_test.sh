@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # A take exported from the studio of the desktop program: five seconds of a 640 x 360 window ($3)
 # recorded with system sound through the launcher, opened in the studio as it stops, and exported
-# at its own size through the dialog and the save dialog. The dialog shows a growing bar, the time
-# left and "✓ Export complete"; ffprobe reads H.264 Constrained Baseline at that size with a frame
-# for every 1/30 s of the edit and an Opus stream as long as the video. A second export cancelled
-# midway returns to the choosing state with no error and leaves no file.
+# at its own size through the dialog and the save dialog. The export runs in the program's export
+# engine, which the done note names with its encoder. The dialog shows a growing bar, the time
+# left and "✓ Export complete"; ffprobe reads H.264 High at that size with a frame for every
+# 1/30 s of the edit and an Opus stream as long as the video. A second export cancelled midway
+# returns to the choosing state with no error and leaves neither the file nor a part of it, and
+# no engine running.
 source "$(dirname "$0")/desktop_common.sh"
 source "$(dirname "$0")/export_common.sh"
 animation=$3
@@ -74,8 +76,9 @@ jq -e 'all(.[]; .[2] == "Play")' <<<"$bars" >/dev/null || fail "Space played the
 
 video=$(probe_stream "$out/take.mp4" v:0)
 audio=$(probe_stream "$out/take.mp4" a:0)
-[ "$(field codec_name "$video")" = h264 ] && [ "$(field profile "$video")" = "Constrained Baseline" ] ||
-  fail "video stream: $video"
+[ "$(field codec_name "$video")" = h264 ] && [ "$(field profile "$video")" = High ] || fail "video stream: $video"
+note=$(in_main "document.querySelector('.exp-note').textContent")
+grep -q '· H\.264 High · export engine (Chromium [0-9]*)"$' <<<"$note" || fail "the done note names no engine and encoder: $note"
 [ "$(field width "$video")x$(field height "$video")" = 640x360 ] || fail "exported at $(field width "$video")x$(field height "$video")"
 frames=$(field nb_read_frames "$video")
 awk -v f="$frames" -v l="$length" 'BEGIN { d = f - l * 30; exit !(d <= 1 && d >= -1) }' ||
@@ -112,4 +115,7 @@ awk -v a="$at" 'BEGIN { exit !(a < 92) }' || fail "cancelled only at $at %"
   fail "a cancel showed an error: $(in_main "document.querySelector('.exp-error').textContent")"
 sleep 1
 [ ! -e "$out/cancelled.mp4" ] || fail "the cancelled export left a file"
+[ -z "$(ls -A "$out" | grep -v '^take\.mp4$')" ] || fail "the cancelled export left a part: $(ls -A "$out")"
+for _ in $(seq 50); do [ -z "$(engine_of "$pid")" ] && break; sleep 0.2; done
+[ -z "$(engine_of "$pid")" ] || fail "the export engine still runs after the cancel"
 echo "PASS"

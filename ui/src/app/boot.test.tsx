@@ -13,7 +13,10 @@ vi.mock("../launcher/LauncherView", () => ({ LauncherView: () => null }));
 
 // Marks each view, so the test sees which one a label gets.
 const marked = Object.fromEntries(
-  (["launcher", "picker", "recborder", "prompter", "countdown", "main"] as RootKind[]).map((kind) => [kind, () => <i>{kind}</i>]),
+  (["launcher", "picker", "recborder", "prompter", "countdown", "export", "main"] as RootKind[]).map((kind) => [
+    kind,
+    () => <i>{kind}</i>,
+  ]),
 ) as Record<RootKind, () => JSX.Element>;
 
 describe("the root view by window label", () => {
@@ -24,6 +27,8 @@ describe("the root view by window label", () => {
     ["prompter", "prompter"],
     ["countdown", "countdown"],
     ["main", "main"],
+    ["export", "export"],
+    ["Export", "main"],
     ["studio", "main"],
     ["Launcher", "main"],
     ["picker ", "main"],

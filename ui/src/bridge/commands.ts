@@ -119,6 +119,13 @@ export async function exportPieces(
   await sink.exportEnd();
 }
 
+// The export engine: a headless browser the program starts for one export (the job), whose page
+// asks for the job and says how it ended; the studio hears the end as an event.
+export const exportEngineStart = (job: unknown) => act("export_engine_start", { job });
+export const exportEngineJob = <T>() => invoke<T>("export_engine_job");
+export const exportEngineFinish = (outcome: { result: unknown } | { error: string }) => act("export_engine_finish", outcome);
+export const exportEngineCancel = () => act("export_engine_cancel");
+
 // A whole text file through the export sink, as one chunk of its UTF-8 bytes.
 export function writeTextFile(path: string, text: string): Promise<void> {
   return exportPieces(programSink, path, [new TextEncoder().encode(text)]);

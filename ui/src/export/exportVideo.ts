@@ -99,6 +99,8 @@ export interface ExportResult {
   source: "decode" | "seek";
   hardwareEncoder: boolean;
   encoderNote: string;
+  /** The encoder's codec string ("avc1.640028"). */
+  codec?: string;
   sharpened: boolean;
   bytes: number;
   bitrate: number;
@@ -475,6 +477,7 @@ export async function exportVideo(
       source: sourceKind,
       hardwareEncoder: candidate.hardware,
       encoderNote: candidate.note,
+      codec: candidate.config.codec,
       sharpened,
       bytes,
       bitrate,

@@ -12,6 +12,7 @@ import {
   type ExportRunDeps,
   type ExportRunInputs,
 } from "../export";
+import { projectDocument, saveText } from "./document";
 import type { EditorSession } from "./session";
 import type { EditorSlotProps } from "./StudioEditor";
 
@@ -50,6 +51,7 @@ export function editorExportInputs(
     audioElements: session.audioElements(),
     webcamElement: session.webcam() as unknown as ExportMediaElement | null,
     webcamTake: s.webcamTake,
+    job: { meta: session.meta, dir: session.dir, projectText: saveText(projectDocument(s)) },
     media,
     playing: session.clock.get().playing,
     stopPlayback: () => playback?.stop(),
@@ -94,6 +96,7 @@ export function EditorExport({ session, state, derived, playback, media, name, r
       error={run.state.error}
       donePath={run.state.donePath}
       doneNote={run.state.doneNote}
+      pathNote={run.state.pathNote}
       onStart={run.start}
       onCancel={run.cancel}
       onClose={close}

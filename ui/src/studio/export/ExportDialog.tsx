@@ -40,6 +40,8 @@ export interface ExportDialogProps {
   error: string | null;
   donePath: string | null;
   doneNote: string | null;
+  /** One line while running: why this export takes the slower path. */
+  pathNote?: string | null;
   onStart(choice: ExportChoice): void;
   onCancel(): void;
   onClose(): void;
@@ -69,6 +71,7 @@ export function ExportDialog(props: ExportDialogProps) {
           <div style={{ width: `${Math.round(progress * 100)}%` }} />
         </div>
         <div className="exp-stage">{stage}</div>
+        {props.pathNote ? <div className="exp-path-note">{props.pathNote}</div> : null}
         <button type="button" className="btn btn-ghost" onClick={props.onCancel}>
           Cancel
         </button>

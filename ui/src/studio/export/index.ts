@@ -16,9 +16,24 @@ export {
   pageExportRunDeps,
   revealExport,
   runExport,
+  SLOWER_PATH_NOTE,
   type ExportMediaCache,
   type ExportRunDeps,
   type ExportRunInputs,
   type ExportRunState,
 } from "./runExport";
 export { useExportRun, type ExportRun } from "./useExportRun";
+export {
+  codecLabel,
+  ENGINE_ENDED_EVENT,
+  ENGINE_PROGRESS_EVENT,
+  engineName,
+  exportEngine,
+  type EngineEnded,
+  type EngineJob,
+  type EngineOutcome,
+  type EngineProgress,
+  type EngineResult,
+  type EngineTransport,
+  type ExportEngine,
+} from "./engine";

@@ -6,11 +6,14 @@ import { sectionDefaults, type Section } from "../../model/elements/section";
 import type { ComposeInput } from "../../render/types";
 import { MediaCache } from "../../media/mediaCache";
 import { referenceComposeInput } from "../../testing/reference";
+import { recordingEntry } from "../../testing/recordings";
+import type { EngineJob, EngineOutcome, ExportEngine } from "./engine";
 import {
   defaultExportName,
   idleExportState,
   insertMediaPreparer,
   runExport,
+  SLOWER_PATH_NOTE,
   type ExportRunDeps,
   type ExportRunInputs,
   type ExportRunState,
@@ -52,6 +55,7 @@ const result: ExportResult = {
   source: "decode",
   hardwareEncoder: false,
   encoderNote: "software encoder (Constrained Baseline)",
+  codec: "avc1.42002a",
   sharpened: true,
   bytes: 50_541_363,
   bitrate: 37_004_774,
@@ -81,6 +85,7 @@ function setup(more: Partial<ExportRunInputs> = {}, answer: () => Promise<Export
     audioElements: new Map([["mic", { pause: () => void calls.push("pause mic") }]]),
     webcamElement: webcam as unknown as ExportMediaElement,
     webcamTake: { startVideoSec: 1.5 },
+    job: null,
     media: { get: () => undefined, video: () => null },
     playing: true,
     stopPlayback: () => void calls.push("stop playback"),
@@ -136,13 +141,13 @@ describe("runExport", () => {
       running: false,
       error: null,
       donePath: "/home/u/Videos/out.mp4",
-      doneNote: "2232×1256 · 60 fps · 48.2 MB",
+      doneNote: "2232×1256 · 60 fps · 48.2 MB · H.264 Constrained Baseline · this window",
       cancel: null,
     });
     expect(s.calls.slice(1)).toEqual([
       "stop playback",
       "pause mic",
-      "[export] 2232×1256@60 in 0:08 (1.3× realtime) · software encoder",
+      "[export] 2232×1256@60 in 0:08 (1.3× realtime) · software encoder · H.264 Constrained Baseline · this window",
       "[export] sequential decode · sharpened · software encoder (Constrained Baseline) · 37 Mbps asked · decode 10% · compose 60% · capture 10% · encoder 20%",
       "resume playback",
     ]);
@@ -194,6 +199,71 @@ describe("runExport", () => {
   it("proposes pelko and the time for an unnamed recording", () => {
     expect(defaultExportName("  ", 42)).toBe("pelko-42.mp4");
     expect(defaultExportName('x<>|"?*y', 42)).toBe("x-y-42.mp4");
+  });
+});
+
+describe("runExport with the export engine", () => {
+  const choice = { height: "source", fps: 30, quality: "good", sharpen: 0 } as const;
+  const job = { meta: recordingEntry(1_700_000_000_000), dir: "/home/u/Videos/Pelko", projectText: '{"version":2}' };
+  function engine(answer: () => Promise<EngineOutcome>) {
+    const jobs: EngineJob[] = [];
+    const it: ExportEngine = {
+      async run(job, onProgress) {
+        jobs.push(job);
+        onProgress(0.3, "Rendering · 0:02 left");
+        return answer();
+      },
+    };
+    return { it, jobs };
+  }
+
+  it("hands the job to the engine and names it and its encoder in the result; nothing runs in this page", async () => {
+    const s = setup({ job });
+    const e = engine(async () => ({ kind: "done", result: { ...result, codec: "avc1.640028", engine: "Chromium 156" } }));
+    await runExport(choice, s.inputs, s.update, { ...s.deps, engine: e.it, pageEngine: "Qt WebEngine 6.4 (Chromium 102)" });
+    expect(e.jobs).toEqual([{ ...job, name: " a/b:c ", choice, path: "/home/u/Videos/out.mp4" }]);
+    expect(s.runs).toEqual([]);
+    expect(s.states.some((st) => st.progress === 0.3 && st.stage === "Rendering · 0:02 left")).toBe(true);
+    expect(s.states.every((st) => st.pathNote === null)).toBe(true);
+    expect(s.last()).toMatchObject({
+      running: false,
+      error: null,
+      doneNote: "1920×1080 · 30 fps · 48.2 MB · H.264 High · export engine (Chromium 156)",
+    });
+    expect(s.calls).toContain(
+      "[export] 1920×1080@30 in 0:08 (2.5× realtime) · software encoder · H.264 High · export engine (Chromium 156)",
+    );
+  });
+
+  it("without an engine the export runs here, saying so in one line while it runs", async () => {
+    const s = setup({ job });
+    const e = engine(async () => ({ kind: "unavailable", reason: "no export engine" }));
+    await runExport(choice, s.inputs, s.update, { ...s.deps, engine: e.it, pageEngine: "Qt WebEngine 6.4 (Chromium 102)" });
+    expect(s.runs).toHaveLength(1);
+    expect(s.runs[0].options).toMatchObject({ width: 1920, height: 1080, path: "/home/u/Videos/out.mp4" });
+    const running = s.states.filter((st) => st.running && st.progress === 0.5);
+    expect(running.length).toBeGreaterThan(0);
+    expect(running.every((st) => st.pathNote === SLOWER_PATH_NOTE)).toBe(true);
+    expect(s.calls).toContain("[export] the export engine is not available (no export engine); exporting in this window");
+    expect(s.last().doneNote).toBe(
+      "1920×1080 · 30 fps · 48.2 MB · H.264 Constrained Baseline · this window (Qt WebEngine 6.4 (Chromium 102))",
+    );
+  });
+
+  it.each([
+    [
+      "an engine that stopped",
+      new Error("The export engine stopped (signal 9) before the export was done."),
+      "Error: The export engine stopped (signal 9) before the export was done.",
+    ],
+    ["a cancel", new Error("cancelled"), null],
+  ])("%s ends the run without an export here", async (_, failure, shown) => {
+    const s = setup({ job });
+    const e = engine(async () => Promise.reject(failure));
+    await runExport(choice, s.inputs, s.update, { ...s.deps, engine: e.it });
+    expect(s.runs).toEqual([]);
+    expect(s.last()).toMatchObject({ running: false, error: shown, donePath: null });
+    expect(s.calls.at(-1)).toBe("resume playback");
   });
 });
 

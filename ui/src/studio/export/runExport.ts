@@ -22,6 +22,7 @@ import { clipFileOf } from "../../render/drawers/background";
 import { sectionMediaTime } from "../../render/drawers/sections/drawSection";
 import type { ComposeInput, MediaFrame, PointerTrack } from "../../render/types";
 import type { ExportChoice } from "./ExportDialog";
+import { codecLabel, engineName, exportEngine, type EngineJob, type ExportEngine } from "./engine";
 
 /** The studio's media cache as the export reads it: frames by file, and the video elements behind them. */
 export interface ExportMediaCache {
@@ -49,6 +50,8 @@ export interface ExportRunInputs {
   audioElements: ReadonlyMap<string, { pause(): void }>;
   webcamElement: ExportMediaElement | null;
   webcamTake: { startVideoSec: number } | null;
+  /** What the export engine rebuilds the same export from; none: the export runs here only. */
+  job: Pick<EngineJob, "meta" | "dir" | "projectText"> | null;
   media: ExportMediaCache;
   playing: boolean;
   stopPlayback(): void;
@@ -63,6 +66,8 @@ export interface ExportRunState {
   error: string | null;
   donePath: string | null;
   doneNote: string | null;
+  /** Said while the export runs in this page because no export engine could take it. */
+  pathNote: string | null;
   cancel: CancelToken | null;
 }
 
@@ -73,19 +78,28 @@ export const idleExportState = (): ExportRunState => ({
   error: null,
   donePath: null,
   doneNote: null,
+  pathNote: null,
   cancel: null,
 });
 
 export interface ExportRunDeps {
   save(options: SaveDialogOptions): Promise<string | null>;
   exportVideo: typeof exportVideo;
+  /** Where the export runs first; none: in this page. */
+  engine?: ExportEngine | null;
+  /** The engine this page runs in. */
+  pageEngine?: string;
   now(): number;
   log(line: string): void;
 }
 
+export const SLOWER_PATH_NOTE = "No export engine is available: exporting in this window, the slower path.";
+
 export const pageExportRunDeps: ExportRunDeps = {
   save: saveFileDialog,
   exportVideo: (video, project, track, options, extras) => exportVideo(video, project, track, options, extras),
+  engine: exportEngine(),
+  pageEngine: typeof navigator === "undefined" ? undefined : engineName(navigator.userAgent),
   now: () => Date.now(),
   log: (line) => console.log(line),
 };
@@ -139,11 +153,17 @@ function clock(seconds: number): string {
   return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, "0")}`;
 }
 
-function resultLines(r: ExportResult, width: number, height: number, fps: number): [string, string] {
+/** Where a run was made: "export engine (Chromium 156)" or "this window (…)". */
+function madeIn(engine: string | undefined, inEngine: boolean): string {
+  const where = inEngine ? "export engine" : "this window";
+  return engine ? `${where} (${engine})` : where;
+}
+
+function resultLines(r: ExportResult, width: number, height: number, fps: number, where: string): [string, string] {
   const speed = r.frames / fps / Math.max(0.001, r.seconds);
   const realtime = speed >= 1 ? `${speed.toFixed(1)}×` : `${Math.round(speed * 100)}%`;
   return [
-    `[export] ${width}×${height}@${fps} in ${clock(r.seconds)} (${realtime} realtime) · ${r.hardwareEncoder ? "hardware" : "software"} encoder`,
+    `[export] ${width}×${height}@${fps} in ${clock(r.seconds)} (${realtime} realtime) · ${r.hardwareEncoder ? "hardware" : "software"} encoder · ${codecLabel(r.codec)} · ${where}`,
     `[export] ${r.source === "decode" ? "sequential decode" : "frame seeks"} · ${r.sharpened ? "sharpened" : "no sharpen"} · ${r.encoderNote} · ${Math.round(r.bitrate / 1_000_000)} Mbps asked · ${timingSummary(r.profile)}`,
   ];
 }
@@ -181,12 +201,13 @@ export async function runExport(
   if (!path) return;
 
   const token = newCancelToken();
-  update({ running: true, progress: 0, stage: "Preparing", cancel: token });
+  update({ running: true, progress: 0, stage: "Preparing", pathNote: null, cancel: token });
   const wasPlaying = inputs.playing;
   inputs.stopPlayback();
   inputs.audioElements.forEach((el) => el.pause());
   inputs.webcamElement?.pause();
 
+  const onProgress = (progress: number, stage: string) => update({ progress, stage });
   const options: ExportOptions = {
     width,
     height,
@@ -198,7 +219,7 @@ export async function runExport(
     sharpen: choice.sharpen,
     quality: choice.quality,
     cancelToken: token,
-    onProgress: (progress, stage) => update({ progress, stage }),
+    onProgress,
   };
   const extras: ExportExtras = {
     audio: inputs.layers
@@ -210,10 +231,23 @@ export async function runExport(
         : null,
     insertMedia: insertMediaPreparer(inputs.media, compose.style.background, token),
   };
+  const inPage = async (): Promise<{ result: ExportResult; where: string }> => ({
+    result: await deps.exportVideo(video, compose, track, options, extras),
+    where: madeIn(deps.pageEngine, false),
+  });
+  const run = async (): Promise<{ result: ExportResult; where: string }> => {
+    if (!deps.engine || !inputs.job) return inPage();
+    const job: EngineJob = { ...inputs.job, name: inputs.recordingName, choice, path };
+    const outcome = await deps.engine.run(job, onProgress, token);
+    if (outcome.kind === "done") return { result: outcome.result, where: madeIn(outcome.result.engine, true) };
+    deps.log(`[export] the export engine is not available (${outcome.reason}); exporting in this window`);
+    update({ pathNote: SLOWER_PATH_NOTE });
+    return inPage();
+  };
   try {
-    const result = await deps.exportVideo(video, compose, track, options, extras);
-    const note = `${width}×${height} · ${choice.fps} fps · ${(result.bytes / 1_048_576).toFixed(1)} MB`;
-    resultLines(result, width, height, choice.fps).forEach(deps.log);
+    const { result, where } = await run();
+    const note = `${width}×${height} · ${choice.fps} fps · ${(result.bytes / 1_048_576).toFixed(1)} MB · ${codecLabel(result.codec)} · ${where}`;
+    resultLines(result, width, height, choice.fps, where).forEach(deps.log);
     update({ donePath: path, doneNote: note });
   } catch (error) {
     const text = String(error);

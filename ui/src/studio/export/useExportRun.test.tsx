@@ -66,7 +66,11 @@ it("runs one export at a time, cancels through its token, and opens on the choos
       profile: { decode: 0, compose: 0, capture: 0, encoder: 0 },
     } as ExportResult),
   );
-  expect(result.current.state).toMatchObject({ running: false, donePath: "/out.mp4", doneNote: "1920×1080 · 30 fps · 1.0 MB" });
+  expect(result.current.state).toMatchObject({
+    running: false,
+    donePath: "/out.mp4",
+    doneNote: "1920×1080 · 30 fps · 1.0 MB · H.264 · this window",
+  });
   act(() => result.current.open());
   expect(result.current.state).toMatchObject({ donePath: null, doneNote: null });
 });
