@@ -7,6 +7,7 @@
 #include "config/embedded.h"
 #include "framework/shell_headless/headless_shell.h"
 #include "lib/commands.h"
+#include "lib/export_engine.h"
 #include "lib/export_state.h"
 #include "recorder/recorder_state.h"
 #include "support/commands.h"
@@ -57,7 +58,9 @@ TEST(Startup, StatesAreRegisteredInOrderAndFoundFromTheFirstCommand) {
     if (call.command != "probe") return false;
     export_found = app.states().try_get<ExportState>() != nullptr;
     recorder_found = app.states().try_get<RecorderState>() != nullptr;
-    call.answer(json(app.states().order() == std::vector<std::type_index>{typeid(ExportState), typeid(RecorderState)}));
+    call.answer(
+        json(app.states().order() ==
+             std::vector<std::type_index>{typeid(ExportState), typeid(ExportEngineState), typeid(RecorderState)}));
     app.request_exit(0);
     return true;
   });
