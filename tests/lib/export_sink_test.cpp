@@ -14,6 +14,7 @@
 #include "lib/export_sink.h"
 #include "lib/export_state.h"
 #include "support/commands.h"
+#include "support/headless_program.h"
 #include "support/running_app.h"
 #include "support/scratch.h"
 #include "support/ws_client.h"
@@ -409,6 +410,26 @@ TEST(ExportSinkOverTheSocket, TwoWindowsWriteAtOnce) {
     EXPECT_TRUE(contents(files[w]) == written[w]) << files[w] << " holds other bytes than its window sent";
   }
   fs::remove_all(folder);
+}
+
+// The program killed while a file is half written: the part stays until the next start removes it.
+TEST(ExportSinkAcrossRuns, TheNextStartRemovesThePartOfARunKilledMidway) {
+  auto first = std::make_unique<test::HeadlessProgram>();
+  auto scratch = first->scratch();
+  fs::path file = first->home() / "export.mp4";
+  {
+    test::WsClient page(first->port(), "main", first->secret());
+    ASSERT_EQ(page.call("export_begin", {{"path", file.string()}})["ok"], true);
+    page.send_raw({{"id", 5}, {"cmd", "export_chunk"}}, random_bytes(kChunkBytes, 5));
+    ASSERT_EQ(page.receive()["ok"], true);
+    ASSERT_EQ(parts_of(file).size(), 1u);
+    ::kill(first->pid(), SIGKILL);
+    while (first->running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  first.reset();
+  ASSERT_EQ(parts_of(file).size(), 1u) << "a killed run cleans nothing up";
+  test::HeadlessProgram second(test::ProgramStart{"", scratch});
+  expect_no_trace(file);
 }
 
 }  // namespace
