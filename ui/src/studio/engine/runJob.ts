@@ -6,6 +6,7 @@ import { recordingFileUrl } from "../../bridge/assets";
 import type { ExportResult } from "../../export";
 import { emit } from "../../framework/events";
 import { MediaCache, wantedMedia } from "../../media/mediaCache";
+import { parseProject } from "../../model/project";
 import { programEditorDeps, type EditorDeps } from "../editor/deps";
 import { editorExportInputs } from "../editor/EditorExport";
 import { createEditorSession } from "../editor/session";
@@ -81,6 +82,10 @@ async function exportJob(job: EngineJob, deps: EngineJobDeps): Promise<EngineRes
       "The recording did not load in the export engine.",
       deps.settle,
     );
+    // A fresh session gives a webcam take its first segment when the project has none; the
+    // studio's project is what it is, so its segments are put back as they were sent.
+    const sent = parseProject(job.projectText);
+    if (sent) session.update((state) => ({ ...state, webcamSegs: sent.webcamSegs }));
     const s = session.state.get();
     const wanted = wantedMedia(s.inserts, s.style.background);
     media.update(wanted);
