@@ -43,7 +43,8 @@ export interface ExportDialogProps {
   onStart(choice: ExportChoice): void;
   onCancel(): void;
   onClose(): void;
-  onReveal(path: string): void;
+  /** A reveal that fails rejects with the program's error, which the dialog shows. */
+  onReveal(path: string): Promise<unknown> | void;
   /** Where the choices are remembered (the page's local storage). */
   storage?: Pick<Storage, "getItem" | "setItem"> | null;
 }
@@ -53,6 +54,7 @@ const SHARPEN_LABELS: Record<SharpenKey, string> = { off: "Off", subtle: "Subtle
 export function ExportDialog(props: ExportDialogProps) {
   const { sourceHeight, native, running, progress, stage, error, donePath, doneNote } = props;
   const [resolution, setResolution] = useState<ResolutionChoice>("native");
+  const [revealError, setRevealError] = useState<string | null>(null);
   const [prefs, setPrefs] = useState<ExportPrefs>(() => loadExportPrefs(props.storage));
   const patch = (change: Partial<ExportPrefs>) => setPrefs((p) => ({ ...p, ...change }));
 
@@ -80,8 +82,22 @@ export function ExportDialog(props: ExportDialogProps) {
         <div className="exp-done">✓ Export complete</div>
         <div className="exp-path">{donePath}</div>
         {doneNote ? <div className="exp-note">{doneNote}</div> : null}
+        {revealError ? (
+          <div className="exp-error" role="alert">
+            {revealError}
+            {"\n"}
+            {donePath.replace(/[\\/][^\\/]*$/, "")}
+          </div>
+        ) : null}
         <div className="exp-buttons">
-          <button type="button" className="btn btn-primary" onClick={() => props.onReveal(donePath)}>
+          <button
+            type="button"
+            className="btn btn-primary"
+            onClick={() => {
+              setRevealError(null);
+              void Promise.resolve(props.onReveal(donePath)).catch((e: unknown) => setRevealError(String(e)));
+            }}
+          >
             Show in folder
           </button>
           <button type="button" className="btn btn-ghost" onClick={props.onClose}>
