@@ -8,6 +8,7 @@ import { FakeEvents, FakeLayer } from "../testing/fakeWindowLayer";
 import { REGION_EVENT } from "../bridge/windowEvents";
 import type { LauncherDeps } from "./deps";
 import { LauncherView } from "./LauncherView";
+import { roundedRectShape } from "../base/windowShape";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -458,15 +459,19 @@ describe("recording", () => {
     expect(screen.getByText("00:03")).toBeTruthy();
   });
 
-  it("the pill's window is cut to the pill, and whole again before the idle card is sized and shown", async () => {
+  it("the pill's window is cut to the pill, and to the card again once sized for it, before it is centred", async () => {
     await mount();
-    expect(world.only("own shape")).toEqual([]);
     await click("Record");
     await settle();
     world.log.length = 0;
     await click(/Stop/);
     await settle();
-    expect(world.only("own")).toEqual(["own hide", "own shape none", expect.stringMatching(/^own size 448x/), "own center"]);
+    expect(world.only("own")).toEqual([
+      "own hide",
+      "own size 448x560 logical",
+      `own shape ${JSON.stringify(roundedRectShape(448, 560, 0))}`,
+      "own center",
+    ]);
   });
 
   it("a window on the second monitor puts the pill on that monitor's work area", async () => {
@@ -677,6 +682,41 @@ describe("window size while idle", () => {
     observed?.();
     await settle(16);
     expect(world.only("own size")).toEqual(["own size 448x720 logical"]);
+  });
+
+  it("cuts its window to the card's rounded shape, never letting the window show past the card", async () => {
+    const corners = document.createElement("style");
+    corners.textContent = ".launcher { border-top-left-radius: 32px; }";
+    document.head.append(corners);
+    try {
+      height = 560;
+      await mount();
+      const steps = async (h: number) => {
+        world.log.length = 0;
+        height = h;
+        observed?.();
+        await settle(16);
+        return world.only("own");
+      };
+      const cut = (h: number) => `own shape ${JSON.stringify(roundedRectShape(448, h, 32))}`;
+      // At the first measurement, though the window already has the card's height.
+      expect(await steps(560)).toEqual([cut(560)]);
+      expect(await steps(560)).toEqual([]);
+      // Growing: sized, then cut; shrinking: cut, then sized.
+      expect(await steps(640)).toEqual(["own size 448x640 logical", cut(640)]);
+      expect(await steps(500)).toEqual([cut(500), "own size 448x500 logical"]);
+      // A change under 2 pixels leaves the window's size but the cut follows the card.
+      expect(await steps(501)).toEqual([cut(501)]);
+      // After a take the card's shape comes back with the idle window's size.
+      await click("Record");
+      await settle();
+      world.log.length = 0;
+      await click(/Stop/);
+      await settle();
+      expect(world.only("own shape")).toEqual([cut(500)]);
+    } finally {
+      corners.remove();
+    }
   });
 
   it("the card reflowing in the pill-sized window does not size the pill", async () => {

@@ -33,7 +33,7 @@ import {
   usableRegion,
 } from "./choices";
 import { pixelRatio } from "../base/pixelRatio";
-import { stadiumShape } from "../base/windowShape";
+import { roundedRectShape, stadiumShape } from "../base/windowShape";
 import { settled } from "../framework/settled";
 import type { LauncherDeps } from "./deps";
 import { WebcamTake, probeCameras, type Camera, type WebcamClip } from "./webcam";
@@ -127,6 +127,10 @@ export function useLauncher(deps: LauncherDeps) {
 
   const cardRef = useRef<HTMLDivElement | null>(null);
   const lastHeight = useRef(IDLE_HEIGHT);
+  // The card's corner radius as last measured, and the height the window was last cut to (null
+  // while it has another shape).
+  const cardRadius = useRef(0);
+  const cutHeight = useRef<number | null>(null);
   // Off from the moment the pill is being placed until the idle window is back (placePill and
   // restoreLauncher): the card reflows in the narrower window before the view switches, and must
   // not size the pill.
@@ -288,8 +292,16 @@ export function useLauncher(deps: LauncherDeps) {
       await closeOverlay(COUNTDOWN_LABEL, overlays);
     };
 
+    // The idle window is cut to the card's rounded shape: without a compositor its clear corners
+    // would show black.
+    const cutToCard = async (height: number) => {
+      cutHeight.current = height;
+      await settled(() => deps.own.setShape(roundedRectShape(IDLE_WIDTH, height, cardRadius.current)));
+    };
+
     const placePill = async (monitor: MonitorEntry) => {
       fitting.current = false;
+      cutHeight.current = null;
       const scale = pixelRatio(await deps.own.scaleFactor().catch(() => 1));
       await deps.own.setSize({ width: PILL_WIDTH, height: PILL_HEIGHT });
       // Cut to the pill: its clear corners show nothing of the page on any desktop, with or
@@ -303,8 +315,8 @@ export function useLauncher(deps: LauncherDeps) {
     const restoreLauncher = async (show: boolean) => {
       try {
         if (!show) await deps.own.hide();
-        await settled(() => deps.own.setShape(null));
         await deps.own.setSize({ width: IDLE_WIDTH, height: lastHeight.current });
+        await cutToCard(lastHeight.current);
         await deps.own.center();
         if (show) {
           await deps.own.show();
@@ -423,13 +435,22 @@ export function useLauncher(deps: LauncherDeps) {
       await deps.hideLauncher().catch(ignore);
     };
 
-    // The idle window follows the card's height; changes under 2 pixels are left alone.
-    const fitWindow = (height: number) => {
+    // The idle window follows the card's height (changes under 2 pixels are left alone) and is
+    // cut to the card. A window that grows is sized before it is cut and one that shrinks is cut
+    // first, so that in between it never shows past the card.
+    const fitWindow = async (height: number, radius: number) => {
       const rounded = Math.ceil(height);
-      if (!fitting.current || live.current.recording) return;
-      if (rounded <= 0 || Math.abs(rounded - lastHeight.current) < 2) return;
-      lastHeight.current = rounded;
-      void deps.own.setSize({ width: IDLE_WIDTH, height: rounded }).catch(ignore);
+      if (!fitting.current || live.current.recording || rounded <= 0) return;
+      const size = () => deps.own.setSize({ width: IDLE_WIDTH, height: rounded }).catch(ignore);
+      const resize = Math.abs(rounded - lastHeight.current) >= 2;
+      const shrinks = rounded < lastHeight.current;
+      if (resize) lastHeight.current = rounded;
+      if (resize && !shrinks) await size();
+      if (rounded !== cutHeight.current || radius !== cardRadius.current) {
+        cardRadius.current = radius;
+        await cutToCard(rounded);
+      }
+      if (resize && shrinks) await size();
     };
 
     return {
@@ -490,7 +511,8 @@ export function useLauncher(deps: LauncherDeps) {
       if (frame) return;
       frame = requestAnimationFrame(() => {
         frame = 0;
-        actions.fitWindow(card.getBoundingClientRect().height);
+        const radius = parseFloat(getComputedStyle(card).borderTopLeftRadius) || 0;
+        void actions.fitWindow(card.getBoundingClientRect().height, radius);
       });
     });
     observer.observe(card);
