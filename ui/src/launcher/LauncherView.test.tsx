@@ -474,6 +474,17 @@ describe("recording", () => {
     ]);
   });
 
+  it.each([
+    ["with a compositor only the border is", true, ["shape recborder", "show recborder", "show countdown"]],
+    ["without one the countdown is too", false, ["shape recborder", "show recborder", "shape countdown", "show countdown"]],
+  ])("the overlays are cut before they are shown: %s", async (_case, compositor, steps) => {
+    world.compositor = compositor;
+    await mount();
+    await click("Record");
+    await settle();
+    expect(world.only("shape", "show").map((step) => step.split(" ").slice(0, 2).join(" "))).toEqual(steps);
+  });
+
   it("a window on the second monitor puts the pill on that monitor's work area", async () => {
     world.scale = 1.25;
     world.windows = [{ hwnd: 42, title: "Editor", x: 2200, y: 200, width: 1000, height: 700 }];

@@ -287,7 +287,8 @@ export function useLauncher(deps: LauncherDeps) {
     const closeBorder = () => closeOverlay(BORDER_LABEL, overlays);
 
     const runCountdown = async (rect: MonRect) => {
-      await openCountdown(rect, overlays);
+      const solid = !(await deps.compositing.read().catch(() => true));
+      await openCountdown(rect, overlays, solid);
       await deps.sleep(COUNTDOWN_WAIT_MS);
       await closeOverlay(COUNTDOWN_LABEL, overlays);
     };
