@@ -236,7 +236,7 @@ Result<json> reveal_in_explorer(const std::string& path) {
   if (show_in_file_manager(file)) return json(nullptr);
   // No file manager to ask: its folder is the next best thing.
   fs::path folder = file.has_parent_path() ? file.parent_path() : file;
-  return null_or(open_with_default_handler(folder.string()));
+  return null_or(open_folder(folder.string()));
 }
 
 void add_file_commands(CommandTable& table) {
