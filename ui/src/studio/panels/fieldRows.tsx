@@ -1,6 +1,7 @@
 import { Fragment, type ReactNode } from "react";
 import "./fieldRows.css";
 import { InspectorRow, SegmentedControl, SelectBox, SliderRow, SwatchRow, ToggleRow, type SegmentOption } from "../../kit";
+import { fontCatalogue } from "../../model/fonts";
 
 // The inspector panels describe their controls as data, one entry per row, and draw them all
 // through `FieldRows`: every row reads one field of the edited value and sends one patch.
@@ -163,3 +164,17 @@ export function FieldRows<T extends object>({ rows, value, onPatch }: FieldRowsP
 export function options(...pairs: readonly (readonly [string, string, string?])[]): SegmentOption<string>[] {
   return pairs.map(([key, label, hint]) => (hint ? { key, label, hint } : { key, label }));
 }
+
+const fontOptions: readonly SegmentOption<string>[] = fontCatalogue.map((f) => ({ key: f.key, label: f.label }));
+
+/** The typeface drop-down of every panel that sets text in one of the catalogue's fonts. */
+export function fontRow<T extends { font: string }>(): SelectField<T> {
+  return { kind: "select", label: "Font", field: "font" as Field<T>, options: fontOptions };
+}
+
+/** Left, centre and right, for the panels that align text. */
+export const alignOptions = [
+  { key: "left", label: "Left" },
+  { key: "center", label: "Centre" },
+  { key: "right", label: "Right" },
+] as const;

@@ -1,8 +1,6 @@
 // The inspector's Text tab: add an overlay from a look, pick one, edit every field of it.
 // A view over the studio's state; every control reports one changed field through onPatch.
-import { useState, type ReactNode } from "react";
 import {
-  AccordionSection,
   IconDelete,
   IconPlus,
   InspectorRow,
@@ -16,10 +14,11 @@ import {
   formatPercent,
   formatSeconds,
 } from "../../../kit";
-import { fontCatalogue } from "../../../model/fonts";
 import { textEntrances, textExits, textLooks, textMotions } from "../../../model/elements/textLooks";
 import type { TextOverlay, TextOverlayFields } from "../../../model/elements/textOverlay";
 import { accentColours, glowColours, plateColours, plateOnColour, shadowColours, textColours } from "./colours";
+import { useAccordion, type SectionDrawer } from "../accordion";
+import { FieldRows, alignOptions, fontRow, type FieldRow } from "../fieldRows";
 import { LookGlyph } from "./LookGlyph";
 import { byStart, effectsCount, layoutCount, plateCount, textChipLabel } from "./textList";
 import "../parts.css";
@@ -57,17 +56,25 @@ const multiple = (v: number) => v.toFixed(2) + "×";
 const twoDecimals = (v: number) => v.toFixed(2);
 const outSeconds = (v: number) => (v < 0.01 ? "same" : formatSeconds(v));
 
-const alignOptions = [
-  { key: "left", label: "Left" },
-  { key: "center", label: "Centre" },
-  { key: "right", label: "Right" },
-] as const;
-
 const fillOptions = [
   { key: "none", label: "Flat" },
   { key: "vertical", label: "Gradient ↓" },
   { key: "horizontal", label: "Gradient →" },
 ] as const;
+
+const styleRows: readonly FieldRow<TextOverlay>[] = [
+  fontRow(),
+  { kind: "slider", label: "Size", field: "size", min: 0.02, max: 0.3, step: 0.005, fmt: formatPercent },
+  { kind: "slider", label: "Weight", field: "weight", min: 300, max: 900, step: 100 },
+  { kind: "swatch", label: "Colour", field: "color", colors: textColours },
+  {
+    kind: "swatch",
+    label: "Accent",
+    hint: "Used by *accented words* and the marker sweep.",
+    field: "accent",
+    colors: accentColours,
+  },
+];
 
 const exitOptions = textExits.map((e) => ({ key: e.key, label: e.label, hint: e.hint || undefined }));
 
@@ -82,18 +89,7 @@ export function TextPanel({
   onDuplicate,
   onApplyLook,
 }: TextPanelProps) {
-  const [open, setOpen] = useState(firstOpen);
-  const section = (key: SectionKey, title: string, hint: string, count: number, body: ReactNode) => (
-    <AccordionSection
-      title={title}
-      hint={hint}
-      count={count}
-      open={open[key]}
-      onToggle={() => setOpen((o) => ({ ...o, [key]: !o[key] }))}
-    >
-      {body}
-    </AccordionSection>
-  );
+  const section = useAccordion(firstOpen);
 
   return (
     <div className="text-panel insp-section">
@@ -155,7 +151,7 @@ export function TextPanel({
 
 interface EditorProps {
   t: TextOverlay;
-  section: (key: SectionKey, title: string, hint: string, count: number, body: ReactNode) => ReactNode;
+  section: SectionDrawer<SectionKey>;
   onPatch: (patch: TextPatch) => void;
   onApplyLook: (id: string, look: string) => void;
 }
@@ -196,33 +192,7 @@ function OverlayEditor({ t, section, onPatch, onApplyLook }: EditorProps) {
         "Font, size, colours and alignment.",
         0,
         <>
-          <InspectorRow label="Font">
-            <SelectBox value={t.font} onChange={(e) => onPatch({ font: e.target.value as TextOverlay["font"] })}>
-              {fontCatalogue.map((f) => (
-                <option key={f.key} value={f.key}>
-                  {f.label}
-                </option>
-              ))}
-            </SelectBox>
-          </InspectorRow>
-          <SliderRow
-            label="Size"
-            min={0.02}
-            max={0.3}
-            step={0.005}
-            value={t.size}
-            fmt={formatPercent}
-            onChange={(size) => onPatch({ size })}
-          />
-          <SliderRow label="Weight" min={300} max={900} step={100} value={t.weight} onChange={(weight) => onPatch({ weight })} />
-          <SwatchRow label="Colour" value={t.color} colors={textColours} onChange={(color) => onPatch({ color })} />
-          <SwatchRow
-            label="Accent"
-            hint="Used by *accented words* and the marker sweep."
-            value={t.accent}
-            colors={accentColours}
-            onChange={(accent) => onPatch({ accent })}
-          />
+          <FieldRows rows={styleRows} value={t} onPatch={onPatch} />
           <SegmentedControl small value={t.align} options={alignOptions} onChange={(align) => onPatch({ align })} />
         </>,
       )}
