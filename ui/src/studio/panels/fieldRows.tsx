@@ -1,12 +1,21 @@
 import { Fragment, type ReactNode } from "react";
 import "./fieldRows.css";
-import { InspectorRow, SegmentedControl, SelectBox, SliderRow, SwatchRow, ToggleRow, type SegmentOption } from "../../kit";
+import {
+  InspectorRow,
+  SegmentedControl,
+  SelectBox,
+  SliderRow,
+  SwatchRow,
+  ToggleRow,
+  formatPercent,
+  type SegmentOption,
+} from "../../kit";
 import { fontCatalogue } from "../../model/fonts";
 
 // The inspector panels describe their controls as data, one entry per row, and draw them all
 // through `FieldRows`: every row reads one field of the edited value and sends one patch.
 
-type Field<T> = Extract<keyof T, string>;
+export type Field<T> = Extract<keyof T, string>;
 
 interface RowBase<T> {
   label?: string;
@@ -178,3 +187,8 @@ export const alignOptions = [
   { key: "center", label: "Centre" },
   { key: "right", label: "Right" },
 ] as const;
+
+/** A share up to 1 in steps of 0.05, shown as a percentage. */
+export function shareRow<T>(label: string, field: Field<T>, min = 0, when?: (value: T) => boolean): SliderField<T> {
+  return { kind: "slider", label, field, min, max: 1, step: 0.05, fmt: formatPercent, when };
+}
