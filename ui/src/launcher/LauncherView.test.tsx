@@ -459,19 +459,15 @@ describe("recording", () => {
     expect(screen.getByText("00:03")).toBeTruthy();
   });
 
-  it("the pill's window is cut to the pill, and to the card again once sized for it, before it is centred", async () => {
+  it("the pill's window is cut to the pill, and whole again before the idle card is sized and shown", async () => {
     await mount();
+    expect(world.only("own shape")).toEqual([]);
     await click("Record");
     await settle();
     world.log.length = 0;
     await click(/Stop/);
     await settle();
-    expect(world.only("own")).toEqual([
-      "own hide",
-      "own size 448x560 logical",
-      `own shape ${JSON.stringify(roundedRectShape(448, 560, 0))}`,
-      "own center",
-    ]);
+    expect(world.only("own")).toEqual(["own hide", "own shape none", expect.stringMatching(/^own size 448x/), "own center"]);
   });
 
   it.each([
@@ -695,13 +691,15 @@ describe("window size while idle", () => {
     expect(world.only("own size")).toEqual(["own size 448x720 logical"]);
   });
 
-  it("cuts its window to the card's rounded shape, never letting the window show past the card", async () => {
+  it("without a compositor cuts its window to the card's rounded shape, never letting it show past the card", async () => {
     const corners = document.createElement("style");
     corners.textContent = ".launcher { border-top-left-radius: 32px; }";
     document.head.append(corners);
     try {
+      world.compositor = false;
       height = 560;
       await mount();
+      const cut = (h: number) => `own shape ${JSON.stringify(roundedRectShape(448, h, 32))}`;
       const steps = async (h: number) => {
         world.log.length = 0;
         height = h;
@@ -709,7 +707,6 @@ describe("window size while idle", () => {
         await settle(16);
         return world.only("own");
       };
-      const cut = (h: number) => `own shape ${JSON.stringify(roundedRectShape(448, h, 32))}`;
       // At the first measurement, though the window already has the card's height.
       expect(await steps(560)).toEqual([cut(560)]);
       expect(await steps(560)).toEqual([]);
@@ -718,16 +715,37 @@ describe("window size while idle", () => {
       expect(await steps(500)).toEqual([cut(500), "own size 448x500 logical"]);
       // A change under 2 pixels leaves the window's size but the cut follows the card.
       expect(await steps(501)).toEqual([cut(501)]);
-      // After a take the card's shape comes back with the idle window's size.
+      // After a take the card's shape comes back once the idle window is sized.
       await click("Record");
       await settle();
       world.log.length = 0;
       await click(/Stop/);
       await settle();
-      expect(world.only("own shape")).toEqual([cut(500)]);
+      expect(world.only("own")).toEqual(["own hide", "own size 448x500 logical", cut(501), "own center"]);
+      // A compositor that starts leaves the window whole; one that stops cuts it again.
+      world.log.length = 0;
+      act(() => world.setCompositor(true));
+      await settle();
+      expect(world.only("own")).toEqual(["own shape none"]);
+      expect(await steps(620)).toEqual(["own size 448x620 logical"]);
+      world.log.length = 0;
+      act(() => world.setCompositor(false));
+      await settle();
+      expect(world.only("own")).toEqual([cut(620)]);
     } finally {
       corners.remove();
     }
+  });
+
+  it("with a compositor leaves its idle window whole", async () => {
+    height = 560;
+    await mount();
+    observed?.();
+    await settle(16);
+    height = 700;
+    observed?.();
+    await settle(16);
+    expect(world.only("own")).toEqual(["own size 448x700 logical"]);
   });
 
   it("the card reflowing in the pill-sized window does not size the pill", async () => {

@@ -35,6 +35,7 @@ import {
 import { pixelRatio } from "../base/pixelRatio";
 import { roundedRectShape, stadiumShape } from "../base/windowShape";
 import { settled } from "../framework/settled";
+import { useCompositing } from "../bridge/compositing";
 import type { LauncherDeps } from "./deps";
 import { WebcamTake, probeCameras, type Camera, type WebcamClip } from "./webcam";
 
@@ -127,8 +128,14 @@ export function useLauncher(deps: LauncherDeps) {
 
   const cardRef = useRef<HTMLDivElement | null>(null);
   const lastHeight = useRef(IDLE_HEIGHT);
-  // The card's corner radius as last measured, and the height the window was last cut to (null
-  // while it has another shape).
+  // Without a compositor the idle window is cut to the card (its clear corners would show black);
+  // with one it stays whole, so that the card's corners keep their smooth edge. The card's height
+  // and corner radius as last measured, and the height the window was last cut to (null while it
+  // has another shape or none).
+  const solid = useCompositing(deps.compositing) === false;
+  const solidNow = useRef(solid);
+  solidNow.current = solid;
+  const cardHeight = useRef(IDLE_HEIGHT);
   const cardRadius = useRef(0);
   const cutHeight = useRef<number | null>(null);
   // Off from the moment the pill is being placed until the idle window is back (placePill and
@@ -293,12 +300,16 @@ export function useLauncher(deps: LauncherDeps) {
       await closeOverlay(COUNTDOWN_LABEL, overlays);
     };
 
-    // The idle window is cut to the card's rounded shape: without a compositor its clear corners
-    // would show black.
     const cutToCard = async (height: number) => {
       cutHeight.current = height;
       await settled(() => deps.own.setShape(roundedRectShape(IDLE_WIDTH, height, cardRadius.current)));
     };
+    const leaveWhole = async () => {
+      cutHeight.current = null;
+      await settled(() => deps.own.setShape(null));
+    };
+    // The idle window's shape for the desktop as it is now.
+    const shapeIdle = () => (solidNow.current ? cutToCard(cardHeight.current) : leaveWhole());
 
     const placePill = async (monitor: MonitorEntry) => {
       fitting.current = false;
@@ -316,8 +327,10 @@ export function useLauncher(deps: LauncherDeps) {
     const restoreLauncher = async (show: boolean) => {
       try {
         if (!show) await deps.own.hide();
+        // Whole before it is sized, or cut once it is: either way it never shows past the card.
+        if (!solidNow.current) await leaveWhole();
         await deps.own.setSize({ width: IDLE_WIDTH, height: lastHeight.current });
-        await cutToCard(lastHeight.current);
+        if (solidNow.current) await cutToCard(cardHeight.current);
         await deps.own.center();
         if (show) {
           await deps.own.show();
@@ -436,21 +449,21 @@ export function useLauncher(deps: LauncherDeps) {
       await deps.hideLauncher().catch(ignore);
     };
 
-    // The idle window follows the card's height (changes under 2 pixels are left alone) and is
-    // cut to the card. A window that grows is sized before it is cut and one that shrinks is cut
-    // first, so that in between it never shows past the card.
+    // The idle window follows the card's height; changes under 2 pixels are left alone. Cut to
+    // the card, a window that grows is sized before it is cut and one that shrinks is cut first,
+    // so that in between it never shows past the card.
     const fitWindow = async (height: number, radius: number) => {
       const rounded = Math.ceil(height);
       if (!fitting.current || live.current.recording || rounded <= 0) return;
+      cardHeight.current = rounded;
       const size = () => deps.own.setSize({ width: IDLE_WIDTH, height: rounded }).catch(ignore);
       const resize = Math.abs(rounded - lastHeight.current) >= 2;
       const shrinks = rounded < lastHeight.current;
       if (resize) lastHeight.current = rounded;
       if (resize && !shrinks) await size();
-      if (rounded !== cutHeight.current || radius !== cardRadius.current) {
-        cardRadius.current = radius;
-        await cutToCard(rounded);
-      }
+      const recut = rounded !== cutHeight.current || radius !== cardRadius.current;
+      cardRadius.current = radius;
+      if (solidNow.current && recut) await cutToCard(rounded);
       if (resize && shrinks) await size();
     };
 
@@ -472,6 +485,7 @@ export function useLauncher(deps: LauncherDeps) {
       stopAndEdit,
       hide,
       fitWindow,
+      shapeIdle,
       stopTimer,
       chooseMonitor: (index: number) => set({ chosenMonitor: index }),
       chooseWindow: (hwnd: number) => set({ chosenWindow: hwnd }),
@@ -503,6 +517,15 @@ export function useLauncher(deps: LauncherDeps) {
   }, [actions, state.mode, state.windows, state.monitors]);
   // Unmounting ends the last thumbnail run.
   useEffect(() => () => void (generation.current += 1), []);
+
+  // A compositor that starts or stops while the card is up changes its window's shape; the window
+  // starts whole, and a take ends with the shape of the desktop as it is then.
+  const shapedSolid = useRef(false);
+  useEffect(() => {
+    if (solid === shapedSolid.current) return;
+    shapedSolid.current = solid;
+    if (!live.current.recording) void actions.shapeIdle();
+  }, [actions, solid]);
 
   useEffect(() => {
     const card = cardRef.current;
