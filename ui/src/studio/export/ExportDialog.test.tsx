@@ -111,7 +111,7 @@ describe("ExportDialog while running and when done", () => {
 
   it("a Show in folder that no opener answers shows the error with the folder, until one works", async () => {
     let failure: string | null = "xdg-open: no method available for opening '/home/u/Videos'";
-    setup({
+    const { props, view } = setup({
       donePath: "/home/u/Videos/take-1.mp4",
       onReveal: async () => {
         if (failure) throw failure;
@@ -120,6 +120,10 @@ describe("ExportDialog while running and when done", () => {
     const alert = () => screen.queryByRole("alert")?.textContent ?? null;
     await act(async () => fireEvent.click(screen.getByText("Show in folder")));
     expect(alert()).toBe(`${failure}\n/home/u/Videos`);
+    // The next export's file is another one.
+    view.rerender(<ExportDialog {...props} donePath="/home/u/Desktop/take-2.mp4" />);
+    expect(alert()).toBeNull();
+    view.rerender(<ExportDialog {...props} />);
     failure = null;
     await act(async () => fireEvent.click(screen.getByText("Show in folder")));
     expect(alert()).toBeNull();

@@ -54,7 +54,8 @@ const SHARPEN_LABELS: Record<SharpenKey, string> = { off: "Off", subtle: "Subtle
 export function ExportDialog(props: ExportDialogProps) {
   const { sourceHeight, native, running, progress, stage, error, donePath, doneNote } = props;
   const [resolution, setResolution] = useState<ResolutionChoice>("native");
-  const [revealError, setRevealError] = useState<string | null>(null);
+  // The failure of the last Show in folder, for the file it was about.
+  const [revealFailure, setRevealFailure] = useState<{ path: string; error: string } | null>(null);
   const [prefs, setPrefs] = useState<ExportPrefs>(() => loadExportPrefs(props.storage));
   const patch = (change: Partial<ExportPrefs>) => setPrefs((p) => ({ ...p, ...change }));
 
@@ -82,9 +83,9 @@ export function ExportDialog(props: ExportDialogProps) {
         <div className="exp-done">✓ Export complete</div>
         <div className="exp-path">{donePath}</div>
         {doneNote ? <div className="exp-note">{doneNote}</div> : null}
-        {revealError ? (
+        {revealFailure?.path === donePath ? (
           <div className="exp-error" role="alert">
-            {revealError}
+            {revealFailure.error}
             {"\n"}
             {donePath.replace(/[\\/][^\\/]*$/, "")}
           </div>
@@ -94,8 +95,10 @@ export function ExportDialog(props: ExportDialogProps) {
             type="button"
             className="btn btn-primary"
             onClick={() => {
-              setRevealError(null);
-              void Promise.resolve(props.onReveal(donePath)).catch((e: unknown) => setRevealError(String(e)));
+              setRevealFailure(null);
+              void Promise.resolve(props.onReveal(donePath)).catch((e: unknown) =>
+                setRevealFailure({ path: donePath, error: String(e) }),
+              );
             }}
           >
             Show in folder
