@@ -10,6 +10,8 @@
 #include <optional>
 #include <thread>
 
+#include "platform/fd/unique_fd.h"
+
 extern char** environ;
 
 namespace pelko {
@@ -24,20 +26,6 @@ constexpr auto kFolderVerdictWait = 3s;
 constexpr auto kExitPoll = 10ms;
 // Enough of xdg-open's messages to hold its last line.
 constexpr std::size_t kMessageBytes = 4096;
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reaped in the background, so that it leaves no zombie.
 void reap_later(pid_t pid) {
@@ -107,7 +95,7 @@ Status open_with_default_handler(const std::string& address) {
 
 Status open_folder(const std::string& folder) {
   // Its messages land in memory: a handler that inherits them and lives on can still write there.
-  Fd errors(memfd_create("pelko-opener-errors", MFD_CLOEXEC));
+  UniqueFd errors(memfd_create("pelko-opener-errors", MFD_CLOEXEC));
   auto pid = start_opener(folder, errors.get());
   if (!pid) return fail(pid.error());
   auto status = wait_for_exit(*pid, kFolderVerdictWait);
