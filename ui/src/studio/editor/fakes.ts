@@ -45,6 +45,9 @@ export class World {
   webcam = deferred<{ startVideoSec: number } | null>();
   renames: string[] = [];
   failWrite = false;
+  /** Sticker loads asked for, "file url gif"; each answers what `stickerAnswers` holds next, else nothing. */
+  stickerLoads: string[] = [];
+  stickerAnswers: unknown[] = [];
 
   layer(kind: AudioKind) {
     if (!this.layers.has(kind)) this.layers.set(kind, deferred());
@@ -62,7 +65,10 @@ export class World {
       renameRecording: async (id, name) => void this.renames.push(`${id} ${JSON.stringify(name)}`),
       readImageDataUrl: async (path) => `data:${path}`,
       loadPicture: async () => true,
-      loadSticker: async () => undefined,
+      loadSticker: async (file, url, isGif) => {
+        this.stickerLoads.push(`${file} ${url} ${isGif}`);
+        return this.stickerAnswers.shift();
+      },
       loadAudioLayer: (_m, _d, _t: AudioTrack, kind) => this.layer(kind).promise,
       loadWebcamTiming: () => this.webcam.promise,
       mediaDuration: async (e) => e.duration,

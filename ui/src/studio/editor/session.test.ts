@@ -3,6 +3,8 @@ import type { RecordingMeta } from "../../bridge/types";
 import { canRedo, canUndo } from "../../model/history";
 import { parseProject, type Project } from "../../model/project";
 import { sectionDefaults, type Section } from "../../model/elements/section";
+import type { Effect } from "../../model/elements/effect";
+import { newEffect } from "../../model/elements/effectCatalogue";
 import { recordingEntry } from "../../testing/recordings";
 import { addZoom, cutAtPlayhead, importBackgroundClip, nudgeSelected } from "../ops";
 import type { PlaybackOps } from "../preview/types";
@@ -200,6 +202,33 @@ describe("closing", () => {
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
     expect(world.writes).toHaveLength(1);
     expect(saved().aspectKey).toBe("4:5");
+  });
+});
+
+describe("pictures", () => {
+  it("asks for a sticker again on the next change of the effects after its load failed", async () => {
+    open();
+    await ready();
+    const sticker = (patch: Partial<Effect>) => ({
+      ...newEffect("sticker", 1, 10, [], "s1"),
+      source: "gif" as const,
+      file: "rec-1.media-5.gif",
+      ...patch,
+    });
+    session.update((s) => ({ ...s, fx: [sticker({})] }));
+    await flush();
+    expect(world.stickerLoads).toEqual(["rec-1.media-5.gif asset:///v/rec-1.media-5.gif true"]);
+    // A change elsewhere does not ask again; a change of the effects does.
+    session.update((s) => ({ ...s, aspectKey: "1:1" }));
+    world.stickerAnswers.push({ kind: "gif", width: 4, height: 4, frame: () => null });
+    session.update((s) => ({ ...s, fx: [sticker({ x: 0.3 })] }));
+    await flush();
+    expect(world.stickerLoads).toHaveLength(2);
+    // Emoji stickers and stickers without a file load nothing.
+    session.update((s) => ({ ...s, fx: [...s.fx, sticker({ id: "s2", source: "emoji" }), sticker({ id: "s3", file: "" })] }));
+    await flush();
+    expect(world.stickerLoads).toHaveLength(3);
+    expect(world.stickerLoads.at(-1)).toBe("rec-1.media-5.gif asset:///v/rec-1.media-5.gif true");
   });
 });
 

@@ -168,6 +168,7 @@ export function createEditorSession(
   let seenSnapshot: string | null = null;
   let cleanupKey = "";
   const requested = new Set<string>();
+  let stickersSeen: EditorState["fx"] | null = null;
 
   const canSave = (s: EditorState) => s.projectLoaded && s.ready && s.projectUnreadable === null;
 
@@ -288,7 +289,7 @@ export function createEditorSession(
     deps.cleanupPlatform,
   );
 
-  // Pictures the style and the stickers name, each asked for once per editor.
+  // Pictures the style names, each asked for once per editor until it loads; then the stickers.
   function loadPictures(s: EditorState) {
     const wanted: { key: string; path: string; what: string }[] = [];
     if (s.style.background.startsWith("img:")) {
@@ -313,11 +314,12 @@ export function createEditorSession(
           if (!closed) deps.log(`${what} failed to load`, error);
         });
     }
+    // Stickers are asked for again whenever the effect list changes: the media cache answers a
+    // loaded one at once and shares one in flight, and a failed one is tried anew.
+    if (s.fx === stickersSeen) return;
+    stickersSeen = s.fx;
     for (const e of s.fx) {
       if (e.kind !== "sticker" || e.source === "emoji" || !e.file) continue;
-      const key = "sticker:" + e.file;
-      if (requested.has(key)) continue;
-      requested.add(key);
       void deps.loadSticker(e.file, deps.fileUrl(dir, e.file), e.source === "gif");
     }
   }
