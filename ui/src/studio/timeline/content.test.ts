@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { remapAudioToEdit } from "../../export/audio";
+import type { AudioBufferLike } from "../../media/audio";
 import { buildEditTimeline } from "../../model/editList";
 import { normalizeBlurRegion } from "../../model/elements/blur";
 import { normalizeCamera3DBlock } from "../../model/elements/camera3d";
@@ -178,6 +179,13 @@ describe("clips, holds and lanes", () => {
 describe("waveform placement", () => {
   const rate = 8000;
   const fps = 30;
+  const sound = (data: Float32Array): AudioBufferLike => ({
+    sampleRate: rate,
+    length: data.length,
+    numberOfChannels: 1,
+    duration: data.length / rate,
+    getChannelData: () => data,
+  });
   const between = (at: number, duration: number) => made(normalizeSection, { id: "s", at, duration, mode: "between" });
   // A 12 s take; the layer, `seconds` long, is silent but for a 10 ms click at `clickSec` of its own time.
   it.each([
@@ -203,25 +211,14 @@ describe("waveform placement", () => {
       const data = new Float32Array(Math.round(seconds * rate));
       const at = Math.round(clickSec * rate);
       data.fill(0.8, at, at + rate / 100);
-      const buffer = {
-        sampleRate: rate,
-        length: data.length,
-        numberOfChannels: 1,
-        duration: seconds,
-        getChannelData: () => data,
-      };
-      const layer = { ...fakeLayer(buffer), startVideoSec };
+      const layer = { ...fakeLayer(sound(data)), startVideoSec };
       const edit = buildEditTimeline(clipSpans, inserts);
       const [lane] = timelineLanes([layer], edit, 12, { mic: "#111", system: "#222" });
 
       // Where the export's sound has the click: the layer laid out in source time, then re-timed.
       const source = new Float32Array(12 * rate);
       for (let i = 0; i < source.length; i++) source[i] = data[i - Math.round(startVideoSec * rate)] ?? 0;
-      const mix = { sampleRate: rate, length: source.length, numberOfChannels: 1, duration: 12, getChannelData: () => source };
-      const out = remapAudioToEdit(mix, edit.entries, 0, fps, (_c, length) => {
-        const d = new Float32Array(length);
-        return { sampleRate: rate, length, numberOfChannels: 1, duration: length / rate, getChannelData: () => d };
-      });
+      const out = remapAudioToEdit(sound(source), edit.entries, 0, fps, (_c, length) => sound(new Float32Array(length)));
       const played = out.getChannelData(0).findIndex((v) => v > 0.5) / rate;
 
       // Where the lane draws its loudest bar: bin k of c is stretched over the bar from start to end.
@@ -235,8 +232,7 @@ describe("waveform placement", () => {
   );
 
   it("draws silence over a section the video pauses for", () => {
-    const data = new Float32Array(12 * rate).fill(0.5);
-    const buffer = { sampleRate: rate, length: data.length, numberOfChannels: 1, duration: 12, getChannelData: () => data };
+    const buffer = sound(new Float32Array(12 * rate).fill(0.5));
     const edit = buildEditTimeline([{ start: 0, end: 12 }], [between(6, 2)]);
     const [lane] = timelineLanes([fakeLayer(buffer)], edit, 12, { mic: "#111", system: "#222" });
     expect([lane.start, lane.end]).toEqual([0, 14]);
