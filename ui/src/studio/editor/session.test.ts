@@ -137,24 +137,37 @@ describe("autosave", () => {
     expect(saved().aspectKey).toBe("21:9");
   });
 
-  // Only a file that is not there (or holds nothing) may be replaced; any other failure keeps it.
-  it.each([
-    ["missing", new Error(MISSING), true],
-    ["empty", "", true],
-    ["not JSON", "{", false],
-    ["neither marker", '{"zooms":[]}', false],
-    ["not readable", new Error("Permission denied (os error 13)"), false],
-  ])("a project file that is %s is written: %s", async (_, file, written) => {
+  // A file that is not there (or holds nothing) is replaced; one that reads but is no project is
+  // kept aside first; one that does not read, or cannot be kept aside, is never written.
+  const project = "rec-1700000000000.project.json";
+  const aside = "rec-1700000000000.project.unreadable.json";
+  it.each<[string, string | Error, boolean, string[], string | null]>([
+    ["missing", new Error(MISSING), false, [project], null],
+    ["empty", "", false, [project], null],
+    ["not JSON", "{", false, [aside, project], null],
+    ["neither marker", '{"zooms":[]}', false, [aside, project], null],
+    ["not readable", new Error("Permission denied (os error 13)"), false, [], "Permission denied (os error 13)"],
+    ["not UTF-8", new Error("file is not valid UTF-8 text"), false, [], "file is not valid UTF-8 text"],
+    ["not JSON, and the copy fails", "{", true, [], "not JSON"],
+  ])("a project file that is %s", async (_, file, copyFails, names, unreadable) => {
     open();
+    world.failWrite = copyFails;
     await ready(file);
+    world.failWrite = false;
     session.update((s) => ({ ...s, aspectKey: "1:1" }));
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
     session.back();
     session.close();
     await flush();
-    expect(world.writes.length > 0).toBe(written);
-    expect(session.state.get().projectUnreadable !== null).toBe(!written);
-    if (!written) expect(world.logs.some((l) => l.includes("unreadable"))).toBe(true);
+    // Kept aside once, as it was, before the first save.
+    expect(world.writes.map((w) => w.name).filter((n, i, all) => all.indexOf(n) === i)).toEqual(names);
+    expect(world.writes.filter((w) => w.name === aside).map((w) => w.content)).toEqual(names.includes(aside) ? [file] : []);
+    if (names.includes(project)) expect(saved().aspectKey).toBe("1:1");
+    const state = session.state.get();
+    expect(state.projectKeptAs).toBe(names.includes(aside) ? aside : null);
+    if (unreadable === null) expect(state.projectUnreadable).toBeNull();
+    else expect(state.projectUnreadable).toContain(unreadable);
+    if (names.length !== 1) expect(world.logs.some((l) => l.includes("unreadable"))).toBe(true);
     expect(back).toBe(1);
   });
 });

@@ -28,12 +28,14 @@ import {
 } from "../ops";
 import type { EditorDeps, EditorMedia } from "./deps";
 import { createDeriver, type Derived } from "./derive";
-import { projectDocument, readProjectFile, saveText, snapshotOf } from "./document";
+import { projectDocument, readProjectFile, reasonOf, saveText, snapshotOf, unreadableProjectSuffix } from "./document";
 import { applyProject, initialEditorState, layersLoaded, type EditorState } from "./state";
 
 export const SAVE_DELAY_MS = 800;
 export const UNDO_DELAY_MS = 350;
 export const UNREADABLE_NOTE = "Project file unreadable — not saving";
+/** The top bar's note once an unreadable project file's text is kept aside and saving goes on. */
+export const keptAsideNote = (name: string) => `Unreadable project file kept as ${name}`;
 
 /** The playhead: changes every frame, so it is kept apart from the rest of the state. */
 export interface Clock {
@@ -420,13 +422,30 @@ export function createEditorSession(
     webcam = w;
   }
 
+  // A file that reads as text but is no project is kept aside once (replacing an older one), and
+  // saving goes on over it; one that does not read at all stops saving, as it may hold a project.
   async function loadProject() {
     const file = await readProjectFile(deps.readProjectText, projectName);
     if (!alive()) return;
-    if (file.kind === "unreadable") deps.log(`${projectName} unreadable, not saving`, file.reason);
+    let unreadable: string | null = null;
+    let keptAs: string | null = null;
+    if (file.kind === "unreadable" && file.text !== undefined) {
+      const aside = meta.id + unreadableProjectSuffix;
+      try {
+        await deps.writeRecordingText(aside, file.text);
+        keptAs = aside;
+        deps.log(`${projectName} unreadable, kept as ${aside}`, file.reason);
+      } catch (error) {
+        unreadable = `${file.reason}; it could not be kept aside: ${reasonOf(error)}`;
+      }
+      if (!alive()) return;
+    } else if (file.kind === "unreadable") {
+      unreadable = file.reason;
+    }
+    if (unreadable !== null) deps.log(`${projectName} unreadable, not saving`, unreadable);
     update((s) => {
       const base = file.kind === "project" ? applyProject(s, file.project) : s;
-      return { ...base, projectLoaded: true, projectUnreadable: file.kind === "unreadable" ? file.reason : null };
+      return { ...base, projectLoaded: true, projectUnreadable: unreadable, projectKeptAs: keptAs };
     });
   }
 
