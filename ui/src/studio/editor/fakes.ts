@@ -45,9 +45,13 @@ export class World {
   webcam = deferred<{ startVideoSec: number } | null>();
   renames: string[] = [];
   failWrite = false;
+  /** Writes wait for this before they are stored, when set. */
+  writeGate: Promise<void> | null = null;
   /** Sticker loads asked for, "file url gif"; each answers what `stickerAnswers` holds next, else nothing. */
   stickerLoads: string[] = [];
   stickerAnswers: unknown[] = [];
+  /** What the editor asked to run before the program ends. */
+  beforeExit = new Set<() => Promise<unknown>>();
 
   layer(kind: AudioKind) {
     if (!this.layers.has(kind)) this.layers.set(kind, deferred());
@@ -59,6 +63,7 @@ export class World {
       readMouseData: () => this.mouse.promise as never,
       readProjectText: () => this.project.promise,
       writeRecordingText: async (name, content) => {
+        if (this.writeGate) await this.writeGate;
         if (this.failWrite) throw "Disk full (os error 28)";
         this.writes.push({ name, content });
       },
@@ -68,6 +73,10 @@ export class World {
       loadSticker: async (file, url, isGif) => {
         this.stickerLoads.push(`${file} ${url} ${isGif}`);
         return this.stickerAnswers.shift();
+      },
+      saveBeforeExit: (save) => {
+        this.beforeExit.add(save);
+        return () => void this.beforeExit.delete(save);
       },
       loadAudioLayer: (_m, _d, _t: AudioTrack, kind) => this.layer(kind).promise,
       loadWebcamTiming: () => this.webcam.promise,

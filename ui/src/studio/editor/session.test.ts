@@ -187,6 +187,38 @@ describe("closing", () => {
     expect(world.writes).toHaveLength(2);
   });
 
+  it("before the program ends, writes an edit still waiting for its timer and answers once it is written", async () => {
+    open();
+    await ready();
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(world.beforeExit.size).toBe(1);
+    const [beforeExit] = world.beforeExit;
+    // Nothing pending: answered at once, nothing written.
+    await beforeExit();
+    expect(world.writes).toHaveLength(1);
+
+    session.update((s) => ({ ...s, style: { ...s.style, background: "ocean" } }));
+    await vi.advanceTimersByTimeAsync(300);
+    let release!: () => void;
+    world.writeGate = new Promise((r) => (release = r));
+    let answered = false;
+    void beforeExit().then(() => (answered = true));
+    await flush();
+    expect(answered).toBe(false);
+    // A second ask while the write runs waits for the same write.
+    let again = false;
+    void beforeExit().then(() => (again = true));
+    release();
+    await flush();
+    expect([answered, again]).toEqual([true, true]);
+    expect(world.writes).toHaveLength(2);
+    expect(saved().style.background).toBe("ocean");
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(world.writes).toHaveLength(2);
+    session.close();
+    expect(world.beforeExit.size).toBe(0);
+  });
+
   it("writes nothing on Back before the project is read, and stores nothing that arrives after closing", async () => {
     open(recordingEntry(1_700_000_000_000, { mic: { file: "m.wav", offsetMs: 0 } }));
     world.videos[0].loaded(10);

@@ -220,7 +220,17 @@ export function createEditorSession(
     if (handle !== null) deps.clearTimeout(handle);
   };
 
-  async function save() {
+  // The save being written, so that one asked for before the program ends can be waited for.
+  let writing: Promise<void> | null = null;
+  function save(): Promise<void> {
+    const run = write().finally(() => {
+      if (writing === run) writing = null;
+    });
+    writing = run;
+    return run;
+  }
+
+  async function write() {
     const s = states.get();
     if (!canSave(s)) return;
     const text = saveText(projectDocument(s));
@@ -237,8 +247,13 @@ export function createEditorSession(
   const saveNow = () => {
     clearTimer(saveTimer);
     saveTimer = null;
-    void save();
+    return save();
   };
+
+  // Before the program ends: the save still waiting for its timer, or the one being written.
+  const saveBeforeExit = (): Promise<void> =>
+    saveTimer !== null && canSave(states.get()) ? saveNow() : (writing ?? Promise.resolve());
+  const stopSavingBeforeExit = deps.saveBeforeExit(saveBeforeExit);
 
   const pushNow = () => {
     clearTimer(undoTimer);
@@ -538,16 +553,17 @@ export function createEditorSession(
       return true;
     },
     back() {
-      if (canSave(states.get())) saveNow();
+      if (canSave(states.get())) void saveNow();
       callbacks.onBack();
     },
     flush() {
-      if (saveTimer !== null && canSave(states.get())) saveNow();
+      if (saveTimer !== null && canSave(states.get())) void saveNow();
     },
     close() {
       if (closed) return;
-      if (saveTimer !== null && canSave(states.get())) saveNow();
+      if (saveTimer !== null && canSave(states.get())) void saveNow();
       closed = true;
+      stopSavingBeforeExit();
       clearTimer(saveTimer);
       clearTimer(undoTimer);
       saveTimer = undoTimer = null;
