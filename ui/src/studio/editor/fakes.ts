@@ -1,6 +1,7 @@
 // The program and the page as the editor sees them, for the editor's tests.
 import type { AudioTrack } from "../../bridge/types";
 import type { AudioKind, AudioLayer } from "../../media/audio";
+import { testLayer } from "../../testing/audioLayers";
 import type { EditorDeps, EditorMedia } from "./deps";
 
 export const MISSING = "No such file or directory (os error 2)";
@@ -115,18 +116,5 @@ export class World {
 }
 
 export function fakeLayer(kind: AudioKind): AudioLayer {
-  const buffer = { duration: 10 } as AudioBuffer;
-  return {
-    kind,
-    label: kind,
-    url: `asset://${kind}.wav`,
-    startVideoSec: 0,
-    duration: 10,
-    enabled: true,
-    volume: 1,
-    gate: 0,
-    normalize: false,
-    raw: buffer,
-    buffer,
-  };
+  return testLayer({ duration: 10 } as AudioBuffer, { kind, label: kind, url: `asset://${kind}.wav` });
 }

@@ -11,6 +11,7 @@ import { normalizeSection } from "../../model/elements/section";
 import { normalizeTextOverlay } from "../../model/elements/textOverlay";
 import { normalizeWebcamSegment } from "../../model/elements/webcamSegment";
 import { normalizeZoomBlock } from "../../model/elements/zoom";
+import { testLayer } from "../../testing/audioLayers";
 import { retimeBlock, timelineClips, timelineHolds, timelineLanes, timelineRows, type ElementLists } from "./content";
 
 const made = <T>(f: (v: unknown) => T | null, v: object): T => {
@@ -18,22 +19,6 @@ const made = <T>(f: (v: unknown) => T | null, v: object): T => {
   if (!e) throw new Error("fixture did not normalise");
   return e;
 };
-
-function fakeLayer<B extends { duration: number }>(buffer: B) {
-  return {
-    kind: "mic" as const,
-    label: "Microphone",
-    url: "",
-    startVideoSec: 0,
-    duration: buffer.duration,
-    enabled: true,
-    volume: 1,
-    gate: 0,
-    normalize: false,
-    raw: buffer,
-    buffer,
-  };
-}
 
 const empty: ElementLists = { zooms: [], blurs: [], cams: [], webcamSegs: [], pops: [], fx: [], texts: [], inserts: [] };
 
@@ -211,7 +196,7 @@ describe("waveform placement", () => {
       const data = new Float32Array(Math.round(seconds * rate));
       const at = Math.round(clickSec * rate);
       data.fill(0.8, at, at + rate / 100);
-      const layer = { ...fakeLayer(sound(data)), startVideoSec };
+      const layer = testLayer(sound(data), { startVideoSec });
       const edit = buildEditTimeline(clipSpans, inserts);
       const [lane] = timelineLanes([layer], edit, 12, { mic: "#111", system: "#222" });
 
@@ -234,7 +219,7 @@ describe("waveform placement", () => {
   it("draws silence over a section the video pauses for", () => {
     const buffer = sound(new Float32Array(12 * rate).fill(0.5));
     const edit = buildEditTimeline([{ start: 0, end: 12 }], [between(6, 2)]);
-    const [lane] = timelineLanes([fakeLayer(buffer)], edit, 12, { mic: "#111", system: "#222" });
+    const [lane] = timelineLanes([testLayer(buffer)], edit, 12, { mic: "#111", system: "#222" });
     expect([lane.start, lane.end]).toEqual([0, 14]);
     const bin = 14 / lane.peaks.length;
     const quiet = lane.peaks.flatMap((p, k) => (p === 0 ? [k * bin] : []));
