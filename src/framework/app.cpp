@@ -210,12 +210,13 @@ void App::closed(const std::shared_ptr<Connection>& connection) {
 
 bool App::request_exit_after_saves(int exit_code, std::chrono::milliseconds wait) {
   if (ending_) return true;
+  // Before the pages hear it: one that goes right after must not be waited for.
+  ending_started_ = true;
   auto asked = emit_event(kBeforeExitEvent, json::object());
   if (asked.empty()) return request_exit(exit_code);
   ending_ = std::make_unique<Ending>();
   ending_->exit_code = exit_code;
   for (const auto& connection : asked) ending_->waiting.insert(connection.get());
-  ending_started_ = true;
   ending_->timer = std::thread([this, wait, ending = ending_.get()] {
     std::unique_lock lock(ending->mutex);
     if (ending->wake.wait_for(lock, wait, [ending] { return ending->over; })) return;
