@@ -24,9 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// In the order `delete_recording` removes them.
-constexpr std::array<std::string_view, 8> kRecordingSuffixes = {
-    ".mp4", ".meta.json", ".mouse.json", ".mic.wav", ".sys.wav", ".webcam.webm", ".webcam.json", ".project.json",
+// In the order `delete_recording` removes them; the last is where the studio keeps a project
+// file it could not read.
+constexpr std::array<std::string_view, 9> kRecordingSuffixes = {
+    ".mp4",         ".meta.json",    ".mouse.json",
+    ".mic.wav",     ".sys.wav",      ".webcam.webm",
+    ".webcam.json", ".project.json", ".project.unreadable.json",
 };
 constexpr std::string_view kMediaInfix = ".media-";
 constexpr std::size_t kNameScalars = 120;
