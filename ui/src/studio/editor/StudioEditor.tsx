@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import type { RecordingEntry } from "../../bridge/types";
 import { newFrameLayout, type FrameLayout } from "../../render/types";
 import { createPlayback, previewAspect, startFrameLoop, studioRenderEnv, useMediaCache, usePreviewSize } from "../preview";
+import { followFonts } from "../preview/readiness";
 import type { PlaybackOps } from "../preview/types";
 import { Inspector, inspectorTabs } from "../inspector";
 import { programEditorDeps, type EditorDeps } from "./deps";
@@ -120,8 +121,10 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
     session.setPlayback(p);
     setPlayback(p);
     const stop = startFrameLoop(p);
+    const stopFonts = followFonts(typeof document === "undefined" ? undefined : document.fonts);
     return () => {
       stop();
+      stopFonts();
       session.setPlayback(null);
     };
   }, [session, layout]);

@@ -6,17 +6,11 @@ import { clipFileOf, isClipBackground } from "../../render/drawers/background";
 import { composeFrame, drawBlurRegion } from "../../render/compose";
 import type { WebcamFrame } from "../../render/types";
 import type { Section } from "../../model/elements/section";
+import { initialComposeClock, composeTook, forgetShown, planCompose, type PictureKey } from "./composeStep";
 import { planFrame } from "./frameStep";
 import { planOperation, type PlaybackOp } from "./operations";
-import {
-  initialPlaybackState,
-  type EditView,
-  type FramePlan,
-  type PlaybackPlan,
-  type PlaybackState,
-  type VideoReading,
-} from "./step";
-import type { PlaybackOps, PlaybackSink, PreviewInputs, SectionPreview } from "./types";
+import { initialPlaybackState, type EditView, type PlaybackPlan, type PlaybackState, type VideoReading } from "./step";
+import type { PlaybackOps, PlaybackSink, PreviewInputs, PreviewMode, SectionPreview } from "./types";
 
 /** What one drawn frame was, for a benchmark's clock. */
 export interface DrawnFrame {
@@ -33,7 +27,7 @@ export interface PlaybackOptions {
 }
 
 export type Playback = PlaybackOps & {
-  /** One display frame: decide, apply, draw. */
+  /** One display frame: decide, apply, and draw when the picture would change. */
   frame(): void;
   /** The playback state as the last frame or operation left it. */
   state(): PlaybackState;
@@ -65,6 +59,39 @@ const editOf = (inputs: PreviewInputs): EditView => ({
 const samePreview = (a: SectionPreview | null, b: SectionPreview | null): boolean =>
   a === b || (a !== null && b !== null && a.id === b.id && a.local === b.local);
 
+/**
+ * Counts new frames of the video elements the preview draws from: each frame a playing element
+ * presents, and the frame a paused one shows after a seek.
+ */
+export class FrameWatch {
+  count = 0;
+  private readonly watched = new WeakSet<object>();
+
+  watch(video: HTMLVideoElement | null): void {
+    if (!video || this.watched.has(video)) return;
+    this.watched.add(video);
+    const bump = () => void this.count++;
+    // Kept armed, so that the frame a paused seek brings is heard too.
+    if (typeof video.requestVideoFrameCallback === "function") {
+      const arm = () =>
+        video.requestVideoFrameCallback(() => {
+          bump();
+          arm();
+        });
+      arm();
+    }
+    video.addEventListener("seeked", bump);
+    video.addEventListener("loadeddata", bump);
+  }
+}
+
+const modeInputs = (inputs: PreviewInputs, mode: PreviewMode): unknown[] =>
+  mode.kind === "crop"
+    ? [inputs.contentOrigin, inputs.contentSize]
+    : mode.kind === "blur"
+      ? [mode.region, inputs.pictureSize, inputs.sourceOffset]
+      : [inputs.pictureSize, inputs.sourceOffset];
+
 export function createPlayback(
   read: () => PreviewInputs,
   sink: PlaybackSink,
@@ -74,6 +101,8 @@ export function createPlayback(
   let state = initialPlaybackState();
   const shown: Pick<PlaybackState, "time" | "playing" | "preview"> = { time: Number.NaN, playing: false, preview: null };
   let context: { canvas: HTMLCanvasElement; ctx: Ctx | null } | null = null;
+  let composing = initialComposeClock();
+  const frames = new FrameWatch();
 
   const publish = () => {
     if (state.time !== shown.time) sink.setTime((shown.time = state.time));
@@ -116,17 +145,17 @@ export function createPlayback(
     return context.ctx;
   };
 
-  /** The crop and area editors show the bare video; true when one of them drew the frame. */
-  const drawEditMode = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement): boolean => {
+  /** The crop and area editors show the bare video. */
+  const drawEditMode = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement): void => {
     const { mode, pictureSize: P, sourceOffset: o } = inputs;
-    if (mode.kind === "none") return false;
+    if (mode.kind === "none") return;
     const { width: W, height: H } = ctx.canvas;
     ctx.fillStyle = "#000";
     ctx.fillRect(0, 0, W, H);
     if (mode.kind === "crop") {
       const c = inputs.contentOrigin;
       ctx.drawImage(video, c.x, c.y, inputs.contentSize.w, inputs.contentSize.h, 0, 0, W, H);
-      return true;
+      return;
     }
     ctx.drawImage(video, o.x, o.y, P.w, P.h, 0, 0, W, H);
     if (mode.kind === "blur") {
@@ -151,24 +180,31 @@ export function createPlayback(
         inputs.env,
       );
     }
-    return true;
+  };
+
+  /** Keeps a section's video items in step with its local time. */
+  const syncSection = (inputs: PreviewInputs, section: Section, local: number) => {
+    section.media.forEach((item, i) => {
+      const element = item.kind === "video" ? inputs.media.video(item.file) : null;
+      if (!element) return;
+      frames.watch(element);
+      syncMediaElement(element, sectionMediaTime(section, i, local), 0, state.playing, true, 1);
+    });
   };
 
   const drawSectionFrame = (inputs: PreviewInputs, ctx: Ctx, section: Section, local: number, outTime: number) => {
-    section.media.forEach((item, i) => {
-      const element = item.kind === "video" ? inputs.media.video(item.file) : null;
-      if (element) syncMediaElement(element, sectionMediaTime(section, i, local), 0, state.playing, true, 1);
-    });
     const style = inputs.compose!.style;
     const started = now();
     const background = { key: style.background, blur: style.bgBlur || 0, dim: style.bgDim || 0 };
     drawSection(ctx, ctx.canvas.width, ctx.canvas.height, section, local, background, inputs.env, outTime);
-    options.drawn?.({ kind: "section", outTime, drawMs: now() - started });
+    const ms = now() - started;
+    composing = composeTook(composing, ms);
+    options.drawn?.({ kind: "section", outTime, drawMs: ms });
   };
 
-  const drawPicture = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement, t: number, speed: number) => {
-    const compose = inputs.compose!;
-    const style = compose.style;
+  /** Keeps the audio layers, the webcam and the clip backdrop in step with source time t; the webcam's frame when it shows. */
+  const syncPicture = (inputs: PreviewInputs, t: number, speed: number): WebcamFrame | undefined => {
+    const style = inputs.compose!.style;
     for (const layer of inputs.layers) {
       const element = inputs.audioElements.get(layer.kind);
       if (!element) continue;
@@ -179,6 +215,7 @@ export function createPlayback(
     let webcam: WebcamFrame | undefined;
     const { webcamElement: cam, webcamTake: take } = inputs;
     if (cam && take && style.webcam.enabled) {
+      frames.watch(cam);
       syncMediaElement(cam, t, take.startVideoSec, state.playing, true, speed);
       const local = t - take.startVideoSec;
       if (local >= 0 && local < take.duration && cam.readyState >= 2)
@@ -186,34 +223,83 @@ export function createPlayback(
     }
     const clip = isClipBackground(style.background) ? inputs.media.video(clipFileOf(style.background)) : null;
     if (clip) {
+      frames.watch(clip);
       const d = clip.duration;
       syncMediaElement(clip, Number.isFinite(d) && d > 0 ? t % d : 0, 0, state.playing, true, 1);
     }
+    return webcam;
+  };
+
+  const drawPicture = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement, t: number, webcam: WebcamFrame | undefined) => {
+    const compose = inputs.compose!;
     const { pictureSize: P, sourceOffset: o } = inputs;
     const picture = { source: video, width: P.w, height: P.h, srcX: o.x, srcY: o.y };
     const started = now();
     const { width: W, height: H } = ctx.canvas;
     composeFrame(ctx, { W, H, picture, project: compose, track: inputs.track!, t, webcam, layout: inputs.layout }, inputs.env);
-    options.drawn?.({ kind: "picture", outTime: inputs.timeline.srcToOut(t), drawMs: now() - started });
+    const ms = now() - started;
+    composing = composeTook(composing, ms);
+    options.drawn?.({ kind: "picture", outTime: inputs.timeline.srcToOut(t), drawMs: ms });
   };
 
-  const draw = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement, plan: FramePlan) => {
-    const d = plan.draw;
-    if (d.kind === "section") drawSectionFrame(inputs, ctx, d.section, d.local, d.outTime);
-    else if (d.kind === "picture") drawPicture(inputs, ctx, video, d.t, d.speed);
+  /** Draws the picture `key` names unless the canvas already shows it; `seeking`: an element it is drawn from is still seeking. */
+  const decide = (
+    inputs: PreviewInputs,
+    canvas: HTMLCanvasElement,
+    key: Omit<PictureKey, "width" | "height" | "media" | "frames">,
+    outTime: number,
+    seeking: boolean,
+  ) => {
+    const full: PictureKey = {
+      ...key,
+      inputs: [canvas, ...key.inputs],
+      width: canvas.width,
+      height: canvas.height,
+      media: inputs.mediaVersion,
+      frames: frames.count,
+    };
+    const slot = Math.floor(outTime * inputs.fps + 1e-6);
+    const decision = planCompose(composing, full, { playing: state.playing, slot, nowMs: now(), seeking });
+    composing = decision.clock;
+    return decision.compose;
   };
 
   return {
     frame() {
       const inputs = read();
       const { canvas, video } = inputs;
-      if (inputs.exporting || !canvas || !video || !inputs.compose || !inputs.track || !inputs.ready) return;
-      if (video.readyState < 2) return;
+      if (inputs.exporting || !canvas || !video || !inputs.compose || !inputs.track || !inputs.ready || video.readyState < 2) {
+        // What the canvas held may be gone by the time it draws again.
+        composing = forgetShown(composing);
+        return;
+      }
+      frames.watch(video);
       const ctx = ctxOf(canvas);
-      if (!ctx || drawEditMode(inputs, ctx, video)) return;
+      if (!ctx) return;
+      const { mode } = inputs;
+      if (mode.kind !== "none") {
+        const t = video.currentTime;
+        const key = { kind: mode.kind, time: t, inputs: modeInputs(inputs, mode) };
+        if (decide(inputs, canvas, key, inputs.timeline.srcToOut(t), video.seeking)) drawEditMode(inputs, ctx, video);
+        return;
+      }
       const plan = planFrame(state, editOf(inputs), readVideo(video), now());
       apply(inputs, plan);
-      draw(inputs, ctx, video, plan);
+      const d = plan.draw;
+      if (d.kind === "section") {
+        syncSection(inputs, d.section, d.local);
+        const key = { kind: "section" as const, time: d.local, inputs: [d.section, inputs.compose, inputs.timeline] };
+        if (decide(inputs, canvas, key, d.outTime, false)) drawSectionFrame(inputs, ctx, d.section, d.local, d.outTime);
+      } else if (d.kind === "picture") {
+        const webcam = syncPicture(inputs, d.t, d.speed);
+        const key = {
+          kind: "picture" as const,
+          time: d.t,
+          inputs: [inputs.compose, inputs.track, inputs.pictureSize, inputs.sourceOffset, webcam?.source],
+        };
+        const seeking = video.seeking || Boolean(inputs.webcamElement?.seeking && webcam);
+        if (decide(inputs, canvas, key, inputs.timeline.srcToOut(d.t), seeking)) drawPicture(inputs, ctx, video, d.t, webcam);
+      }
     },
     state: () => state,
     togglePlay: () => operate({ kind: "togglePlay" }),
