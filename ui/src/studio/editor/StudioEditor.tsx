@@ -1,7 +1,7 @@
 // The studio's view of one recording. The session holds the state and its rules; this view lays
 // out the top bar, the preview, the inspector rail and the timeline area, and hosts the parts
 // other views fill in through its slots.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
 import type { RecordingEntry } from "../../bridge/types";
 import { newFrameLayout, type FrameLayout } from "../../render/types";
 import { createPlayback, previewAspect, startFrameLoop, studioRenderEnv, useMediaCache, usePreviewSize } from "../preview";
@@ -19,7 +19,7 @@ import { useEditorShortcuts } from "./useEditorShortcuts";
 import { cutAtPlayhead, deleteButton, deleteSelection } from "../ops";
 import type { Size } from "../preview/types";
 import { EditorExport } from "./EditorExport";
-import type { ClipMenuAt } from "../overlays";
+import { canvasClickToggles, overlayStateOf, showsSectionBadge, type ClipMenuAt } from "../overlays";
 import { TopBar } from "./TopBar";
 import { Transport } from "./Transport";
 import { useStore } from "./useStore";
@@ -93,6 +93,12 @@ function EditorForRecording({ meta, dir, onBack, onRenamed, deps = programEditor
   return <Editor session={session} storedName={meta.name ?? ""} slots={slots} />;
 }
 
+/** "Section" over the preview while a section preview runs; of the clock it follows only whether one runs. */
+function SectionBadge({ session }: { session: EditorSession }) {
+  const previewing = useSyncExternalStore(session.clock.subscribe, () => session.clock.get().sectionPreview !== null);
+  return previewing && showsSectionBadge(overlayStateOf(session.view())) ? <div className="preview-badge">Section</div> : null;
+}
+
 function Editor({ session, storedName, slots }: { session: EditorSession; storedName: string; slots: EditorSlots }) {
   const state = useStore(session.state);
   const derived = useMemo(() => session.derived(), [session, state]); // eslint-disable-line react-hooks/exhaustive-deps
@@ -160,9 +166,10 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
               width={canvas.w}
               height={canvas.h}
               onClick={() => {
-                if (!state.cropMode) playback?.togglePlay();
+                if (canvasClickToggles(overlayStateOf(session.view()))) playback?.togglePlay();
               }}
             />
+            <SectionBadge session={session} />
             {slots.overlays ? slots.overlays(slotProps) : <EditorOverlays {...slotProps} />}
           </div>
         </div>
