@@ -4,8 +4,17 @@
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
 import type { RecordingEntry } from "../../bridge/types";
 import { newFrameLayout, type FrameLayout } from "../../render/types";
-import { createPlayback, previewAspect, startFrameLoop, studioRenderEnv, useMediaCache, usePreviewSize } from "../preview";
-import { followFonts } from "../preview/readiness";
+import {
+  createPlayback,
+  markDrawn,
+  previewAspect,
+  type Playback,
+  startFrameLoop,
+  studioRenderEnv,
+  useMediaCache,
+  usePreviewSize,
+} from "../preview";
+import { followFonts, onMediaReady } from "../preview/readiness";
 import type { PlaybackOps } from "../preview/types";
 import { Inspector, inspectorTabs } from "../inspector";
 import { programEditorDeps, type EditorDeps } from "./deps";
@@ -105,7 +114,7 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const wrapRef = useRef<HTMLDivElement>(null);
   const [layout] = useState(newFrameLayout);
-  const [playback, setPlayback] = useState<PlaybackOps | null>(null);
+  const [playback, setPlayback] = useState<Playback | null>(null);
   const [name, setName] = useState(storedName);
   useEffect(() => setName(storedName), [storedName]);
 
@@ -123,17 +132,23 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
     const env = () => studioRenderEnv(live.current.cache, {}, live.current.dpr);
     const media = { video: (file: string) => live.current.cache.video(file) };
     const read = previewReader(session, () => canvasRef.current, env, media, layout);
-    const p = createPlayback(read, session.clock, () => performance.now());
+    const p = createPlayback(read, session.clock, () => performance.now(), { drawn: markDrawn });
     session.setPlayback(p);
     setPlayback(p);
     const stop = startFrameLoop(p);
     const stopFonts = followFonts(typeof document === "undefined" ? undefined : document.fonts);
+    // The loop sleeps while nothing changes; any change of the state, the playhead or the media wakes it.
+    const unwatch = [session.state.subscribe(p.wake), session.clock.subscribe(p.wake), onMediaReady(p.wake)];
     return () => {
       stop();
       stopFonts();
+      for (const u of unwatch) u();
       session.setPlayback(null);
     };
   }, [session, layout]);
+
+  // A render may have resized the canvas (the window, the pixel ratio, the aspect).
+  useEffect(() => playback?.wake());
 
   const slotProps: EditorSlotProps = {
     session,

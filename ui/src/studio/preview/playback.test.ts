@@ -596,6 +596,48 @@ describe("composing only when the picture would change", () => {
 });
 
 describe("the frame loop", () => {
+  it("sleeps while paused and nothing changes, and runs again for an operation, a new frame and a wake", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    const webcam = new FakeMedia(60);
+    r.inputs.webcamElement = webcam as unknown as HTMLVideoElement;
+    r.inputs.webcamTake = { url: "", startVideoSec: 0, duration: 60 };
+    r.inputs.compose!.style.webcam.enabled = true;
+    const queue: FrameRequestCallback[] = [];
+    const stop = startFrameLoop(
+      r.playback,
+      (cb) => queue.push(cb),
+      () => void queue.splice(0),
+    );
+    /** Runs display frames until the loop sleeps (at most 50): how many ran. */
+    const settle = () => {
+      let n = 0;
+      while (queue.length > 0 && n < 50) {
+        n++;
+        r.video.run(16);
+        webcam.run(16);
+        queue.shift()!(0);
+      }
+      return n;
+    };
+    expect(settle()).toBeLessThan(6);
+    expect(r.drawn).toHaveLength(1);
+    r.playback.seekSource(3);
+    expect(settle()).toBeLessThan(8);
+    expect(r.drawn.map((f) => f.outTime)).toEqual([0, 3]);
+    webcam.present();
+    settle();
+    expect(r.drawn).toHaveLength(3);
+    r.inputs.mediaVersion++;
+    r.playback.wake();
+    settle();
+    expect(r.drawn).toHaveLength(4);
+    // Playing never sleeps.
+    r.playback.togglePlay();
+    expect(settle()).toBe(50);
+    stop();
+    expect(queue).toHaveLength(0);
+  });
+
   it("draws nothing while an export runs or before the video can show a frame", () => {
     const r = rig([{ start: 0, end: 10, speed: 1 }]);
     r.inputs.exporting = true;

@@ -21,14 +21,29 @@ export interface DrawnFrame {
   drawMs: number;
 }
 
+/**
+ * Marks a drawn frame in a performance trace of the page, and does nothing when none is being
+ * recorded: how a trace of the program (bench/studio-program) tells composes apart.
+ */
+export function markDrawn(frame: DrawnFrame): void {
+  console.timeStamp(`preview ${frame.kind} ${frame.outTime.toFixed(4)} ${frame.drawMs.toFixed(2)}`);
+}
+
 export interface PlaybackOptions {
   /** Hears each frame drawn through composeFrame or drawSection. */
   drawn?: (frame: DrawnFrame) => void;
 }
 
 export type Playback = PlaybackOps & {
-  /** One display frame: decide, apply, and draw when the picture would change. */
-  frame(): void;
+  /**
+   * One display frame: decide, apply, and draw when the picture would change. False when
+   * nothing will change until something wakes the loop (paused, the picture shown).
+   */
+  frame(): boolean;
+  /** Something the picture is drawn from may have changed: the loop runs again. */
+  wake(): void;
+  /** Hears each wake; answers the stop. */
+  onWake(listener: () => void): () => void;
   /** The playback state as the last frame or operation left it. */
   state(): PlaybackState;
 };
@@ -67,10 +82,15 @@ export class FrameWatch {
   count = 0;
   private readonly watched = new WeakSet<object>();
 
+  constructor(private readonly heard: () => void = () => {}) {}
+
   watch(video: HTMLVideoElement | null): void {
     if (!video || this.watched.has(video)) return;
     this.watched.add(video);
-    const bump = () => void this.count++;
+    const bump = () => {
+      this.count++;
+      this.heard();
+    };
     // Kept armed, so that the frame a paused seek brings is heard too.
     if (typeof video.requestVideoFrameCallback === "function") {
       const arm = () =>
@@ -102,7 +122,13 @@ export function createPlayback(
   const shown: Pick<PlaybackState, "time" | "playing" | "preview"> = { time: Number.NaN, playing: false, preview: null };
   let context: { canvas: HTMLCanvasElement; ctx: Ctx | null } | null = null;
   let composing = initialComposeClock();
-  const frames = new FrameWatch();
+  const wakers = new Set<() => void>();
+  const wake = () => {
+    for (const w of [...wakers]) w();
+  };
+  const frames = new FrameWatch(wake);
+  /** Display frames in a row that drew nothing, paused: after two the loop may sleep. */
+  let still = 0;
 
   const publish = () => {
     if (state.time !== shown.time) sink.setTime((shown.time = state.time));
@@ -138,6 +164,7 @@ export function createPlayback(
     const inputs = read();
     if (!inputs.video) return;
     apply(inputs, planOperation(state, editOf(inputs), readVideo(inputs.video), op));
+    wake();
   };
 
   const ctxOf = (canvas: HTMLCanvasElement): Ctx | null => {
@@ -261,6 +288,8 @@ export function createPlayback(
     const slot = Math.floor(outTime * inputs.fps + 1e-6);
     const decision = planCompose(composing, full, { playing: state.playing, slot, nowMs: now(), seeking });
     composing = decision.clock;
+    const waiting = composing.heldSinceMs !== null;
+    still = decision.compose || waiting || state.playing || !(inputs.video?.paused ?? true) ? 0 : still + 1;
     return decision.compose;
   };
 
@@ -271,17 +300,19 @@ export function createPlayback(
       if (inputs.exporting || !canvas || !video || !inputs.compose || !inputs.track || !inputs.ready || video.readyState < 2) {
         // What the canvas held may be gone by the time it draws again.
         composing = forgetShown(composing);
-        return;
+        still = 0;
+        // An export's end changes the state, which wakes the loop; loading is watched frame by frame.
+        return !inputs.exporting;
       }
       frames.watch(video);
       const ctx = ctxOf(canvas);
-      if (!ctx) return;
+      if (!ctx) return true;
       const { mode } = inputs;
       if (mode.kind !== "none") {
         const t = video.currentTime;
         const key = { kind: mode.kind, time: t, inputs: modeInputs(inputs, mode) };
         if (decide(inputs, canvas, key, inputs.timeline.srcToOut(t), video.seeking)) drawEditMode(inputs, ctx, video);
-        return;
+        return still < 2;
       }
       const plan = planFrame(state, editOf(inputs), readVideo(video), now());
       apply(inputs, plan);
@@ -300,6 +331,12 @@ export function createPlayback(
         const seeking = video.seeking || Boolean(inputs.webcamElement?.seeking && webcam);
         if (decide(inputs, canvas, key, inputs.timeline.srcToOut(d.t), seeking)) drawPicture(inputs, ctx, video, d.t, webcam);
       }
+      return d.kind === "nothing" || still < 2;
+    },
+    wake,
+    onWake(listener) {
+      wakers.add(listener);
+      return () => void wakers.delete(listener);
     },
     state: () => state,
     togglePlay: () => operate({ kind: "togglePlay" }),
@@ -314,30 +351,47 @@ export function createPlayback(
   };
 }
 
-/** Runs one playback frame per display frame, each callback re-arming itself first; answers the stop. */
+/**
+ * Runs one playback frame per display frame, each callback re-arming itself first; sleeps when a
+ * frame answers false and runs again at the next wake. Answers the stop.
+ */
 export function startFrameLoop(
-  playback: Pick<Playback, "frame">,
+  playback: { frame(): boolean | void; onWake?: Playback["onWake"] },
   raf: (callback: FrameRequestCallback) => number = requestAnimationFrame,
   cancel: (handle: number) => void = cancelAnimationFrame,
 ): () => void {
   let handle = 0;
+  let armed = false;
   let stopped = false;
   let failing = false;
-  const tick = () => {
-    if (stopped) return;
+  const arm = () => {
+    if (armed || stopped) return;
+    armed = true;
     handle = raf(tick);
+  };
+  function tick() {
+    armed = false;
+    if (stopped) return;
+    arm();
+    let more = true;
     try {
-      playback.frame();
+      more = playback.frame() !== false;
       failing = false;
     } catch (error) {
       // One bad frame must not end the preview; the next one tries again, and a run of them is logged once.
       if (!failing) console.error("preview frame failed", error);
       failing = true;
     }
-  };
-  handle = raf(tick);
+    if (!more && armed) {
+      cancel(handle);
+      armed = false;
+    }
+  }
+  const unhear = playback.onWake?.(arm);
+  arm();
   return () => {
     stopped = true;
     cancel(handle);
+    unhear?.();
   };
 }

@@ -3,6 +3,7 @@
 // since the same frame drawn before drew nothing (or a fallback) in their place.
 
 let version = 0;
+const listeners = new Set<() => void>();
 
 /** Changes whenever something a frame may draw has become ready. */
 export function mediaVersion(): number {
@@ -11,6 +12,13 @@ export function mediaVersion(): number {
 
 export function mediaBecameReady(): void {
   version++;
+  for (const listener of [...listeners]) listener();
+}
+
+/** Hears each change of the version; answers the stop. */
+export function onMediaReady(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => void listeners.delete(listener);
 }
 
 /** Counts fonts that finish loading; answers the stop. */
