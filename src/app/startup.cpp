@@ -57,7 +57,7 @@ void remove_leftovers() {
 
 // SIGTERM, SIGINT and SIGHUP end the program as quit_app does, so it cleans up after itself.
 EndSignalWatcher end_on_signal(App& app) {
-  return EndSignalWatcher([&app] { app.request_exit(0); });
+  return EndSignalWatcher([&app] { app.shell().post([&app] { (void)end_program(app); }); });
 }
 
 // The desktop shell's toolkit ends the process itself when the session's X server goes away; the

@@ -12,6 +12,14 @@ App::App(AppContext context, std::unique_ptr<Shell> shell, StateRegistry states)
     : context_(std::move(context)), shell_(std::move(shell)), states_(std::move(states)) {}
 
 App::~App() {
+  if (ending_ && ending_->timer.joinable()) {
+    {
+      std::lock_guard lock(ending_->mutex);
+      ending_->over = true;
+    }
+    ending_->wake.notify_all();
+    ending_->timer.join();
+  }
   if (server_) server_->stop();
   // A plugin's worker may still be answering or sending progress through the server: end the
   // plugins while the server's event loop still exists.
@@ -155,6 +163,11 @@ void App::route(const std::shared_ptr<Connection>& connection, Invocation call) 
       shell_->post([this] { shell_->load_waiting_pages(); });
       return call.answer(json(nullptr));
     }
+    // Only lets the program end sooner, which it does on its own a little later.
+    if (call.command == kPageSavedCommand) {
+      shell_->post([this, key = connection.get()] { page_saved(key); });
+      return call.answer(json(nullptr));
+    }
     // A shell's own commands exist only on that shell and are granted by it.
     bool allowed = shell_->has_own_command(call.command) || context_.permissions.allows(call.command);
     if (!allowed) return call.answer(fail(not_allowed_text(call.command)));
@@ -187,8 +200,44 @@ void App::opened(const std::shared_ptr<Connection>& connection) {
 }
 
 void App::closed(const std::shared_ptr<Connection>& connection) {
-  std::lock_guard lock(subscribers_mutex_);
-  subscribers_.erase(connection.get());
+  {
+    std::lock_guard lock(subscribers_mutex_);
+    subscribers_.erase(connection.get());
+  }
+  // A page that goes while the program waits for it has nothing more to save.
+  if (ending_started_) shell_->post([this, key = connection.get()] { page_saved(key); });
+}
+
+bool App::request_exit_after_saves(int exit_code, std::chrono::milliseconds wait) {
+  if (ending_) return true;
+  // Before the pages hear it: one that goes right after must not be waited for.
+  ending_started_ = true;
+  auto asked = emit_event(kBeforeExitEvent, json::object());
+  if (asked.empty()) return request_exit(exit_code);
+  ending_ = std::make_unique<Ending>();
+  ending_->exit_code = exit_code;
+  for (const auto& connection : asked) ending_->waiting.insert(connection.get());
+  ending_->timer = std::thread([this, wait, ending = ending_.get()] {
+    std::unique_lock lock(ending->mutex);
+    if (ending->wake.wait_for(lock, wait, [ending] { return ending->over; })) return;
+    shell_->post([this] { end_after_saves(); });
+  });
+  return true;
+}
+
+void App::page_saved(const Connection* connection) {
+  if (!ending_ || ending_->waiting.erase(connection) == 0 || !ending_->waiting.empty()) return;
+  end_after_saves();
+}
+
+void App::end_after_saves() {
+  {
+    std::lock_guard lock(ending_->mutex);
+    if (ending_->over) return;
+    ending_->over = true;
+  }
+  ending_->wake.notify_all();
+  if (!request_exit(ending_->exit_code)) std::exit(ending_->exit_code);
 }
 
 void App::subscribe(const std::shared_ptr<Connection>& connection, const std::string& event, bool on) {
@@ -199,7 +248,8 @@ void App::subscribe(const std::shared_ptr<Connection>& connection, const std::st
   else it->second.events.erase(event);
 }
 
-void App::emit_event(const std::string& event, const json& payload, const std::string* label) {
+std::vector<std::shared_ptr<Connection>> App::emit_event(const std::string& event, const json& payload,
+                                                         const std::string* label) {
   std::vector<std::shared_ptr<Connection>> targets;
   {
     std::lock_guard lock(subscribers_mutex_);
@@ -211,9 +261,10 @@ void App::emit_event(const std::string& event, const json& payload, const std::s
     }
   }
   // Most events (every resize) have no listener: serialise only for one.
-  if (targets.empty()) return;
+  if (targets.empty()) return targets;
   std::string text = json{{"event", event}, {"payload", payload}}.dump(-1, ' ', false, json::error_handler_t::replace);
   for (auto& connection : targets) connection->send_text(text);
+  return targets;
 }
 
 void App::on_window_event(const std::string& label, WindowEvent& event) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -8,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/config.h"
@@ -40,6 +44,10 @@ using InvokeHandler = std::function<bool(App&, Invocation& call)>;
 
 // What a page sends once it has first painted something.
 inline constexpr const char* kPagePaintedCommand = "page:painted";
+// Sent to the pages that listen before the program ends; each answers with kPageSavedCommand once
+// the work it had pending (an edit not yet saved) is written.
+inline constexpr const char* kBeforeExitEvent = "app://before-exit";
+inline constexpr const char* kPageSavedCommand = "page:saved";
 
 // Faults a test can inject into start-up; the program itself never sets them.
 struct StartupFaults {
@@ -64,6 +72,10 @@ class App {
   int run();
   // Asks the loop to end; false when the request cannot be delivered.
   bool request_exit(int exit_code);
+  // Ends the loop once every page listening for kBeforeExitEvent has answered that its work is
+  // saved, or after `wait` at the latest; the loop keeps serving the pages' calls meanwhile. Main
+  // thread only; a request while one waits changes nothing. False when the loop cannot end.
+  bool request_exit_after_saves(int exit_code, std::chrono::milliseconds wait);
   // A plugin ends the process before any window opens (a second copy handing over).
   void exit_before_windows(int exit_code) { early_exit_ = exit_code; }
   std::optional<int> early_exit() const { return early_exit_; }
@@ -86,7 +98,9 @@ class App {
   void post_after_windows(std::function<void()> task);
 
   // Sends a window event to every page that listens for it; `label` limits it to one window's pages.
-  void emit_event(const std::string& event, const json& payload, const std::string* label = nullptr);
+  // Answers the connections it went to.
+  std::vector<std::shared_ptr<Connection>> emit_event(const std::string& event, const json& payload,
+                                                      const std::string* label = nullptr);
 
  private:
   friend class Builder;
@@ -101,6 +115,9 @@ class App {
   void opened(const std::shared_ptr<Connection>& connection);
   void closed(const std::shared_ptr<Connection>& connection);
   void subscribe(const std::shared_ptr<Connection>& connection, const std::string& event, bool on);
+  // A page asked before the end has answered, or gone; the last one ends the loop.
+  void page_saved(const Connection* connection);
+  void end_after_saves();
 
   AppContext context_;
   std::unique_ptr<Shell> shell_;
@@ -126,6 +143,20 @@ class App {
   };
   std::mutex subscribers_mutex_;
   std::map<const Connection*, Subscriber> subscribers_;
+
+  // The end that waits for the pages' saves (main thread): the pages still to answer, and a
+  // timer thread that ends the wait.
+  struct Ending {
+    int exit_code = 0;
+    std::set<const Connection*> waiting;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool over = false;
+    std::thread timer;
+  };
+  std::unique_ptr<Ending> ending_;
+  // Set once an end waits: until then a connection's end needs no word to the main thread.
+  std::atomic<bool> ending_started_{false};
 
   std::unique_ptr<LoopbackServer> server_;
 };

@@ -24,9 +24,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// In the order `delete_recording` removes them.
-constexpr std::array<std::string_view, 8> kRecordingSuffixes = {
-    ".mp4", ".meta.json", ".mouse.json", ".mic.wav", ".sys.wav", ".webcam.webm", ".webcam.json", ".project.json",
+// In the order `delete_recording` removes them; the last is where the studio keeps a project
+// file it could not read.
+constexpr std::array<std::string_view, 9> kRecordingSuffixes = {
+    ".mp4",         ".meta.json",    ".mouse.json",
+    ".mic.wav",     ".sys.wav",      ".webcam.webm",
+    ".webcam.json", ".project.json", ".project.unreadable.json",
 };
 constexpr std::string_view kMediaInfix = ".media-";
 constexpr std::size_t kNameScalars = 120;
@@ -236,7 +239,7 @@ Result<json> reveal_in_explorer(const std::string& path) {
   if (show_in_file_manager(file)) return json(nullptr);
   // No file manager to ask: its folder is the next best thing.
   fs::path folder = file.has_parent_path() ? file.parent_path() : file;
-  return null_or(open_with_default_handler(folder.string()));
+  return null_or(open_folder(folder.string()));
 }
 
 void add_file_commands(CommandTable& table) {

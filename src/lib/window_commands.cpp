@@ -59,7 +59,7 @@ void add_window_commands(CommandTable& table) {
     return null_or(exclude_from_capture(app, *label));
   });
   table.add("quit_app", [](App& app, const Invocation&) -> Result<json> {
-    if (!app.request_exit(0)) {
+    if (!end_program(app)) {
       // Ending here skips the end of the loop, which stops a running take: stop it first.
       if (auto* state = app.states().try_get<RecorderState>(); state != nullptr && is_recording(*state)) {
         (void)stop_recording(*state);
@@ -90,8 +90,14 @@ void on_window_event(App& app, const std::string& label, WindowEvent& event) {
     (void)app.shell().hide("main");
     return;
   }
-  app.request_exit(0);
+  // The studio's page writes an edit it has not saved yet before the program ends, so its window
+  // stays until then, hidden.
+  if (!end_program(app)) return;
+  event.prevent_close = true;
+  (void)app.shell().hide("main");
 }
+
+bool end_program(App& app) { return app.request_exit_after_saves(0, kSaveBeforeExitWait); }
 
 void on_second_instance(App& app, const std::vector<std::string>&, const std::string&) {
   Shell& shell = app.shell();

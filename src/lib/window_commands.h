@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,13 @@ void add_window_commands(CommandTable& table);
 Status setup(App& app);
 void on_window_event(App& app, const std::string& label, WindowEvent& event);
 void on_second_instance(App& app, const std::vector<std::string>& arguments, const std::string& working_directory);
+
+// How long the program waits, at most, for the pages to write what they have not saved yet.
+inline constexpr std::chrono::milliseconds kSaveBeforeExitWait{2000};
+
+// Ends the program with exit code 0 once the pages have saved (quit_app, a closed studio, an end
+// signal); false when the loop cannot end. Main thread.
+bool end_program(App& app);
 
 // Shared by the commands and the handlers.
 void set_app_icon(App& app, const std::string& label);

@@ -3,8 +3,9 @@
 # compositing manager (run inside `scripts/desktop-session --compositor` for the second). The
 # desktop is one colour ($3 paints it). The picker shows that colour under its tint and a drag
 # across it gives the region; during a take the screen shows through the recording border, the
-# pill's Stop button is on the screen, its window's corners show the desktop, and a click on Stop
-# ends the take; without a compositor the countdown sits on a disc. The frames show the desktop
+# pill's Stop button is on the screen, its window's corners and the idle launcher's show the
+# desktop, and a click on Stop ends the take; without a compositor the countdown sits on a disc,
+# and neither it nor the border ever covers the screen in black. The frames show the desktop
 # where the border and the pill are. Without a compositor the shell and the border's page see one
 # start and stop.
 source "$(dirname "$0")/desktop_common.sh"
@@ -71,6 +72,10 @@ want=false
 [ -n "${PELKO_COMPOSITOR:-}" ] && want=true
 [ "$(page launcher desktop:compositing | jq .value)" = "$want" ] || fail "the shell does not see compositing $want"
 
+# The idle launcher's window is cut to its rounded card: its corner shows the desktop.
+read -r lx ly _ _ <<<"$(geometry "$launcher")"
+wait_pixel $((lx + 2)) $((ly + 2)) "$colour" 4 || fail "the launcher's corner shows $(pixel $((lx + 2)) $((ly + 2)))"
+
 # The picker: the desktop under a 25 % tint, and a drag across it.
 [ "$(press "Area")" = true ] || fail "no Area tab"
 in_launcher "document.querySelector('[title=\"Drag on the screen to choose an area\"]').click()" >/dev/null
@@ -88,10 +93,18 @@ wait_for "document.body.textContent.includes('400×200 · click to change')" ||
 [ "$(press "30")" = true ] || fail "no 30 fps choice"
 [ "$(press "Record")" = true ] || fail "Record could not be pressed"
 if [ "$want" = false ]; then
-  # The countdown's 540 px square in the middle of the screen shows its dark disc and, outside
-  # the disc, the screen.
-  wait_pixel 1176 540 161616 6 || fail "no countdown disc: the screen shows $(pixel 1176 540)"
-  near "$(pixel 692 272)" "$colour" 4 || fail "the countdown's window shows $(pixel 692 272) outside its disc"
+  # From Record until the countdown's disc shows in the middle of the screen, the screen shows
+  # through the border's window (at 300,540) and the countdown's 540 px square outside its disc
+  # (at 692,272): neither window is ever shown before it is cut.
+  disc="" pressed=$(date +%s%3N)
+  for _ in $(seq 200); do
+    inside=$(pixel 300 540) corner=$(pixel 692 272) after=$(($(date +%s%3N) - pressed))
+    near "$inside" "$colour" 4 || fail "$after ms after Record the border's window shows $inside inside it"
+    near "$corner" "$colour" 4 || fail "$after ms after Record the countdown's window shows $corner outside its disc"
+    near "$(pixel 1176 540)" 161616 6 && disc=1 && break
+    sleep 0.025
+  done
+  [ -n "$disc" ] || fail "no countdown disc: the screen shows $(pixel 1176 540)"
 fi
 # The clock runs once the take has started; the checks of the countdown before may outlast its first
 # second.

@@ -14,8 +14,9 @@ using test::FilesTest;
 constexpr std::uintmax_t kOneGiB = 1'073'741'824;
 constexpr std::size_t kImageLimit = 25'165'824;
 
-const char* const kOwnSuffixes[] = {".mp4",     ".meta.json",   ".mouse.json",  ".mic.wav",
-                                    ".sys.wav", ".webcam.webm", ".webcam.json", ".project.json"};
+const char* const kOwnSuffixes[] = {".mp4",         ".meta.json",    ".mouse.json",
+                                    ".mic.wav",     ".sys.wav",      ".webcam.webm",
+                                    ".webcam.json", ".project.json", ".project.unreadable.json"};
 
 std::uint64_t now_ms() {
   return static_cast<std::uint64_t>(
@@ -61,7 +62,7 @@ TEST_F(FilesTest, DeleteStopsAtTheFirstFileThatWillNotGo) {
   EXPECT_EQ(shown(call("delete_recording", {{"id", "rec-1"}})), "error: Is a directory (os error 21)");
   EXPECT_EQ(names_in(folder()),
             (std::set<std::string>{"rec-1.mic.wav", "rec-1.sys.wav", "rec-1.webcam.webm", "rec-1.webcam.json",
-                                   "rec-1.project.json", "rec-1.media-5.png"}));
+                                   "rec-1.project.json", "rec-1.project.unreadable.json", "rec-1.media-5.png"}));
 }
 
 TEST_F(FilesTest, DeleteChecksTheId) {

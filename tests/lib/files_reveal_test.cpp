@@ -89,11 +89,7 @@ class Reveal : public test::FilesTest {
     FilesTest::SetUp();
     fs::create_directories(scratch("bin"));
     fs::create_directories(scratch("runtime"));
-    // Records its arguments, one a line, after their count.
-    write(scratch("bin") / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + scratch("opened.tmp").string() +
-                                           "'\n/bin/mv '" + scratch("opened.tmp").string() + "' '" +
-                                           scratch("opened").string() + "'\n");
-    fs::permissions(scratch("bin") / "xdg-open", fs::perms::owner_all);
+    stand_in_opener("");
     set("PATH", scratch("bin").string());
     set("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
     set("XDG_RUNTIME_DIR", scratch("runtime").string());
@@ -106,6 +102,14 @@ class Reveal : public test::FilesTest {
     }
     while (!env_.empty()) env_.pop_back();  // the latest first, so each variable gets its first value back
     FilesTest::TearDown();
+  }
+
+  // An xdg-open that records its arguments, one a line, after their count, then runs `then`.
+  void stand_in_opener(const std::string& then) {
+    write(scratch("bin") / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + scratch("opened.tmp").string() +
+                                           "'\n/bin/mv '" + scratch("opened.tmp").string() + "' '" +
+                                           scratch("opened").string() + "'\n" + then);
+    fs::permissions(scratch("bin") / "xdg-open", fs::perms::owner_all);
   }
 
   void set(const std::string& name, const std::optional<std::string>& value) {
@@ -217,6 +221,35 @@ TEST_F(Reveal, FileManagerOnTheSessionBusIsAskedToShowTheFile) {
     bus_pid_ = 0;
     fs::remove(socket);
   }
+}
+
+TEST_F(Reveal, OpenerThatFailsIsReportedInItsOwnWords) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"echo \"xdg-open: 882: lynx: not found\" >&2\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+       "echo >&2\nexit 3\n",
+       "error: xdg-open: no method available for opening '" + scratch("clips").string() + "'"},
+      {"exit 4\n", "error: xdg-open ended with status 4"},
+      {"kill -KILL $$\n", "error: xdg-open was ended by signal 9"},
+  };
+  for (const auto& [then, answer] : cases) {
+    SCOPED_TRACE(then);
+    stand_in_opener(then);
+    fs::remove(scratch("opened"));
+    EXPECT_EQ(shown(call("reveal_in_explorer", {{"path", (scratch("clips") / "rec-1.mp4").string()}})), answer);
+    EXPECT_EQ(opened(), std::vector<std::string>{scratch("clips").string()});
+  }
+}
+
+TEST_F(Reveal, OpenerStillRunningAfterAWhileHasOpenedTheFolder) {
+  // A handler run in the foreground keeps xdg-open going; its pid is kept to end it afterwards.
+  stand_in_opener("echo $$ > '" + scratch("opener.pid").string() + "'\nexec /bin/sleep 60\n");
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(shown(call("reveal_in_explorer", {{"path", (scratch("clips") / "rec-1.mp4").string()}})), "null");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+  ASSERT_TRUE(opened());
+  pid_t opener = std::stoi(read(scratch("opener.pid")));
+  EXPECT_EQ(kill(opener, 0), 0) << "the opener had ended";
+  kill(opener, SIGKILL);
 }
 
 TEST_F(Reveal, OpenerThatCannotStartIsReported) {

@@ -48,6 +48,69 @@ TEST(ClosePolicy, QuitAppEndsTheLoopWithZero) {
   EXPECT_EQ(app->wait_for_exit(5s), 0);
 }
 
+// How the program is asked to end: quit_app, or closing main once the launcher is hidden.
+struct EndCase {
+  const char* how;
+  bool close_main;
+};
+const EndCase kEnds[] = {{"quit_app", false}, {"closing main", true}};
+
+void ask_to_end(test::RunningApp& app, test::WsClient& launcher, const EndCase& c) {
+  if (!c.close_main) {
+    EXPECT_EQ(launcher.call("quit_app")["value"], nullptr);
+    return;
+  }
+  ASSERT_EQ(launcher.call("hide_launcher")["ok"], true);
+  app.app().shell().post([&app] { (void)app.app().shell().close("main"); });
+}
+
+TEST(ClosePolicy, TheProgramEndsOnceAListeningPageHasSaved) {
+  for (const EndCase& c : kEnds) {
+    auto app = test::RunningApp::program();
+    app->on_loop([](App& a) { (void)a.shell().show("main"); });
+    test::WsClient studio(app->port(), "main", app->secret());
+    test::WsClient launcher(app->port(), "launcher", app->secret());
+    ASSERT_EQ(studio.call("event:listen", {{"event", "app://before-exit"}})["ok"], true);
+    ask_to_end(*app, launcher, c);
+    auto asked = studio.receive_within(2s).message;
+    ASSERT_TRUE(asked.has_value()) << c.how << ": the page was not asked to save";
+    EXPECT_EQ((*asked)["event"], "app://before-exit") << c.how;
+    // The page is still there and served while it saves; a closed window is hidden meanwhile.
+    EXPECT_FALSE(app->wait_for_exit(300ms).has_value()) << c.how;
+    EXPECT_EQ(studio.call("window:label")["value"], "main") << c.how;
+    EXPECT_NE(visible(*app, "main"), c.close_main) << c.how;
+    EXPECT_EQ(studio.call("page:saved")["ok"], true) << c.how;
+    EXPECT_EQ(app->wait_for_exit(1s), 0) << c.how;
+  }
+}
+
+TEST(ClosePolicy, APageThatDoesNotAnswerHoldsTheEndTwoSecondsAtMost) {
+  for (const EndCase& c : kEnds) {
+    auto app = test::RunningApp::program();
+    test::WsClient studio(app->port(), "main", app->secret());
+    test::WsClient launcher(app->port(), "launcher", app->secret());
+    ASSERT_EQ(studio.call("event:listen", {{"event", "app://before-exit"}})["ok"], true);
+    auto asked = std::chrono::steady_clock::now();
+    ask_to_end(*app, launcher, c);
+    EXPECT_FALSE(app->wait_for_exit(1500ms).has_value()) << c.how;
+    EXPECT_EQ(app->wait_for_exit(2s), 0) << c.how;
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 3s) << c.how;
+  }
+}
+
+TEST(ClosePolicy, APageThatGoesWhileAskedNoLongerHoldsTheEnd) {
+  auto app = test::RunningApp::program();
+  test::WsClient launcher(app->port(), "launcher", app->secret());
+  auto studio = std::make_unique<test::WsClient>(app->port(), "main", app->secret());
+  ASSERT_EQ(studio->call("event:listen", {{"event", "app://before-exit"}})["ok"], true);
+  EXPECT_EQ(launcher.call("quit_app")["value"], nullptr);
+  auto asked = studio->receive_within(2s).message;
+  ASSERT_TRUE(asked.has_value()) << "the page was not asked to save";
+  EXPECT_EQ((*asked)["event"], "app://before-exit");
+  studio.reset();
+  EXPECT_EQ(app->wait_for_exit(1s), 0);
+}
+
 TEST(FrameworkCommands, OverlayWindowsCreatedAtRunTimeMayOperateOnWindows) {
   auto app = test::RunningApp::program();
   test::WsClient launcher(app->port(), "launcher", app->secret());

@@ -36,14 +36,15 @@ function inside(pieces: ShapePiece[], x: number, y: number): boolean {
   });
 }
 
-// The drawn pixels (any alpha) of a page shot on a clear background, and those outside the shape.
-async function drawnOutside(page: Page, pieces: ShapePiece[]): Promise<{ drawn: number; outside: string[] }> {
+// The drawn pixels (of at least that alpha: any by default) of a page shot on a clear background,
+// and those outside the shape.
+async function drawnOutside(page: Page, pieces: ShapePiece[], minAlpha = 1): Promise<{ drawn: number; outside: string[] }> {
   const png = PNG.sync.read(await page.screenshot({ omitBackground: true }));
   let drawn = 0;
   const outside: string[] = [];
   for (let y = 0; y < png.height; y++) {
     for (let x = 0; x < png.width; x++) {
-      if (png.data[(y * png.width + x) * 4 + 3] === 0) continue;
+      if (png.data[(y * png.width + x) * 4 + 3] < minAlpha) continue;
       drawn++;
       if (!inside(pieces, x, y) && outside.length < 10) outside.push(`${x},${y}`);
     }
@@ -91,5 +92,31 @@ test("without a compositor the countdown sits on a disc its window is cut to, un
     await expect.poll(() => windowShape(bridge, "countdown")).toBeNull();
   } finally {
     await setCompositing(bridge, true);
+  }
+});
+
+test("without a compositor the idle launcher's window is cut to its card, losing only its corners' faint edge", async ({
+  open,
+}) => {
+  const launcher = await open("launcher", true);
+  await launcher.setViewportSize({ width: 448, height: 560 });
+  await setCompositing(launcher, false);
+  try {
+    await expect(launcher.locator(".launcher")).toBeVisible();
+    await expect.poll(() => windowShape(launcher, "launcher")).not.toBeNull();
+    const card = (await windowShape(launcher, "launcher"))!;
+    const height = Math.min(560, Math.floor((await launcher.locator(".launcher").boundingBox())!.height));
+    expect(inside(card, 1, 1)).toBe(false);
+    expect(inside(card, 446, height - 2)).toBe(false);
+    expect(inside(card, 224, height - 1)).toBe(true);
+    // Half-covered pixels and more: the card's body and its edge, all inside the cut.
+    const { drawn, outside } = await drawnOutside(launcher, card, 128);
+    expect(drawn).toBeGreaterThan(0.95 * 448 * height);
+    expect(outside).toEqual([]);
+
+    await setCompositing(launcher, true);
+    await expect.poll(() => windowShape(launcher, "launcher")).toBeNull();
+  } finally {
+    await setCompositing(launcher, true);
   }
 });

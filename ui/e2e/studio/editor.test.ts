@@ -1,4 +1,4 @@
-import { readFile, stat } from "node:fs/promises";
+import { readFile, stat, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import { parseProject, type Project } from "../../src/model/project";
 import { referenceProject } from "../../src/testing/reference";
@@ -50,16 +50,21 @@ test("the reference project stored is what the first save writes back", async ({
   expect(await storedProject(dir, meta.id)).toEqual(parseProject(stored));
 });
 
-test("a project file that does not read is left as it is", async ({ studioPage: page, program }) => {
+test("a project file that does not read is kept aside once, and the edits are saved", async ({ studioPage: page, program }) => {
   const meta = await copyReference(program, "rec-1765000000103", '{"zooms": [');
+  const dir = program.home.recordings;
+  const aside = join(dir, `${meta.id}.project.unreadable.json`);
+  await writeFile(aside, "an older copy");
   await openStudio(page, meta);
-  await expect(page.locator(".save-ind")).toHaveText("Project file unreadable — not saving");
+  await expect(page.locator(".save-ind")).toHaveText(
+    `Unreadable project file kept as ${meta.id}.project.unreadable.json · Saved`,
+    { timeout: 20_000 },
+  );
+  expect(await readFile(aside, "utf8")).toBe('{"zooms": [');
   for (let i = 0; i < 10; i++) await page.getByRole("button", { name: "Next frame" }).click();
   await page.getByRole("button", { name: "Cut at playhead" }).click();
-  await expect(page.getByRole("button", { name: "Undo" })).toBeEnabled();
-  // Past the autosave's wait.
-  await page.waitForTimeout(1500);
+  await expect.poll(async () => cuts(await storedProject(dir, meta.id))?.length, { timeout: 10_000 }).toBe(2);
   await page.getByRole("button", { name: "Back to library" }).click();
   await page.evaluate(() => window.studio.unmount());
-  expect(await readFile(projectFile(program.home.recordings, meta.id), "utf8")).toBe('{"zooms": [');
+  expect(await readFile(aside, "utf8")).toBe('{"zooms": [');
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { discShape, ringShape, stadiumShape, type ShapePiece } from "./windowShape";
+import { discShape, ringShape, roundedRectShape, stadiumShape, type ShapePiece } from "./windowShape";
 
 // Whether the pixel whose top-left corner is (x, y) lies inside the shape.
 function covers(pieces: ShapePiece[], x: number, y: number): boolean {
@@ -70,5 +70,31 @@ describe("stadiumShape", () => {
     expect(covers(tall, 1, 1)).toBe(false);
     expect(covers(tall, 1, 198)).toBe(false);
     expect(stadiumShape(80, 80)).toEqual([{ x: 0, y: 0, width: 80, height: 80, round: true }]);
+  });
+});
+
+describe("roundedRectShape", () => {
+  it.each([
+    ["the middle", 224, 300, true],
+    ["the top edge between the corners", 224, 0, true],
+    ["the left edge between the corners", 0, 300, true],
+    ["the top-left corner", 2, 2, false],
+    ["just inside the top-left curve", 10, 10, true],
+    ["the top-right corner", 445, 1, false],
+    ["the bottom-left corner", 1, 598, false],
+    ["the bottom-right corner", 446, 597, false],
+    ["just inside the bottom-right curve", 437, 589, true],
+    ["below the window", 224, 600, false],
+  ])("a 448x600 card with 32px corners: %s (%i, %i) %s", (_where, x, y, inside) => {
+    expect(covers(roundedRectShape(448, 600, 32), x, y)).toBe(inside);
+  });
+
+  it("is the whole window without a radius, and a radius beyond half the shorter side is cut to it", () => {
+    expect(roundedRectShape(448.7, 600.2, 0)).toEqual([{ x: 0, y: 0, width: 448, height: 600 }]);
+    const pill = roundedRectShape(372, 60, 100);
+    expect(covers(pill, 186, 0)).toBe(true);
+    expect(covers(pill, 0, 30)).toBe(true);
+    expect(covers(pill, 3, 3)).toBe(false);
+    expect(pill.every((p) => p.width > 0 && p.height > 0)).toBe(true);
   });
 });

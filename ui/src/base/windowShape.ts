@@ -71,3 +71,23 @@ export function stadiumShape(width: number, height: number): ShapePiece[] {
     { x: 0, y: h - w, width: w, height: w, round: true },
   ];
 }
+
+/**
+ * A rectangle filling the window with corners rounded to `radius` (at most half the shorter
+ * side): two crossed bands and a disc in each corner.
+ */
+export function roundedRectShape(width: number, height: number, radius: number): ShapePiece[] {
+  const w = Math.floor(width);
+  const h = Math.floor(height);
+  const r = Math.floor(Math.min(Math.max(0, radius), w / 2, h / 2));
+  if (r === 0) return [{ x: 0, y: 0, width: w, height: h }];
+  const d = 2 * r;
+  return [
+    { x: r, y: 0, width: w - d, height: h },
+    { x: 0, y: r, width: w, height: h - d },
+    { x: 0, y: 0, width: d, height: d, round: true },
+    { x: w - d, y: 0, width: d, height: d, round: true },
+    { x: 0, y: h - d, width: d, height: d, round: true },
+    { x: w - d, y: h - d, width: d, height: d, round: true },
+  ].filter((p) => p.width > 0 && p.height > 0);
+}

@@ -12,6 +12,7 @@ import {
   type WindowLayer,
 } from "./overlays";
 import { FakeLayer } from "../testing/fakeWindowLayer";
+import { discShape, ringShape } from "../base/windowShape";
 
 const overlay = {
   url: "index.html",
@@ -122,21 +123,49 @@ describe("opening the overlays", () => {
       "ignore cursor recborder true",
       "position recborder 100,50 physical",
       "size recborder 2x720 physical",
+      `shape recborder ${JSON.stringify([{ x: 0, y: 0, width: 2, height: 720 }])}`,
       "show recborder",
       "exclude recborder",
     ]);
   });
 
-  it("the countdown is excluded, sized, centred and shown", async () => {
+  it.each([
+    [1, 1920, 1080],
+    [1.5, 1280, 720],
+  ])("at scale %s the border is cut to its lines in CSS pixels before it is shown", async (scale, width, height) => {
     const layer = new FakeLayer();
-    await openCountdown({ x: 0, y: 0, width: 1920, height: 1080 }, { windows: layer });
+    layer.scale = scale;
+    await openRecordingBorder({ x: 0, y: 0, width: 1920, height: 1080 }, null, { windows: layer });
+    const steps = layer.steps.filter((step) => /^(size|shape|show) /.test(step));
+    expect(steps).toEqual([
+      "size recborder 1920x1080 physical",
+      `shape recborder ${JSON.stringify(ringShape(width, height))}`,
+      "show recborder",
+    ]);
+  });
+
+  it.each([
+    ["with a compositor it is left whole", false, []],
+    ["without one it is cut to its disc first", true, [`shape countdown ${JSON.stringify(discShape(540, 540))}`]],
+  ])("the countdown is excluded, sized, centred and shown; %s", async (_case, solid, cut) => {
+    const layer = new FakeLayer();
+    await openCountdown({ x: 0, y: 0, width: 1920, height: 1080 }, { windows: layer }, solid);
     expect(layer.steps).toEqual([
       `create countdown ${JSON.stringify(COUNTDOWN_OPTIONS)}`,
       "exclude countdown",
       "size countdown 540x540 physical",
       "position countdown 690,270 physical",
+      ...cut,
       "show countdown",
     ]);
+  });
+
+  it("a shape that cannot be set does not keep the countdown from showing", async () => {
+    const layer = new FakeLayer();
+    layer.scale = 2;
+    layer.failing.add(`shape countdown ${JSON.stringify(discShape(270, 270))}`);
+    expect(await openCountdown({ x: 0, y: 0, width: 1920, height: 1080 }, { windows: layer }, true)).not.toBeNull();
+    expect(layer.steps.slice(-2)).toEqual([`shape countdown ${JSON.stringify(discShape(270, 270))}`, "show countdown"]);
   });
 });
 
@@ -175,6 +204,7 @@ describe("failures", () => {
       "ignore cursor recborder true",
       "position recborder 100,50 physical",
       "size recborder 2x720 physical",
+      `shape recborder ${JSON.stringify([{ x: 0, y: 0, width: 2, height: 720 }])}`,
       "show recborder",
       "exclude recborder",
     ]);

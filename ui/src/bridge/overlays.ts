@@ -1,3 +1,5 @@
+import { discShape, ringShape, type ShapePiece } from "../base/windowShape";
+import { pixelRatio } from "../base/pixelRatio";
 import { WebviewWindow, type Position, type Size, type WindowCreationOptions } from "../framework/window";
 import { excludeFromCapture } from "./commands";
 import type { MonRect } from "./types";
@@ -16,6 +18,8 @@ export interface OverlayWindow {
   setPosition(position: Position, unit: "physical"): Promise<unknown>;
   setSize(size: Size, unit: "physical"): Promise<unknown>;
   setIgnoreCursorEvents(value: boolean): Promise<unknown>;
+  scaleFactor(): Promise<number>;
+  setShape(shape: readonly ShapePiece[] | null): Promise<unknown>;
 }
 
 /** Where overlay windows come from: the program's, or a test's stand-in. */
@@ -151,6 +155,19 @@ function unlessTimedOut(creation: Creation & { ok: false }): null {
   return null;
 }
 
+// A see-through window shown before its page has cut it would cover its whole rectangle in black
+// on a desktop without a compositor: the opener cuts it first, to the shape its page cuts it to,
+// in CSS pixels of the window (physical `width` × `height` at its scale).
+async function cutBeforeShown(
+  window: OverlayWindow,
+  width: number,
+  height: number,
+  shape: (width: number, height: number) => ShapePiece[],
+): Promise<void> {
+  const scale = pixelRatio(await window.scaleFactor().catch(() => 1));
+  await quietly(window.setShape(shape(Math.round(width / scale), Math.round(height / scale))));
+}
+
 /** Closes the overlay with that label when there is one. */
 export function closeOverlay(label: string, options: OverlayOptions = {}): Promise<void> {
   return closeExisting(options.windows ?? programWindows, label);
@@ -217,14 +234,19 @@ export async function openRecordingBorder(
   }
   await quietly(window.setIgnoreCursorEvents(true));
   await quietly(window.setPosition({ x: rect.x, y: rect.y }, "physical"));
-  await quietly(window.setSize(borderSize(rect), "physical"));
+  const size = borderSize(rect);
+  await quietly(window.setSize(size, "physical"));
+  await cutBeforeShown(window, size.width, size.height, ringShape);
   await quietly(window.show());
   await quietly(layer.exclude(BORDER_LABEL));
   return window;
 }
 
-/** Shows the countdown square in the middle of the recorded rectangle; rejects as the border does. */
-export async function openCountdown(rect: MonRect, options: OverlayOptions = {}): Promise<OverlayWindow | null> {
+/**
+ * Shows the countdown square in the middle of the recorded rectangle; rejects as the border does.
+ * `solid` (no compositor) cuts it to its disc before it is shown, as its page does.
+ */
+export async function openCountdown(rect: MonRect, options: OverlayOptions = {}, solid = false): Promise<OverlayWindow | null> {
   const layer = options.windows ?? programWindows;
   const { window, creation } = await createFresh(layer, COUNTDOWN_LABEL, COUNTDOWN_OPTIONS);
   if (!creation.ok) return unlessTimedOut(creation);
@@ -232,6 +254,7 @@ export async function openCountdown(rect: MonRect, options: OverlayOptions = {})
   await quietly(layer.exclude(COUNTDOWN_LABEL));
   await quietly(window.setSize({ width: square.side, height: square.side }, "physical"));
   await quietly(window.setPosition({ x: square.x, y: square.y }, "physical"));
+  if (solid) await cutBeforeShown(window, square.side, square.side, discShape);
   await quietly(window.show());
   return window;
 }

@@ -8,6 +8,7 @@ import { FakeEvents, FakeLayer } from "../testing/fakeWindowLayer";
 import { REGION_EVENT } from "../bridge/windowEvents";
 import type { LauncherDeps } from "./deps";
 import { LauncherView } from "./LauncherView";
+import { roundedRectShape } from "../base/windowShape";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -469,6 +470,17 @@ describe("recording", () => {
     expect(world.only("own")).toEqual(["own hide", "own shape none", expect.stringMatching(/^own size 448x/), "own center"]);
   });
 
+  it.each([
+    ["with a compositor only the border is", true, ["shape recborder", "show recborder", "show countdown"]],
+    ["without one the countdown is too", false, ["shape recborder", "show recborder", "shape countdown", "show countdown"]],
+  ])("the overlays are cut before they are shown: %s", async (_case, compositor, steps) => {
+    world.compositor = compositor;
+    await mount();
+    await click("Record");
+    await settle();
+    expect(world.only("shape", "show").map((step) => step.split(" ").slice(0, 2).join(" "))).toEqual(steps);
+  });
+
   it("a window on the second monitor puts the pill on that monitor's work area", async () => {
     world.scale = 1.25;
     world.windows = [{ hwnd: 42, title: "Editor", x: 2200, y: 200, width: 1000, height: 700 }];
@@ -677,6 +689,63 @@ describe("window size while idle", () => {
     observed?.();
     await settle(16);
     expect(world.only("own size")).toEqual(["own size 448x720 logical"]);
+  });
+
+  it("without a compositor cuts its window to the card's rounded shape, never letting it show past the card", async () => {
+    const corners = document.createElement("style");
+    corners.textContent = ".launcher { border-top-left-radius: 32px; }";
+    document.head.append(corners);
+    try {
+      world.compositor = false;
+      height = 560;
+      await mount();
+      const cut = (h: number) => `own shape ${JSON.stringify(roundedRectShape(448, h, 32))}`;
+      const steps = async (h: number) => {
+        world.log.length = 0;
+        height = h;
+        observed?.();
+        await settle(16);
+        return world.only("own");
+      };
+      // At the first measurement, though the window already has the card's height.
+      expect(await steps(560)).toEqual([cut(560)]);
+      expect(await steps(560)).toEqual([]);
+      // Growing: sized, then cut; shrinking: cut, then sized.
+      expect(await steps(640)).toEqual(["own size 448x640 logical", cut(640)]);
+      expect(await steps(500)).toEqual([cut(500), "own size 448x500 logical"]);
+      // A change under 2 pixels leaves the window's size but the cut follows the card.
+      expect(await steps(501)).toEqual([cut(501)]);
+      // After a take the card's shape comes back once the idle window is sized.
+      await click("Record");
+      await settle();
+      world.log.length = 0;
+      await click(/Stop/);
+      await settle();
+      expect(world.only("own")).toEqual(["own hide", "own size 448x500 logical", cut(501), "own center"]);
+      // A compositor that starts leaves the window whole; one that stops cuts it again.
+      world.log.length = 0;
+      act(() => world.setCompositor(true));
+      await settle();
+      expect(world.only("own")).toEqual(["own shape none"]);
+      expect(await steps(620)).toEqual(["own size 448x620 logical"]);
+      world.log.length = 0;
+      act(() => world.setCompositor(false));
+      await settle();
+      expect(world.only("own")).toEqual([cut(620)]);
+    } finally {
+      corners.remove();
+    }
+  });
+
+  it("with a compositor leaves its idle window whole", async () => {
+    height = 560;
+    await mount();
+    observed?.();
+    await settle(16);
+    height = 700;
+    observed?.();
+    await settle(16);
+    expect(world.only("own")).toEqual(["own size 448x700 logical"]);
   });
 
   it("the card reflowing in the pill-sized window does not size the pill", async () => {

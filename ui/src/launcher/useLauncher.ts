@@ -33,8 +33,9 @@ import {
   usableRegion,
 } from "./choices";
 import { pixelRatio } from "../base/pixelRatio";
-import { stadiumShape } from "../base/windowShape";
+import { roundedRectShape, stadiumShape } from "../base/windowShape";
 import { settled } from "../framework/settled";
+import { useCompositing } from "../bridge/compositing";
 import type { LauncherDeps } from "./deps";
 import { WebcamTake, probeCameras, type Camera, type WebcamClip } from "./webcam";
 
@@ -127,6 +128,16 @@ export function useLauncher(deps: LauncherDeps) {
 
   const cardRef = useRef<HTMLDivElement | null>(null);
   const lastHeight = useRef(IDLE_HEIGHT);
+  // Without a compositor the idle window is cut to the card (its clear corners would show black);
+  // with one it stays whole, so that the card's corners keep their smooth edge. The card's height
+  // and corner radius as last measured, and the height the window was last cut to (null while it
+  // has another shape or none).
+  const solid = useCompositing(deps.compositing) === false;
+  const solidNow = useRef(solid);
+  solidNow.current = solid;
+  const cardHeight = useRef(IDLE_HEIGHT);
+  const cardRadius = useRef(0);
+  const cutHeight = useRef<number | null>(null);
   // Off from the moment the pill is being placed until the idle window is back (placePill and
   // restoreLauncher): the card reflows in the narrower window before the view switches, and must
   // not size the pill.
@@ -283,13 +294,26 @@ export function useLauncher(deps: LauncherDeps) {
     const closeBorder = () => closeOverlay(BORDER_LABEL, overlays);
 
     const runCountdown = async (rect: MonRect) => {
-      await openCountdown(rect, overlays);
+      const solid = !(await deps.compositing.read().catch(() => true));
+      await openCountdown(rect, overlays, solid);
       await deps.sleep(COUNTDOWN_WAIT_MS);
       await closeOverlay(COUNTDOWN_LABEL, overlays);
     };
 
+    const cutToCard = async (height: number) => {
+      cutHeight.current = height;
+      await settled(() => deps.own.setShape(roundedRectShape(IDLE_WIDTH, height, cardRadius.current)));
+    };
+    const leaveWhole = async () => {
+      cutHeight.current = null;
+      await settled(() => deps.own.setShape(null));
+    };
+    // The idle window's shape for the desktop as it is now.
+    const shapeIdle = () => (solidNow.current ? cutToCard(cardHeight.current) : leaveWhole());
+
     const placePill = async (monitor: MonitorEntry) => {
       fitting.current = false;
+      cutHeight.current = null;
       const scale = pixelRatio(await deps.own.scaleFactor().catch(() => 1));
       await deps.own.setSize({ width: PILL_WIDTH, height: PILL_HEIGHT });
       // Cut to the pill: its clear corners show nothing of the page on any desktop, with or
@@ -303,8 +327,10 @@ export function useLauncher(deps: LauncherDeps) {
     const restoreLauncher = async (show: boolean) => {
       try {
         if (!show) await deps.own.hide();
-        await settled(() => deps.own.setShape(null));
+        // Whole before it is sized, or cut once it is: either way it never shows past the card.
+        if (!solidNow.current) await leaveWhole();
         await deps.own.setSize({ width: IDLE_WIDTH, height: lastHeight.current });
+        if (solidNow.current) await cutToCard(cardHeight.current);
         await deps.own.center();
         if (show) {
           await deps.own.show();
@@ -423,13 +449,22 @@ export function useLauncher(deps: LauncherDeps) {
       await deps.hideLauncher().catch(ignore);
     };
 
-    // The idle window follows the card's height; changes under 2 pixels are left alone.
-    const fitWindow = (height: number) => {
+    // The idle window follows the card's height; changes under 2 pixels are left alone. Cut to
+    // the card, a window that grows is sized before it is cut and one that shrinks is cut first,
+    // so that in between it never shows past the card.
+    const fitWindow = async (height: number, radius: number) => {
       const rounded = Math.ceil(height);
-      if (!fitting.current || live.current.recording) return;
-      if (rounded <= 0 || Math.abs(rounded - lastHeight.current) < 2) return;
-      lastHeight.current = rounded;
-      void deps.own.setSize({ width: IDLE_WIDTH, height: rounded }).catch(ignore);
+      if (!fitting.current || live.current.recording || rounded <= 0) return;
+      cardHeight.current = rounded;
+      const size = () => deps.own.setSize({ width: IDLE_WIDTH, height: rounded }).catch(ignore);
+      const resize = Math.abs(rounded - lastHeight.current) >= 2;
+      const shrinks = rounded < lastHeight.current;
+      if (resize) lastHeight.current = rounded;
+      if (resize && !shrinks) await size();
+      const recut = rounded !== cutHeight.current || radius !== cardRadius.current;
+      cardRadius.current = radius;
+      if (solidNow.current && recut) await cutToCard(rounded);
+      if (resize && shrinks) await size();
     };
 
     return {
@@ -450,6 +485,7 @@ export function useLauncher(deps: LauncherDeps) {
       stopAndEdit,
       hide,
       fitWindow,
+      shapeIdle,
       stopTimer,
       chooseMonitor: (index: number) => set({ chosenMonitor: index }),
       chooseWindow: (hwnd: number) => set({ chosenWindow: hwnd }),
@@ -482,6 +518,15 @@ export function useLauncher(deps: LauncherDeps) {
   // Unmounting ends the last thumbnail run.
   useEffect(() => () => void (generation.current += 1), []);
 
+  // A compositor that starts or stops while the card is up changes its window's shape; the window
+  // starts whole, and a take ends with the shape of the desktop as it is then.
+  const shapedSolid = useRef(false);
+  useEffect(() => {
+    if (solid === shapedSolid.current) return;
+    shapedSolid.current = solid;
+    if (!live.current.recording) void actions.shapeIdle();
+  }, [actions, solid]);
+
   useEffect(() => {
     const card = cardRef.current;
     if (state.recording || !card || typeof ResizeObserver === "undefined") return;
@@ -490,7 +535,8 @@ export function useLauncher(deps: LauncherDeps) {
       if (frame) return;
       frame = requestAnimationFrame(() => {
         frame = 0;
-        actions.fitWindow(card.getBoundingClientRect().height);
+        const radius = parseFloat(getComputedStyle(card).borderTopLeftRadius) || 0;
+        void actions.fitWindow(card.getBoundingClientRect().height, radius);
       });
     });
     observer.observe(card);

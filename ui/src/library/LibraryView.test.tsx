@@ -16,6 +16,8 @@ class Folder {
   entries: RecordingEntry[] = [];
   failList = false;
   failDelete = false;
+  /** What revealing answers when it fails. */
+  failReveal: string | null = null;
   recorded = new Set<(meta: RecordingMeta) => void>();
 
   deps(): LibraryDeps {
@@ -34,7 +36,10 @@ class Folder {
         if (this.failDelete) throw "busy";
         this.entries = this.entries.filter((e) => e.id !== id);
       },
-      revealInExplorer: async (path) => void this.log.push(`reveal ${path}`),
+      revealInExplorer: async (path) => {
+        this.log.push(`reveal ${path}`);
+        if (this.failReveal) throw this.failReveal;
+      },
       showLauncher: async () => void this.log.push("launcher"),
       onRecorded: async (handler) => {
         this.recorded.add(handler);
@@ -150,6 +155,22 @@ describe("tiles", () => {
     fireEvent.click(screen.getByLabelText("Open the recordings folder"));
     await settle();
     expect(folder.log.filter((l) => l.startsWith("reveal"))).toEqual([`reveal ${prefix}${older.videoFile}`, `reveal ${prefix}.`]);
+  });
+
+  it.each([
+    ["Show in folder", () => action("Older take", "Show in folder")],
+    ["Open the recordings folder", () => screen.getByLabelText("Open the recordings folder")],
+  ])("%s that no opener answers shows the error with the folder, until a reveal works", async (_name, button) => {
+    await show();
+    const alert = () => screen.queryByRole("alert")?.textContent ?? null;
+    folder.failReveal = "xdg-open: no method available for opening '/home/u/Videos/Pelko'";
+    fireEvent.click(button());
+    await settle();
+    expect(alert()).toBe(`${folder.failReveal}\n/home/u/Videos/Pelko`);
+    folder.failReveal = null;
+    fireEvent.click(button());
+    await settle();
+    expect(alert()).toBeNull();
   });
 
   it("open on a click, Enter or Space, but not from their action buttons", async () => {

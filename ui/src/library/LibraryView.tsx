@@ -27,6 +27,12 @@ interface Renaming {
   text: string;
 }
 
+/** A folder the file manager could not show, and what the program said. */
+interface RevealFailure {
+  folder: string;
+  error: string;
+}
+
 // What a tile asks of the view; one object for all tiles, so a tile re-renders only when its own
 // entry or state changes.
 interface TileActions {
@@ -52,6 +58,7 @@ export function LibraryView({ dir, onOpen, deps = programLibraryDeps }: LibraryV
   const [hovered, setHovered] = useState<string | null>(null);
   const [search, setSearch] = useState("");
   const [sort, setSort] = useState("newest");
+  const [revealFailure, setRevealFailure] = useState<RevealFailure | null>(null);
   // "Today" and "Yesterday" as of the last load, so tiles need not render again every time.
   const [nowMs, setNowMs] = useState(Date.now);
 
@@ -91,6 +98,16 @@ export function LibraryView({ dir, onOpen, deps = programLibraryDeps }: LibraryV
       if (hoverTimer.current) clearTimeout(hoverTimer.current);
     };
   }, [load]);
+
+  // With no file manager or opener to answer nothing would show: the error does, with the
+  // folder, so that the user can go there some other way.
+  const reveal = useCallback((folder: string, path: string) => {
+    setRevealFailure(null);
+    live.current.deps.revealInExplorer(path).catch((error: unknown) => {
+      log("the folder could not be shown")(error);
+      if (mounted.current) setRevealFailure({ folder, error: String(error) });
+    });
+  }, []);
 
   const retry = useCallback(() => {
     setStatus("loading");
@@ -149,13 +166,10 @@ export function LibraryView({ dir, onOpen, deps = programLibraryDeps }: LibraryV
       },
       reveal: (entry) => {
         const folder = live.current.dir;
-        if (folder)
-          live.current.deps
-            .revealInExplorer(joinRecordingPath(folder, entry.videoFile))
-            .catch(log("the file manager could not be opened"));
+        if (folder) reveal(folder, joinRecordingPath(folder, entry.videoFile));
       },
     }),
-    [load],
+    [load, reveal],
   );
 
   const shown = useMemo(() => visibleRecordings(recordings, search, sort), [recordings, search, sort]);
@@ -207,13 +221,20 @@ export function LibraryView({ dir, onOpen, deps = programLibraryDeps }: LibraryV
               className="icon-btn tip tip-bottom"
               data-tip="Open the recordings folder"
               aria-label="Open the recordings folder"
-              onClick={() => deps.revealInExplorer(joinRecordingPath(dir, ".")).catch(log("the folder could not be opened"))}
+              onClick={() => reveal(dir, joinRecordingPath(dir, "."))}
             >
               <IconFolder />
             </button>
           ) : null}
         </div>
       </header>
+      {revealFailure ? (
+        <div className="lib-alert" role="alert">
+          {revealFailure.error}
+          {"\n"}
+          {revealFailure.folder}
+        </div>
+      ) : null}
       <div className="lib-body">
         {status === "loading" ? (
           <div className="rec-grid">

@@ -37,6 +37,10 @@ export async function decodeGif(bytes: ArrayBuffer, budgetPixels = GIF_PIXEL_BUD
         image.close();
       }
     }
+  } catch (error) {
+    // The frames made so far hold their pixels until closed.
+    for (const bitmap of bitmaps) bitmap.close();
+    throw error;
   } finally {
     decoder.close();
   }

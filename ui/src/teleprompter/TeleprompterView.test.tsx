@@ -76,6 +76,26 @@ describe("TeleprompterView", () => {
   });
 
   it.each([
+    ["the pencil", () => button("Done editing")],
+    ["a bar button", () => button("Bigger text")],
+    ["the speed slider", () => screen.getByRole("slider", { name: "Scroll speed (↑ / ↓)" })],
+  ])("while editing, Space with %s focused does not play, nor does the play button", (_name, focused) => {
+    mount();
+    fireEvent.click(button("Edit script"));
+    const target = focused();
+    target.focus();
+    press(" ", target);
+    expect(isPlaying()).toBe(false);
+    fireEvent.click(button("Play (Space)"));
+    expect(isPlaying()).toBe(false);
+    // Back to reading, Space plays again.
+    fireEvent.click(button("Done editing"));
+    giveScriptHeight();
+    press(" ");
+    expect(isPlaying()).toBe(true);
+  });
+
+  it.each([
     ["Space again", () => press(" ")],
     ["the wheel over the script", () => fireEvent.wheel(screen.getByTestId("prompter-script"))],
     ["the pencil", () => fireEvent.click(button("Edit script"))],

@@ -107,12 +107,17 @@ export function TeleprompterView({
     setEditing((last) => !last);
   };
 
+  // Only the reading area scrolls: while editing nothing plays.
+  const togglePlaying = useCallback(() => {
+    if (!editing) setPlaying((last) => !last);
+  }, [editing]);
+
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (isTextField(event.target)) return;
       if (event.key === " " || event.code === "Space") {
         event.preventDefault();
-        setPlaying((last) => !last);
+        togglePlaying();
       } else if (event.key === "ArrowUp" || event.key === "ArrowDown") {
         event.preventDefault();
         const delta = event.key === "ArrowUp" ? SPEED_RANGE.step : -SPEED_RANGE.step;
@@ -124,7 +129,7 @@ export function TeleprompterView({
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [update, toTop]);
+  }, [update, toTop, togglePlaying]);
 
   // Scrolling by hand while paused moves the starting point of the next play.
   const onScroll = () => {
@@ -149,7 +154,7 @@ export function TeleprompterView({
         <span className="pr-title" {...dragRegion}>
           Prompter
         </span>
-        <BarButton tip={playing ? "Pause (Space)" : "Play (Space)"} active={playing} onClick={() => setPlaying((p) => !p)}>
+        <BarButton tip={playing ? "Pause (Space)" : "Play (Space)"} active={playing} disabled={editing} onClick={togglePlaying}>
           {playing ? <IconPause size={16} /> : <IconPlay size={16} />}
         </BarButton>
         <BarButton tip="Back to top (Home)" onClick={toTop}>
@@ -257,15 +262,16 @@ export function TeleprompterView({
 interface BarButtonProps {
   tip: string;
   active?: boolean;
+  disabled?: boolean;
   className?: string;
   onClick: () => void;
   children: ReactNode;
 }
 
-function BarButton({ tip, active = false, className, onClick, children }: BarButtonProps) {
+function BarButton({ tip, active = false, disabled = false, className, onClick, children }: BarButtonProps) {
   const classes = ["pr-btn", "tip", active ? "pr-on" : "", className ?? ""].filter(Boolean).join(" ");
   return (
-    <button type="button" className={classes} data-tip={tip} aria-label={tip} onClick={onClick}>
+    <button type="button" className={classes} data-tip={tip} aria-label={tip} disabled={disabled} onClick={onClick}>
       {children}
     </button>
   );

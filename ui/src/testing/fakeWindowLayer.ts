@@ -12,6 +12,8 @@ export class FakeLayer implements WindowLayer {
   open = new Set<string>();
   failing = new Set<string>();
   creationError: unknown = null;
+  /** The windows' scale factor. */
+  scale = 1;
   /** Labels whose creation is never reported until the test calls `report`. */
   unanswered = new Set<string>();
   private handlers = new Map<string, Map<Notice, Handler[]>>();
@@ -48,6 +50,8 @@ export class FakeLayer implements WindowLayer {
       setPosition: (p, unit) => this.step(`position ${label} ${p.x},${p.y} ${unit}`),
       setSize: (s, unit) => this.step(`size ${label} ${s.width}x${s.height} ${unit}`),
       setIgnoreCursorEvents: (value) => this.step(`ignore cursor ${label} ${value}`),
+      scaleFactor: async () => this.scale,
+      setShape: (shape) => this.step(`shape ${label} ${JSON.stringify(shape)}`),
     };
   }
 

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { AudioBufferLike } from "./buffers";
 import { cleanUpAudio } from "./cleanup";
 import { recordingMsToVideoSec } from "./layer";
+import { buildEditTimeline } from "../../model/editList";
 import { waveformPeaks } from "./peaks";
 import { wavFloat32Bytes } from "./wav";
 
@@ -149,7 +150,7 @@ describe("waveformPeaks", () => {
   it("reads about 64 frames a bin of a long layer and finds a peak it reads", () => {
     const rate = 48000;
     const { buffer, reads } = counted(60 * rate, rate, [0, 3600 * 400]);
-    const peaks = waveformPeaks(buffer, 0, (s) => s, 60, 800);
+    const peaks = waveformPeaks(buffer, 0, buildEditTimeline([{ start: 0, end: 60 }]), 0, 60, 800);
     expect(peaks).toHaveLength(800);
     expect(reads() / 800).toBeLessThanOrEqual(66);
     expect(peaks[0]).toBeCloseTo(0.9, 6);
@@ -161,7 +162,7 @@ describe("waveformPeaks", () => {
     const rate = 100;
     const { buffer } = counted(100, rate, [50]);
     // Output second s shows source second s + 1; the layer starts at 1.2 s of video.
-    const peaks = waveformPeaks(buffer, 1.2, (s) => s + 1, 4, 4);
+    const peaks = waveformPeaks(buffer, 1.2, buildEditTimeline([{ start: 1, end: 5 }]), 0, 4, 4);
     // Bin 0: source 1..2 → layer -0.2..0.8 holds frame 50; bin 1: layer 0.8..1.8, past its 1 s length but frames 80..99; bins 2, 3: nothing.
     expect(peaks).toEqual([expect.closeTo(0.9, 6), 0, 0, 0]);
   });

@@ -97,7 +97,7 @@ export function EditorExport({ session, state, derived, playback, media, name, r
       onStart={run.start}
       onCancel={run.cancel}
       onClose={close}
-      onReveal={(path) => void revealExport(path)}
+      onReveal={revealExport}
       storage={storage}
     />
   );

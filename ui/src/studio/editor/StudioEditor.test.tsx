@@ -82,7 +82,7 @@ afterEach(() => {
 });
 
 describe("StudioEditor", () => {
-  it("shows Saving and Saved, and the note that nothing is written for an unreadable file", async () => {
+  it("shows Saving and Saved, why nothing is written for an unreadable file, and where a broken one was kept", async () => {
     await openReady(recordingEntry(1_700_000_000_000));
     expect(document.querySelector(".save-ind")!.textContent).toBe("");
     await advance(800);
@@ -94,7 +94,16 @@ describe("StudioEditor", () => {
       world.project.reject("Permission denied (os error 13)");
       await vi.advanceTimersByTimeAsync(0);
     });
-    expect(document.querySelector(".save-ind")!.textContent).toBe("Project file unreadable — not saving");
+    expect(document.querySelector(".save-ind")!.textContent).toBe(
+      "Project file unreadable — not saving: Permission denied (os error 13)",
+    );
+    cleanup();
+    world = new World();
+    await openReady(recordingEntry(1_700_000_000_002), "{");
+    await advance(800);
+    expect(document.querySelector(".save-ind")!.textContent).toBe(
+      "Unreadable project file kept as rec-1700000000002.project.unreadable.json · Saved",
+    );
   });
 
   it("cuts the clip at the playhead, undoes and redoes the cut", async () => {

@@ -4,12 +4,13 @@ import { useRef, useState } from "react";
 import { canRedo, canUndo } from "../../model/history";
 import { IconBack, IconExport, IconRedo, IconUndo } from "../../kit/icons";
 import { ThemeToggle } from "../../kit/ThemeToggle";
-import { UNREADABLE_NOTE, type EditorSession } from "./session";
+import { keptAsideNote, UNREADABLE_NOTE, type EditorSession } from "./session";
 import type { EditorState } from "./state";
 
-export function saveNote(s: Pick<EditorState, "projectUnreadable" | "saveStatus">): string {
-  if (s.projectUnreadable !== null) return UNREADABLE_NOTE;
-  return s.saveStatus === "saving" ? "Saving…" : s.saveStatus === "saved" ? "Saved" : "";
+export function saveNote(s: Pick<EditorState, "projectUnreadable" | "projectKeptAs" | "saveStatus">): string {
+  if (s.projectUnreadable !== null) return `${UNREADABLE_NOTE}: ${s.projectUnreadable}`;
+  const status = s.saveStatus === "saving" ? "Saving…" : s.saveStatus === "saved" ? "Saved" : "";
+  return [s.projectKeptAs !== null ? keptAsideNote(s.projectKeptAs) : "", status].filter(Boolean).join(" · ");
 }
 
 function TitleField({ name, onCommit }: { name: string; onCommit: (name: string) => void }) {

@@ -1,5 +1,6 @@
 // What the editor reaches outside its page: the program's commands, media elements, pictures
 // and timers. Tests put fakes in their place.
+import { saveBeforeExit } from "../../framework/beforeExit";
 import { invoke } from "../../framework/ipc";
 import * as commands from "../../bridge/commands";
 import { recordingFileUrl } from "../../bridge/assets";
@@ -36,6 +37,8 @@ export interface EditorDeps {
   /** True once the picture is loaded under the key. */
   loadPicture(key: string, url: string): Promise<boolean>;
   loadSticker(file: string, url: string, isGif: boolean): Promise<unknown>;
+  /** Runs `save` before the program ends, until the returned function is called. */
+  saveBeforeExit(save: () => Promise<unknown>): () => void;
   loadAudioLayer(meta: RecordingMeta, dir: string, track: AudioTrack, kind: AudioKind): Promise<AudioLayer | null>;
   loadWebcamTiming(meta: RecordingMeta): Promise<{ startVideoSec: number } | null>;
   mediaDuration(element: EditorMedia): Promise<number>;
@@ -78,6 +81,7 @@ export const programEditorDeps: EditorDeps = {
     if (media) mediaBecameReady();
     return media;
   },
+  saveBeforeExit,
   loadAudioLayer: (meta, dir, track, kind) => loadAudioLayer(meta, dir, track, kind),
   loadWebcamTiming: (meta) => loadWebcamTiming(meta),
   mediaDuration,

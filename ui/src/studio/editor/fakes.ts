@@ -1,6 +1,7 @@
 // The program and the page as the editor sees them, for the editor's tests.
 import type { AudioTrack } from "../../bridge/types";
 import type { AudioKind, AudioLayer } from "../../media/audio";
+import { testLayer } from "../../testing/audioLayers";
 import type { EditorDeps, EditorMedia } from "./deps";
 
 export const MISSING = "No such file or directory (os error 2)";
@@ -45,6 +46,13 @@ export class World {
   webcam = deferred<{ startVideoSec: number } | null>();
   renames: string[] = [];
   failWrite = false;
+  /** Writes wait for this before they are stored, when set. */
+  writeGate: Promise<void> | null = null;
+  /** Sticker loads asked for, "file url gif"; each answers what `stickerAnswers` holds next, else nothing. */
+  stickerLoads: string[] = [];
+  stickerAnswers: unknown[] = [];
+  /** What the editor asked to run before the program ends. */
+  beforeExit = new Set<() => Promise<unknown>>();
 
   layer(kind: AudioKind) {
     if (!this.layers.has(kind)) this.layers.set(kind, deferred());
@@ -56,13 +64,21 @@ export class World {
       readMouseData: () => this.mouse.promise as never,
       readProjectText: () => this.project.promise,
       writeRecordingText: async (name, content) => {
+        if (this.writeGate) await this.writeGate;
         if (this.failWrite) throw "Disk full (os error 28)";
         this.writes.push({ name, content });
       },
       renameRecording: async (id, name) => void this.renames.push(`${id} ${JSON.stringify(name)}`),
       readImageDataUrl: async (path) => `data:${path}`,
       loadPicture: async () => true,
-      loadSticker: async () => undefined,
+      loadSticker: async (file, url, isGif) => {
+        this.stickerLoads.push(`${file} ${url} ${isGif}`);
+        return this.stickerAnswers.shift();
+      },
+      saveBeforeExit: (save) => {
+        this.beforeExit.add(save);
+        return () => void this.beforeExit.delete(save);
+      },
       loadAudioLayer: (_m, _d, _t: AudioTrack, kind) => this.layer(kind).promise,
       loadWebcamTiming: () => this.webcam.promise,
       mediaDuration: async (e) => e.duration,
@@ -100,18 +116,5 @@ export class World {
 }
 
 export function fakeLayer(kind: AudioKind): AudioLayer {
-  const buffer = { duration: 10 } as AudioBuffer;
-  return {
-    kind,
-    label: kind,
-    url: `asset://${kind}.wav`,
-    startVideoSec: 0,
-    duration: 10,
-    enabled: true,
-    volume: 1,
-    gate: 0,
-    normalize: false,
-    raw: buffer,
-    buffer,
-  };
+  return testLayer({ duration: 10 } as AudioBuffer, { kind, label: kind, url: `asset://${kind}.wav` });
 }

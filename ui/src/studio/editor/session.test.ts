@@ -3,6 +3,8 @@ import type { RecordingMeta } from "../../bridge/types";
 import { canRedo, canUndo } from "../../model/history";
 import { parseProject, type Project } from "../../model/project";
 import { sectionDefaults, type Section } from "../../model/elements/section";
+import type { Effect } from "../../model/elements/effect";
+import { newEffect } from "../../model/elements/effectCatalogue";
 import { recordingEntry } from "../../testing/recordings";
 import { addZoom, cutAtPlayhead, importBackgroundClip, nudgeSelected } from "../ops";
 import type { PlaybackOps } from "../preview/types";
@@ -135,24 +137,37 @@ describe("autosave", () => {
     expect(saved().aspectKey).toBe("21:9");
   });
 
-  // Only a file that is not there (or holds nothing) may be replaced; any other failure keeps it.
-  it.each([
-    ["missing", new Error(MISSING), true],
-    ["empty", "", true],
-    ["not JSON", "{", false],
-    ["neither marker", '{"zooms":[]}', false],
-    ["not readable", new Error("Permission denied (os error 13)"), false],
-  ])("a project file that is %s is written: %s", async (_, file, written) => {
+  // A file that is not there (or holds nothing) is replaced; one that reads but is no project is
+  // kept aside first; one that does not read, or cannot be kept aside, is never written.
+  const project = "rec-1700000000000.project.json";
+  const aside = "rec-1700000000000.project.unreadable.json";
+  it.each<[string, string | Error, boolean, string[], string | null]>([
+    ["missing", new Error(MISSING), false, [project], null],
+    ["empty", "", false, [project], null],
+    ["not JSON", "{", false, [aside, project], null],
+    ["neither marker", '{"zooms":[]}', false, [aside, project], null],
+    ["not readable", new Error("Permission denied (os error 13)"), false, [], "Permission denied (os error 13)"],
+    ["not UTF-8", new Error("file is not valid UTF-8 text"), false, [], "file is not valid UTF-8 text"],
+    ["not JSON, and the copy fails", "{", true, [], "not JSON"],
+  ])("a project file that is %s", async (_, file, copyFails, names, unreadable) => {
     open();
+    world.failWrite = copyFails;
     await ready(file);
+    world.failWrite = false;
     session.update((s) => ({ ...s, aspectKey: "1:1" }));
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
     session.back();
     session.close();
     await flush();
-    expect(world.writes.length > 0).toBe(written);
-    expect(session.state.get().projectUnreadable !== null).toBe(!written);
-    if (!written) expect(world.logs.some((l) => l.includes("unreadable"))).toBe(true);
+    // Kept aside once, as it was, before the first save.
+    expect(world.writes.map((w) => w.name).filter((n, i, all) => all.indexOf(n) === i)).toEqual(names);
+    expect(world.writes.filter((w) => w.name === aside).map((w) => w.content)).toEqual(names.includes(aside) ? [file] : []);
+    if (names.includes(project)) expect(saved().aspectKey).toBe("1:1");
+    const state = session.state.get();
+    expect(state.projectKeptAs).toBe(names.includes(aside) ? aside : null);
+    if (unreadable === null) expect(state.projectUnreadable).toBeNull();
+    else expect(state.projectUnreadable).toContain(unreadable);
+    if (names.length !== 1) expect(world.logs.some((l) => l.includes("unreadable"))).toBe(true);
     expect(back).toBe(1);
   });
 });
@@ -170,6 +185,38 @@ describe("closing", () => {
     expect(saved().aspectKey).toBe("9:16");
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
     expect(world.writes).toHaveLength(2);
+  });
+
+  it("before the program ends, writes an edit still waiting for its timer and answers once it is written", async () => {
+    open();
+    await ready();
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(world.beforeExit.size).toBe(1);
+    const [beforeExit] = world.beforeExit;
+    // Nothing pending: answered at once, nothing written.
+    await beforeExit();
+    expect(world.writes).toHaveLength(1);
+
+    session.update((s) => ({ ...s, style: { ...s.style, background: "ocean" } }));
+    await vi.advanceTimersByTimeAsync(300);
+    let release!: () => void;
+    world.writeGate = new Promise((r) => (release = r));
+    let answered = false;
+    void beforeExit().then(() => (answered = true));
+    await flush();
+    expect(answered).toBe(false);
+    // A second ask while the write runs waits for the same write.
+    let again = false;
+    void beforeExit().then(() => (again = true));
+    release();
+    await flush();
+    expect([answered, again]).toEqual([true, true]);
+    expect(world.writes).toHaveLength(2);
+    expect(saved().style.background).toBe("ocean");
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(world.writes).toHaveLength(2);
+    session.close();
+    expect(world.beforeExit.size).toBe(0);
   });
 
   it("writes nothing on Back before the project is read, and stores nothing that arrives after closing", async () => {
@@ -200,6 +247,33 @@ describe("closing", () => {
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
     expect(world.writes).toHaveLength(1);
     expect(saved().aspectKey).toBe("4:5");
+  });
+});
+
+describe("pictures", () => {
+  it("asks for a sticker again on the next change of the effects after its load failed", async () => {
+    open();
+    await ready();
+    const sticker = (patch: Partial<Effect>) => ({
+      ...newEffect("sticker", 1, 10, [], "s1"),
+      source: "gif" as const,
+      file: "rec-1.media-5.gif",
+      ...patch,
+    });
+    session.update((s) => ({ ...s, fx: [sticker({})] }));
+    await flush();
+    expect(world.stickerLoads).toEqual(["rec-1.media-5.gif asset:///v/rec-1.media-5.gif true"]);
+    // A change elsewhere does not ask again; a change of the effects does.
+    session.update((s) => ({ ...s, aspectKey: "1:1" }));
+    world.stickerAnswers.push({ kind: "gif", width: 4, height: 4, frame: () => null });
+    session.update((s) => ({ ...s, fx: [sticker({ x: 0.3 })] }));
+    await flush();
+    expect(world.stickerLoads).toHaveLength(2);
+    // Emoji stickers and stickers without a file load nothing.
+    session.update((s) => ({ ...s, fx: [...s.fx, sticker({ id: "s2", source: "emoji" }), sticker({ id: "s3", file: "" })] }));
+    await flush();
+    expect(world.stickerLoads).toHaveLength(3);
+    expect(world.stickerLoads.at(-1)).toBe("rec-1.media-5.gif asset:///v/rec-1.media-5.gif true");
   });
 });
 

@@ -28,12 +28,14 @@ import {
 } from "../ops";
 import type { EditorDeps, EditorMedia } from "./deps";
 import { createDeriver, type Derived } from "./derive";
-import { projectDocument, readProjectFile, saveText, snapshotOf } from "./document";
+import { projectDocument, readProjectFile, reasonOf, saveText, snapshotOf, unreadableProjectSuffix } from "./document";
 import { applyProject, initialEditorState, layersLoaded, type EditorState } from "./state";
 
 export const SAVE_DELAY_MS = 800;
 export const UNDO_DELAY_MS = 350;
 export const UNREADABLE_NOTE = "Project file unreadable — not saving";
+/** The top bar's note once an unreadable project file's text is kept aside and saving goes on. */
+export const keptAsideNote = (name: string) => `Unreadable project file kept as ${name}`;
 
 /** The playhead: changes every frame, so it is kept apart from the rest of the state. */
 export interface Clock {
@@ -168,6 +170,7 @@ export function createEditorSession(
   let seenSnapshot: string | null = null;
   let cleanupKey = "";
   const requested = new Set<string>();
+  let stickersSeen: EditorState["fx"] | null = null;
 
   const canSave = (s: EditorState) => s.projectLoaded && s.ready && s.projectUnreadable === null;
 
@@ -217,7 +220,17 @@ export function createEditorSession(
     if (handle !== null) deps.clearTimeout(handle);
   };
 
-  async function save() {
+  // The save being written, so that one asked for before the program ends can be waited for.
+  let writing: Promise<void> | null = null;
+  function save(): Promise<void> {
+    const run = write().finally(() => {
+      if (writing === run) writing = null;
+    });
+    writing = run;
+    return run;
+  }
+
+  async function write() {
     const s = states.get();
     if (!canSave(s)) return;
     const text = saveText(projectDocument(s));
@@ -234,8 +247,13 @@ export function createEditorSession(
   const saveNow = () => {
     clearTimer(saveTimer);
     saveTimer = null;
-    void save();
+    return save();
   };
+
+  // Before the program ends: the save still waiting for its timer, or the one being written.
+  const saveBeforeExit = (): Promise<void> =>
+    saveTimer !== null && canSave(states.get()) ? saveNow() : (writing ?? Promise.resolve());
+  const stopSavingBeforeExit = deps.saveBeforeExit(saveBeforeExit);
 
   const pushNow = () => {
     clearTimer(undoTimer);
@@ -288,7 +306,7 @@ export function createEditorSession(
     deps.cleanupPlatform,
   );
 
-  // Pictures the style and the stickers name, each asked for once per editor.
+  // Pictures the style names, each asked for once per editor until it loads; then the stickers.
   function loadPictures(s: EditorState) {
     const wanted: { key: string; path: string; what: string }[] = [];
     if (s.style.background.startsWith("img:")) {
@@ -313,11 +331,12 @@ export function createEditorSession(
           if (!closed) deps.log(`${what} failed to load`, error);
         });
     }
+    // Stickers are asked for again whenever the effect list changes: the media cache answers a
+    // loaded one at once and shares one in flight, and a failed one is tried anew.
+    if (s.fx === stickersSeen) return;
+    stickersSeen = s.fx;
     for (const e of s.fx) {
       if (e.kind !== "sticker" || e.source === "emoji" || !e.file) continue;
-      const key = "sticker:" + e.file;
-      if (requested.has(key)) continue;
-      requested.add(key);
       void deps.loadSticker(e.file, deps.fileUrl(dir, e.file), e.source === "gif");
     }
   }
@@ -418,13 +437,30 @@ export function createEditorSession(
     webcam = w;
   }
 
+  // A file that reads as text but is no project is kept aside once (replacing an older one), and
+  // saving goes on over it; one that does not read at all stops saving, as it may hold a project.
   async function loadProject() {
     const file = await readProjectFile(deps.readProjectText, projectName);
     if (!alive()) return;
-    if (file.kind === "unreadable") deps.log(`${projectName} unreadable, not saving`, file.reason);
+    let unreadable: string | null = null;
+    let keptAs: string | null = null;
+    if (file.kind === "unreadable" && file.text !== undefined) {
+      const aside = meta.id + unreadableProjectSuffix;
+      try {
+        await deps.writeRecordingText(aside, file.text);
+        keptAs = aside;
+        deps.log(`${projectName} unreadable, kept as ${aside}`, file.reason);
+      } catch (error) {
+        unreadable = `${file.reason}; it could not be kept aside: ${reasonOf(error)}`;
+      }
+      if (!alive()) return;
+    } else if (file.kind === "unreadable") {
+      unreadable = file.reason;
+    }
+    if (unreadable !== null) deps.log(`${projectName} unreadable, not saving`, unreadable);
     update((s) => {
       const base = file.kind === "project" ? applyProject(s, file.project) : s;
-      return { ...base, projectLoaded: true, projectUnreadable: file.kind === "unreadable" ? file.reason : null };
+      return { ...base, projectLoaded: true, projectUnreadable: unreadable, projectKeptAs: keptAs };
     });
   }
 
@@ -517,16 +553,17 @@ export function createEditorSession(
       return true;
     },
     back() {
-      if (canSave(states.get())) saveNow();
+      if (canSave(states.get())) void saveNow();
       callbacks.onBack();
     },
     flush() {
-      if (saveTimer !== null && canSave(states.get())) saveNow();
+      if (saveTimer !== null && canSave(states.get())) void saveNow();
     },
     close() {
       if (closed) return;
-      if (saveTimer !== null && canSave(states.get())) saveNow();
+      if (saveTimer !== null && canSave(states.get())) void saveNow();
       closed = true;
+      stopSavingBeforeExit();
       clearTimer(saveTimer);
       clearTimer(undoTimer);
       saveTimer = undoTimer = null;

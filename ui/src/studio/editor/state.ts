@@ -23,6 +23,8 @@ export interface EditorState extends Omit<OpsState, PlayheadFields> {
   projectLoaded: boolean;
   /** Why the project file could not be read; nothing is written while it is set. */
   projectUnreadable: string | null;
+  /** The name an unreadable project file's text was kept under; saving goes on. */
+  projectKeptAs: string | null;
   saveStatus: SaveStatus;
   history: UndoHistory;
   /** Bumped by each picture that loads, so frames and the cursor panel redraw. */
@@ -40,6 +42,7 @@ export function initialEditorState(meta: RecordingMeta): EditorState {
     webcamSegChecked: false,
     projectLoaded: false,
     projectUnreadable: null,
+    projectKeptAs: null,
     saveStatus: "idle",
     history: emptyHistory(),
     imageTick: 0,

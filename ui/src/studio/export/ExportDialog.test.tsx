@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { nativeExportSize } from "../../export";
 import { ExportDialog, type ExportChoice, type ExportDialogProps } from "./ExportDialog";
@@ -107,5 +107,25 @@ describe("ExportDialog while running and when done", () => {
     fireEvent.click(screen.getByText("Show in folder"));
     fireEvent.click(screen.getByText("Close"));
     expect(calls).toEqual(["reveal /home/u/Videos/take-1.mp4", "close"]);
+  });
+
+  it("a Show in folder that no opener answers shows the error with the folder, until one works", async () => {
+    let failure: string | null = "xdg-open: no method available for opening '/home/u/Videos'";
+    const { props, view } = setup({
+      donePath: "/home/u/Videos/take-1.mp4",
+      onReveal: async () => {
+        if (failure) throw failure;
+      },
+    });
+    const alert = () => screen.queryByRole("alert")?.textContent ?? null;
+    await act(async () => fireEvent.click(screen.getByText("Show in folder")));
+    expect(alert()).toBe(`${failure}\n/home/u/Videos`);
+    // The next export's file is another one.
+    view.rerender(<ExportDialog {...props} donePath="/home/u/Desktop/take-2.mp4" />);
+    expect(alert()).toBeNull();
+    view.rerender(<ExportDialog {...props} />);
+    failure = null;
+    await act(async () => fireEvent.click(screen.getByText("Show in folder")));
+    expect(alert()).toBeNull();
   });
 });

@@ -43,7 +43,8 @@ export interface ExportDialogProps {
   onStart(choice: ExportChoice): void;
   onCancel(): void;
   onClose(): void;
-  onReveal(path: string): void;
+  /** A reveal that fails rejects with the program's error, which the dialog shows. */
+  onReveal(path: string): Promise<unknown> | void;
   /** Where the choices are remembered (the page's local storage). */
   storage?: Pick<Storage, "getItem" | "setItem"> | null;
 }
@@ -53,6 +54,8 @@ const SHARPEN_LABELS: Record<SharpenKey, string> = { off: "Off", subtle: "Subtle
 export function ExportDialog(props: ExportDialogProps) {
   const { sourceHeight, native, running, progress, stage, error, donePath, doneNote } = props;
   const [resolution, setResolution] = useState<ResolutionChoice>("native");
+  // The failure of the last Show in folder, for the file it was about.
+  const [revealFailure, setRevealFailure] = useState<{ path: string; error: string } | null>(null);
   const [prefs, setPrefs] = useState<ExportPrefs>(() => loadExportPrefs(props.storage));
   const patch = (change: Partial<ExportPrefs>) => setPrefs((p) => ({ ...p, ...change }));
 
@@ -80,8 +83,24 @@ export function ExportDialog(props: ExportDialogProps) {
         <div className="exp-done">✓ Export complete</div>
         <div className="exp-path">{donePath}</div>
         {doneNote ? <div className="exp-note">{doneNote}</div> : null}
+        {revealFailure?.path === donePath ? (
+          <div className="exp-error" role="alert">
+            {revealFailure.error}
+            {"\n"}
+            {donePath.replace(/[\\/][^\\/]*$/, "")}
+          </div>
+        ) : null}
         <div className="exp-buttons">
-          <button type="button" className="btn btn-primary" onClick={() => props.onReveal(donePath)}>
+          <button
+            type="button"
+            className="btn btn-primary"
+            onClick={() => {
+              setRevealFailure(null);
+              void Promise.resolve(props.onReveal(donePath)).catch((e: unknown) =>
+                setRevealFailure({ path: donePath, error: String(e) }),
+              );
+            }}
+          >
             Show in folder
           </button>
           <button type="button" className="btn btn-ghost" onClick={props.onClose}>

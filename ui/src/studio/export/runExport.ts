@@ -90,7 +90,7 @@ export const pageExportRunDeps: ExportRunDeps = {
   log: (line) => console.log(line),
 };
 
-export const revealExport = (path: string) => revealInExplorer(path).catch(() => {});
+export const revealExport = (path: string) => revealInExplorer(path);
 
 /** The file the save dialog proposes: the recording's name made safe, then the time. */
 export function defaultExportName(recordingName: string, nowMs: number): string {

@@ -1,7 +1,10 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { defaultStyle } from "../../model/style";
+import { defaultStyle, type FrameKey } from "../../model/style";
+import { drawWindowFrame, frameInsets } from "../../render/drawers/frame";
+import { defaultSiteAddress } from "../../model/site";
+import { drawRecorded } from "../../testing/recordingContext";
 import { openFakeEditor, type FakeEditor, type FakeEditorOptions } from "./fakeEditor";
 import { ratioSide } from "./CustomRatio";
 
@@ -132,8 +135,8 @@ describe("the frame", () => {
   it.each([
     ["none", [], null],
     ["mac", ["Frame", "Tone", "Padding", "Corners", "Shadow"], "Window title (optional)"],
-    ["browser", ["Frame", "Tone", "Padding", "Corners", "Shadow"], "Address bar text (example.com)"],
-    ["tabs", ["Frame", "Tone", "Tab icon", "Padding", "Corners", "Shadow"], "Address bar text (example.com)"],
+    ["browser", ["Frame", "Tone", "Padding", "Corners", "Shadow"], `Address bar text (${defaultSiteAddress})`],
+    ["tabs", ["Frame", "Tone", "Tab icon", "Padding", "Corners", "Shadow"], `Address bar text (${defaultSiteAddress})`],
     ["windows", ["Frame", "Tone", "App mark", "Padding", "Corners", "Shadow"], "Window title (Pelko)"],
     ["terminal", ["Frame", "Tone", "Padding", "Corners", "Shadow"], "Window title (Terminal)"],
     ["strip", ["Frame", "Tone", "Dot", "Padding", "Corners", "Shadow"], "Caption under the recording"],
@@ -151,6 +154,27 @@ describe("the frame", () => {
     const title = within(section).queryByRole("textbox", { name: "Frame title" }) as HTMLInputElement | null;
     expect(title?.placeholder ?? null).toBe(placeholder);
   });
+
+  // The texts a frame draws with that title, on a 1280 × 720 canvas.
+  const drawnTexts = (frame: FrameKey, frameTitle: string) => {
+    const s = { ...defaultStyle(), frame, frameTitle };
+    const insets = frameInsets(s, 1280, 720);
+    const F = { x: 100, y: 60, w: 1080, h: 600 };
+    return drawRecorded((ctx) => drawWindowFrame(ctx, F, 12, insets, s, true, 720), 1280, 720)
+      .filter((c) => c.name === "fillText")
+      .map((c) => c.args[0]);
+  };
+
+  it.each(["browser", "tabs"] as const)(
+    "the %s frame's placeholder names the address it draws when the title is empty",
+    async (frame) => {
+      await canvasTab({ frame });
+      const field = screen.getByRole("textbox", { name: "Frame title" }) as HTMLInputElement;
+      const named = /\((.+)\)$/.exec(field.placeholder)?.[1] ?? "";
+      expect(drawnTexts(frame, "")).toEqual(drawnTexts(frame, named));
+      expect(drawnTexts(frame, "")).not.toEqual(drawnTexts(frame, "example.com"));
+    },
+  );
 
   it("the colour rows offer the frame colours and each control sends its field", async () => {
     await canvasTab({ frame: "gradient" });

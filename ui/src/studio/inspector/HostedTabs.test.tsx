@@ -79,6 +79,16 @@ describe("the text tab", () => {
     expect(ed.state().selected).toBeNull();
   });
 
+  it("choosing the look a text already has applies it again over its own changes", async () => {
+    const t1 = { ...text("t1", 1), look: "title", color: "#ff375f", size: 0.2, x: 0.3, y: 0.7 };
+    ed = await openFakeEditor({ project: { texts: [t1] } });
+    ed.set((s) => ({ ...s, tab: "text", selected: { kind: "text", id: "t1" } }));
+    const look = screen.getByText("Look", { selector: ".row-label" }).closest(".insp-row") as HTMLElement;
+    fireEvent.click(look.querySelector("button.sel") as HTMLElement);
+    fireEvent.click(screen.getByRole("option", { name: "Title" }));
+    expect(ed.state().texts[0]).toMatchObject({ look: "title", color: "#ffffff", size: 0.11, x: 0.3, y: 0.7, text: "t1" });
+  });
+
   it("a new text starts at the playhead and is shown", async () => {
     ed = await openFakeEditor();
     ed.set((s) => ({ ...s, tab: "text" }));

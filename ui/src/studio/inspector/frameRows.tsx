@@ -1,12 +1,10 @@
 // The Frame section's rows below the look tiles, as data: which frames offer each row.
 import { InspectorRow, SelectBox, formatPercent } from "../../kit";
 import type { FrameKey, ProjectStyle } from "../../model/style";
+import { defaultSiteAddress } from "../../model/site";
 import { frameCatalogue } from "../../render/drawers/frame";
 import { options, type FieldRow } from "../panels/fieldRows";
 import { frameColors } from "./frameColors";
-
-/** The sample address the browser frames' placeholder shows. */
-export const sampleSiteAddress = "example.com";
 
 const among =
   (...frames: FrameKey[]) =>
@@ -19,7 +17,8 @@ export function titlePlaceholder(frame: FrameKey): string {
   switch (frame) {
     case "browser":
     case "tabs":
-      return `Address bar text (${sampleSiteAddress})`;
+      // The address the frame draws while the field is empty.
+      return `Address bar text (${defaultSiteAddress})`;
     case "windows":
       return "Window title (Pelko)";
     case "terminal":

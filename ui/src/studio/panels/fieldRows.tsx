@@ -1,11 +1,21 @@
 import { Fragment, type ReactNode } from "react";
 import "./fieldRows.css";
-import { InspectorRow, SegmentedControl, SelectBox, SliderRow, SwatchRow, ToggleRow, type SegmentOption } from "../../kit";
+import {
+  InspectorRow,
+  SegmentedControl,
+  SelectBox,
+  SliderRow,
+  SwatchRow,
+  ToggleRow,
+  formatPercent,
+  type SegmentOption,
+} from "../../kit";
+import { fontCatalogue } from "../../model/fonts";
 
 // The inspector panels describe their controls as data, one entry per row, and draw them all
 // through `FieldRows`: every row reads one field of the edited value and sends one patch.
 
-type Field<T> = Extract<keyof T, string>;
+export type Field<T> = Extract<keyof T, string>;
 
 interface RowBase<T> {
   label?: string;
@@ -162,4 +172,23 @@ export function FieldRows<T extends object>({ rows, value, onPatch }: FieldRowsP
 /** Segment options from [key, label] pairs, with an optional hint as third item. */
 export function options(...pairs: readonly (readonly [string, string, string?])[]): SegmentOption<string>[] {
   return pairs.map(([key, label, hint]) => (hint ? { key, label, hint } : { key, label }));
+}
+
+const fontOptions: readonly SegmentOption<string>[] = fontCatalogue.map((f) => ({ key: f.key, label: f.label }));
+
+/** The typeface drop-down of every panel that sets text in one of the catalogue's fonts. */
+export function fontRow<T extends { font: string }>(): SelectField<T> {
+  return { kind: "select", label: "Font", field: "font" as Field<T>, options: fontOptions };
+}
+
+/** Left, centre and right, for the panels that align text. */
+export const alignOptions = [
+  { key: "left", label: "Left" },
+  { key: "center", label: "Centre" },
+  { key: "right", label: "Right" },
+] as const;
+
+/** A share up to 1 in steps of 0.05, shown as a percentage. */
+export function shareRow<T>(label: string, field: Field<T>, min = 0, when?: (value: T) => boolean): SliderField<T> {
+  return { kind: "slider", label, field, min, max: 1, step: 0.05, fmt: formatPercent, when };
 }

@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { remapAudioToEdit } from "../../export/audio";
+import type { AudioBufferLike } from "../../media/audio";
 import { buildEditTimeline } from "../../model/editList";
 import { normalizeBlurRegion } from "../../model/elements/blur";
 import { normalizeCamera3DBlock } from "../../model/elements/camera3d";
@@ -9,6 +11,7 @@ import { normalizeSection } from "../../model/elements/section";
 import { normalizeTextOverlay } from "../../model/elements/textOverlay";
 import { normalizeWebcamSegment } from "../../model/elements/webcamSegment";
 import { normalizeZoomBlock } from "../../model/elements/zoom";
+import { testLayer } from "../../testing/audioLayers";
 import { retimeBlock, timelineClips, timelineHolds, timelineLanes, timelineRows, type ElementLists } from "./content";
 
 const made = <T>(f: (v: unknown) => T | null, v: object): T => {
@@ -155,6 +158,74 @@ describe("clips, holds and lanes", () => {
     expect(lane).toMatchObject({ key: "mic", label: "Mic", color: "#111", start: 0, end: 8, enabled: false });
     expect(lane.peaks).toHaveLength(800);
     expect(lane.peaks[0]).toBe(0.5);
+  });
+});
+
+describe("waveform placement", () => {
+  const rate = 8000;
+  const fps = 30;
+  const sound = (data: Float32Array): AudioBufferLike => ({
+    sampleRate: rate,
+    length: data.length,
+    numberOfChannels: 1,
+    duration: data.length / rate,
+    getChannelData: () => data,
+  });
+  const between = (at: number, duration: number) => made(normalizeSection, { id: "s", at, duration, mode: "between" });
+  // A 12 s take; the layer, `seconds` long, is silent but for a 10 ms click at `clickSec` of its own time.
+  it.each([
+    ["no section", [{ start: 0, end: 12 }], [], 0, 12, 5],
+    ["a section at 0", [{ start: 0, end: 12 }], [between(0, 3)], 0, 12, 4.23],
+    ["a section mid-clip, the sound ending first", [{ start: 0, end: 12 }], [between(6, 2)], 0, 10, 8.5],
+    ["audio starting after the video", [{ start: 0, end: 12 }], [between(2, 1.5)], 1.5, 10.5, 3],
+    ["audio starting before the video", [{ start: 0, end: 12 }], [], -0.7, 12.7, 6],
+    [
+      "a 2× clip after a cut, the sound ending first",
+      [
+        { start: 0, end: 3, speed: 1 },
+        { start: 4, end: 12, speed: 2 },
+      ],
+      [],
+      0,
+      11,
+      9.2,
+    ],
+  ])(
+    "with %s a click lands under its peak, where the export plays it",
+    (_, clipSpans, inserts, startVideoSec, seconds, clickSec) => {
+      const data = new Float32Array(Math.round(seconds * rate));
+      const at = Math.round(clickSec * rate);
+      data.fill(0.8, at, at + rate / 100);
+      const layer = testLayer(sound(data), { startVideoSec });
+      const edit = buildEditTimeline(clipSpans, inserts);
+      const [lane] = timelineLanes([layer], edit, 12, { mic: "#111", system: "#222" });
+
+      // Where the export's sound has the click: the layer laid out in source time, then re-timed.
+      const source = new Float32Array(12 * rate);
+      for (let i = 0; i < source.length; i++) source[i] = data[i - Math.round(startVideoSec * rate)] ?? 0;
+      const out = remapAudioToEdit(sound(source), edit.entries, 0, fps, (_c, length) => sound(new Float32Array(length)));
+      const played = out.getChannelData(0).findIndex((v) => v > 0.5) / rate;
+
+      // Where the lane draws its loudest bar: bin k of c is stretched over the bar from start to end.
+      const k = lane.peaks.indexOf(Math.max(...lane.peaks));
+      const bin = (lane.end - lane.start) / lane.peaks.length;
+      expect(lane.peaks[k]).toBeCloseTo(0.8, 6);
+      expect(Math.abs(lane.start + k * bin - played)).toBeLessThanOrEqual(bin);
+      // Nothing else in the lane is loud.
+      expect(lane.peaks.filter((p) => p > 0.1).length).toBeLessThanOrEqual(3);
+    },
+  );
+
+  it("draws silence over a section the video pauses for", () => {
+    const buffer = sound(new Float32Array(12 * rate).fill(0.5));
+    const edit = buildEditTimeline([{ start: 0, end: 12 }], [between(6, 2)]);
+    const [lane] = timelineLanes([testLayer(buffer)], edit, 12, { mic: "#111", system: "#222" });
+    expect([lane.start, lane.end]).toEqual([0, 14]);
+    const bin = 14 / lane.peaks.length;
+    const quiet = lane.peaks.flatMap((p, k) => (p === 0 ? [k * bin] : []));
+    expect(quiet[0]).toBeCloseTo(6, 1);
+    expect(quiet.at(-1)).toBeCloseTo(8 - bin, 1);
+    expect(quiet.length).toBeGreaterThan(100);
   });
 });
 

@@ -172,22 +172,27 @@ export interface LaneColors {
 
 export const laneColorTokens = { "--tl-mic": "#1d9e6f", "--tl-sys": "#3a57a5" } as const;
 
-/** One lane per audio layer, with its waveform over the output. `duration` is the video's. */
+/** One lane per audio layer, with its waveform over its bar. `duration` is the video's. */
 export function timelineLanes<B extends AudioBufferLike>(
   layers: readonly AudioLayer<B>[],
   edit: EditTimeline,
   duration: number,
   colors: LaneColors,
 ): TimelineLane[] {
-  return layers.map((layer) => ({
-    key: layer.kind,
-    label: layer.kind === "mic" ? "Mic" : "System",
-    color: layer.kind === "mic" ? colors.mic : colors.system,
-    start: edit.srcToOut(Math.max(0, layer.startVideoSec)),
-    end: edit.srcToOut(Math.min(duration, layer.startVideoSec + layer.duration)),
-    enabled: layer.enabled,
-    peaks: waveformPeaks(layer.buffer, layer.startVideoSec, edit.outToSrc, edit.outDuration),
-  }));
+  return layers.map((layer) => {
+    // The bar's span as the timeline draws it; the peaks cover exactly that span.
+    const start = Math.max(0, edit.srcToOut(Math.max(0, layer.startVideoSec)));
+    const end = Math.min(edit.outDuration, edit.srcToOut(Math.min(duration, layer.startVideoSec + layer.duration)));
+    return {
+      key: layer.kind,
+      label: layer.kind === "mic" ? "Mic" : "System",
+      color: layer.kind === "mic" ? colors.mic : colors.system,
+      start,
+      end,
+      enabled: layer.enabled,
+      peaks: waveformPeaks(layer.buffer, layer.startVideoSec, edit, start, end),
+    };
+  });
 }
 
 export interface RetimeContext {

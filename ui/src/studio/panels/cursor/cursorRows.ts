@@ -3,7 +3,7 @@
 import { formatFactor, formatFactor2, formatPercent, formatSeconds } from "../../../kit";
 import type { CursorFx, CursorFxKey } from "../../../model/cursorFx";
 import type { ProjectStyle } from "../../../model/style";
-import type { FieldRow } from "../fieldRows";
+import { shareRow, type FieldRow } from "../fieldRows";
 
 export const pointerFillColors = ["#ffffff", "#111111", "#ffd640", "#788cff", "#f472b6", "#34d399", "#ff6b6b"];
 export const pointerOutlineColors = ["#141414", "#ffffff", "#ffd640", "#788cff", "#f472b6", "#34d399"];
@@ -92,15 +92,6 @@ export const accentRows: readonly FieldRow<ProjectStyle>[] = [
 
 type EffectRows = { [K in CursorFxKey]: readonly FieldRow<CursorFx[K]>[] };
 
-const share = <T>(label: string, field: Extract<keyof T, string>, min = 0): FieldRow<T> => ({
-  kind: "slider",
-  label,
-  field,
-  min,
-  max: 1,
-  step: 0.05,
-  fmt: formatPercent,
-});
 const factor = <T>(label: string, field: Extract<keyof T, string>, min: number, max: number): FieldRow<T> => ({
   kind: "slider",
   label,
@@ -113,18 +104,18 @@ const factor = <T>(label: string, field: Extract<keyof T, string>, min: number, 
 
 /** The settings of each pointer effect while it is on. */
 export const effectRows: EffectRows = {
-  comet: [share("Length", "length"), factor("Width", "width", 0.2, 1.5), share("Glow", "glow")],
-  halo: [factor("Size", "size", 0.4, 3), share("Opacity", "opacity", 0.1), { kind: "toggle", label: "Pulse", field: "pulse" }],
+  comet: [shareRow("Length", "length"), factor("Width", "width", 0.2, 1.5), shareRow("Glow", "glow")],
+  halo: [factor("Size", "size", 0.4, 3), shareRow("Opacity", "opacity", 0.1), { kind: "toggle", label: "Pulse", field: "pulse" }],
   spotlight: [
     { kind: "slider", label: "Radius", field: "radius", min: 0.08, max: 0.8, step: 0.01, fmt: formatPercent },
     { kind: "slider", label: "Darkness", field: "darkness", min: 0.1, max: 0.95, step: 0.05, fmt: formatPercent },
-    share("Softness", "softness"),
+    shareRow("Softness", "softness"),
   ],
   ring: [factor("Size", "size", 0.4, 2.5), factor("Thickness", "thickness", 0.2, 1.5)],
-  echo: [{ kind: "slider", label: "Copies", field: "count", min: 1, max: 8, step: 1 }, share("Spacing", "spacing")],
-  sparkles: [share("Amount", "amount"), factor("Size", "size", 0.3, 2)],
-  shadow: [share("Strength", "strength", 0.1)],
+  echo: [{ kind: "slider", label: "Copies", field: "count", min: 1, max: 8, step: 1 }, shareRow("Spacing", "spacing")],
+  sparkles: [shareRow("Amount", "amount"), factor("Size", "size", 0.3, 2)],
+  shadow: [shareRow("Strength", "strength", 0.1)],
   ripple: [factor("Size", "size", 0.2, 2), { kind: "toggle", label: "Double ring", field: "double" }],
   burst: [{ kind: "slider", label: "Particles", field: "count", min: 4, max: 24, step: 1 }, factor("Spread", "size", 0.2, 2)],
-  grow: [share("Amount", "amount", 0.1)],
+  grow: [shareRow("Amount", "amount", 0.1)],
 };

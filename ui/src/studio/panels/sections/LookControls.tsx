@@ -1,18 +1,7 @@
 // The Sections panel's look: background, decoration, text, cards and motion of the selected section.
-import {
-  ColorPicker,
-  InspectorRow,
-  LabelRow,
-  SelectBox,
-  SliderRow,
-  SwatchRow,
-  ToggleRow,
-  formatPercent,
-  formatSeconds,
-} from "../../../kit";
+import { ColorPicker, InspectorRow, LabelRow, SliderRow, SwatchRow, ToggleRow, formatPercent, formatSeconds } from "../../../kit";
 import { isHexColor } from "../../../base/color";
 import type { Section, SectionFields } from "../../../model/elements/section";
-import { fontCatalogue, type FontKey } from "../../../model/fonts";
 import {
   cardStyleRows,
   sectionBackgroundKind,
@@ -27,6 +16,7 @@ import {
   type SectionTheme,
 } from "../../../model/sectionLooks";
 import { gradientCatalogue, gradientRow, gradientSwatchCss, solidCatalogue } from "../../../render/drawers/background";
+import { FieldRows, alignOptions, fontRow, type FieldRow } from "../fieldRows";
 import { StackRow, WideSegments } from "./Segments";
 import { backgroundChoice, customColourStart, type SectionPatch } from "./rules";
 
@@ -276,50 +266,32 @@ export function DecorationControls({
   );
 }
 
-const alignOptions = [
-  { key: "left", label: "Left" },
-  { key: "center", label: "Centre" },
-  { key: "right", label: "Right" },
-] as const;
-
 const vPosOptions = [
   { key: "top", label: "Top" },
   { key: "middle", label: "Middle" },
   { key: "bottom", label: "Bottom" },
 ] as const;
 
+const textRows: readonly FieldRow<Section>[] = [
+  fontRow(),
+  { kind: "slider", label: "Size", field: "textScale", min: 0.7, max: 1.4, step: 0.05, fmt: multiple },
+  {
+    kind: "slider",
+    label: "Tracking",
+    hint: "Letter spacing. A touch negative is modern for big titles; wide reads as a label.",
+    field: "tracking",
+    min: -0.05,
+    max: 0.2,
+    step: 0.01,
+    fmt: (v) => String(Math.round(v * 100)),
+  },
+];
+
 export function TextControls({ s, onPatch }: Props) {
   const custom = s.titleColor !== "" || s.bodyColor !== "";
   return (
     <>
-      <InspectorRow label="Font">
-        <SelectBox value={s.font} onChange={(e) => onPatch({ font: e.target.value as FontKey })}>
-          {fontCatalogue.map((f) => (
-            <option key={f.key} value={f.key}>
-              {f.label}
-            </option>
-          ))}
-        </SelectBox>
-      </InspectorRow>
-      <SliderRow
-        label="Size"
-        min={0.7}
-        max={1.4}
-        step={0.05}
-        value={s.textScale}
-        fmt={multiple}
-        onChange={(textScale) => onPatch({ textScale })}
-      />
-      <SliderRow
-        label="Tracking"
-        hint="Letter spacing. A touch negative is modern for big titles; wide reads as a label."
-        min={-0.05}
-        max={0.2}
-        step={0.01}
-        value={s.tracking}
-        fmt={(v) => String(Math.round(v * 100))}
-        onChange={(tracking) => onPatch({ tracking })}
-      />
+      <FieldRows rows={textRows} value={s} onPatch={onPatch} />
       <LabelRow hint="How headings are painted. Gradient runs from the accent to a second colour.">Title style</LabelRow>
       <WideSegments
         value={s.titleStyle}

@@ -1,10 +1,11 @@
 // The inspector's Sections tab: add a section from a template, pick one, edit what it says and how
 // it looks. A view over the studio's state; its own state is the open sections and the placement
 // of new sections.
-import { useState, type ReactNode } from "react";
-import { AccordionSection, IconDelete, IconPlay, IconPlus, LabelRow, SegmentedControl } from "../../../kit";
+import { useState } from "react";
+import { IconDelete, IconPlay, IconPlus, LabelRow, SegmentedControl } from "../../../kit";
 import type { Section } from "../../../model/elements/section";
 import { sectionKindLabel, sectionTemplate } from "../../../model/sectionTemplates";
+import { useAccordion, type SectionDrawer } from "../accordion";
 import { ContentControls } from "./ContentControls";
 import {
   BackgroundControls,
@@ -89,19 +90,8 @@ const firstOpen: Record<SectionKey, boolean> = {
 
 export function SectionsPanel(props: SectionsPanelProps) {
   const { inserts, selected, fmtTime, onAdd, onSelect } = props;
-  const [open, setOpen] = useState(firstOpen);
+  const section = useAccordion(firstOpen);
   const [placement, setPlacement] = useState<Placement>("between");
-  const section = (key: SectionKey, title: string, hint: string, count: number, body: ReactNode) => (
-    <AccordionSection
-      title={title}
-      hint={hint}
-      count={count}
-      open={open[key]}
-      onToggle={() => setOpen((o) => ({ ...o, [key]: !o[key] }))}
-    >
-      {body}
-    </AccordionSection>
-  );
 
   return (
     <div className="sections-panel insp-section">
@@ -181,7 +171,7 @@ export function SectionsPanel(props: SectionsPanelProps) {
 
 interface EditorProps extends SectionsPanelProps {
   s: Section;
-  section: (key: SectionKey, title: string, hint: string, count: number, body: ReactNode) => ReactNode;
+  section: SectionDrawer<SectionKey>;
 }
 
 function SectionEditor({ s, section, fileUrl, onPatch, onImportMedia, onImportPicture }: EditorProps) {

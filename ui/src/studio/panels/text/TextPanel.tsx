@@ -1,8 +1,6 @@
 // The inspector's Text tab: add an overlay from a look, pick one, edit every field of it.
 // A view over the studio's state; every control reports one changed field through onPatch.
-import { useState, type ReactNode } from "react";
 import {
-  AccordionSection,
   IconDelete,
   IconPlus,
   InspectorRow,
@@ -10,16 +8,16 @@ import {
   SegmentedControl,
   SelectBox,
   SliderRow,
-  SwatchRow,
   ToggleRow,
   formatDegrees,
   formatPercent,
   formatSeconds,
 } from "../../../kit";
-import { fontCatalogue } from "../../../model/fonts";
 import { textEntrances, textExits, textLooks, textMotions } from "../../../model/elements/textLooks";
 import type { TextOverlay, TextOverlayFields } from "../../../model/elements/textOverlay";
 import { accentColours, glowColours, plateColours, plateOnColour, shadowColours, textColours } from "./colours";
+import { useAccordion, type SectionDrawer } from "../accordion";
+import { FieldRows, alignOptions, fontRow, shareRow, type FieldRow } from "../fieldRows";
 import { LookGlyph } from "./LookGlyph";
 import { byStart, effectsCount, layoutCount, plateCount, textChipLabel } from "./textList";
 import "../parts.css";
@@ -57,17 +55,102 @@ const multiple = (v: number) => v.toFixed(2) + "×";
 const twoDecimals = (v: number) => v.toFixed(2);
 const outSeconds = (v: number) => (v < 0.01 ? "same" : formatSeconds(v));
 
-const alignOptions = [
-  { key: "left", label: "Left" },
-  { key: "center", label: "Centre" },
-  { key: "right", label: "Right" },
-] as const;
-
 const fillOptions = [
   { key: "none", label: "Flat" },
   { key: "vertical", label: "Gradient ↓" },
   { key: "horizontal", label: "Gradient →" },
 ] as const;
+
+const styleRows: readonly FieldRow<TextOverlay>[] = [
+  fontRow(),
+  { kind: "slider", label: "Size", field: "size", min: 0.02, max: 0.3, step: 0.005, fmt: formatPercent },
+  { kind: "slider", label: "Weight", field: "weight", min: 300, max: 900, step: 100 },
+  { kind: "swatch", label: "Colour", field: "color", colors: textColours },
+  {
+    kind: "swatch",
+    label: "Accent",
+    hint: "Used by *accented words* and the marker sweep.",
+    field: "accent",
+    colors: accentColours,
+  },
+];
+
+const plated = (t: TextOverlay) => t.bg !== "none";
+
+const plateRows: readonly FieldRow<TextOverlay>[] = [
+  {
+    kind: "custom",
+    key: "plate",
+    render: (t, patch) => (
+      <ToggleRow label="Plate" on={plated(t)} onChange={(on) => patch({ bg: on ? plateOnColour : "none" })} />
+    ),
+  },
+  { kind: "swatch", label: "Colour", field: "bg", colors: plateColours, when: plated },
+  shareRow("Opacity", "bgOpacity", 0.1, plated),
+  shareRow("Rounding", "bgRadius", 0, plated),
+  { kind: "slider", label: "Padding", field: "bgPad", min: 0.2, max: 2.5, step: 0.05, fmt: multiple, when: plated },
+  shareRow("Border", "bgBorder", 0, plated),
+  {
+    kind: "swatch",
+    label: "Border colour",
+    field: "bgBorderColor",
+    colors: textColours,
+    when: (t) => plated(t) && t.bgBorder > 0.01,
+  },
+];
+
+const layoutRows: readonly FieldRow<TextOverlay>[] = [
+  { kind: "custom", key: "fill", render: () => <LabelRow>Fill</LabelRow> },
+  {
+    kind: "custom",
+    key: "gradient",
+    render: (t, patch) => (
+      <SegmentedControl small value={t.gradient} options={fillOptions} onChange={(gradient) => patch({ gradient })} />
+    ),
+  },
+  { kind: "swatch", label: "Second colour", field: "color2", colors: textColours, when: (t) => t.gradient !== "none" },
+  {
+    kind: "slider",
+    label: "Spacing",
+    hint: "Letter spacing.",
+    field: "letterSpacing",
+    min: -0.05,
+    max: 0.3,
+    step: 0.01,
+    fmt: twoDecimals,
+  },
+  { kind: "slider", label: "Line height", field: "lineHeight", min: 0.9, max: 1.8, step: 0.05, fmt: twoDecimals },
+  {
+    kind: "slider",
+    label: "Width",
+    hint: "Wrap width, as a share of the frame.",
+    field: "maxWidth",
+    min: 0.2,
+    max: 1,
+    step: 0.05,
+    fmt: formatPercent,
+  },
+  { kind: "slider", label: "Rotate", field: "rotate", min: -45, max: 45, step: 1, fmt: formatDegrees },
+  shareRow("Opacity", "opacity", 0.1),
+];
+
+// Each effect's strength, followed while it shows by the swatches of its colour.
+const effect = (
+  label: string,
+  field: "shadow" | "outline" | "glow",
+  colourField: "shadowColor" | "outlineColor" | "glowColor",
+  colors: readonly string[],
+): FieldRow<TextOverlay>[] => [
+  shareRow(label, field, 0),
+  { kind: "swatch", label: "Colour", field: colourField, colors, when: (t) => t[field] > 0.01 },
+];
+
+const effectsRows: readonly FieldRow<TextOverlay>[] = [
+  ...effect("Shadow", "shadow", "shadowColor", shadowColours),
+  ...effect("Outline", "outline", "outlineColor", textColours),
+  ...effect("Glow", "glow", "glowColor", glowColours),
+  { kind: "toggle", label: "Underline", field: "underline" },
+];
 
 const exitOptions = textExits.map((e) => ({ key: e.key, label: e.label, hint: e.hint || undefined }));
 
@@ -82,18 +165,7 @@ export function TextPanel({
   onDuplicate,
   onApplyLook,
 }: TextPanelProps) {
-  const [open, setOpen] = useState(firstOpen);
-  const section = (key: SectionKey, title: string, hint: string, count: number, body: ReactNode) => (
-    <AccordionSection
-      title={title}
-      hint={hint}
-      count={count}
-      open={open[key]}
-      onToggle={() => setOpen((o) => ({ ...o, [key]: !o[key] }))}
-    >
-      {body}
-    </AccordionSection>
-  );
+  const section = useAccordion(firstOpen);
 
   return (
     <div className="text-panel insp-section">
@@ -155,13 +227,12 @@ export function TextPanel({
 
 interface EditorProps {
   t: TextOverlay;
-  section: (key: SectionKey, title: string, hint: string, count: number, body: ReactNode) => ReactNode;
+  section: SectionDrawer<SectionKey>;
   onPatch: (patch: TextPatch) => void;
   onApplyLook: (id: string, look: string) => void;
 }
 
 function OverlayEditor({ t, section, onPatch, onApplyLook }: EditorProps) {
-  const plate = t.bg !== "none";
   return (
     <>
       {section(
@@ -196,33 +267,7 @@ function OverlayEditor({ t, section, onPatch, onApplyLook }: EditorProps) {
         "Font, size, colours and alignment.",
         0,
         <>
-          <InspectorRow label="Font">
-            <SelectBox value={t.font} onChange={(e) => onPatch({ font: e.target.value as TextOverlay["font"] })}>
-              {fontCatalogue.map((f) => (
-                <option key={f.key} value={f.key}>
-                  {f.label}
-                </option>
-              ))}
-            </SelectBox>
-          </InspectorRow>
-          <SliderRow
-            label="Size"
-            min={0.02}
-            max={0.3}
-            step={0.005}
-            value={t.size}
-            fmt={formatPercent}
-            onChange={(size) => onPatch({ size })}
-          />
-          <SliderRow label="Weight" min={300} max={900} step={100} value={t.weight} onChange={(weight) => onPatch({ weight })} />
-          <SwatchRow label="Colour" value={t.color} colors={textColours} onChange={(color) => onPatch({ color })} />
-          <SwatchRow
-            label="Accent"
-            hint="Used by *accented words* and the marker sweep."
-            value={t.accent}
-            colors={accentColours}
-            onChange={(accent) => onPatch({ accent })}
-          />
+          <FieldRows rows={styleRows} value={t} onPatch={onPatch} />
           <SegmentedControl small value={t.align} options={alignOptions} onChange={(align) => onPatch({ align })} />
         </>,
       )}
@@ -274,173 +319,21 @@ function OverlayEditor({ t, section, onPatch, onApplyLook }: EditorProps) {
         "Plate",
         "A pill or box behind the text.",
         plateCount(t),
-        <>
-          <ToggleRow label="Plate" on={plate} onChange={(on) => onPatch({ bg: on ? plateOnColour : "none" })} />
-          {plate ? (
-            <>
-              <SwatchRow label="Colour" value={t.bg} colors={plateColours} onChange={(bg) => onPatch({ bg })} />
-              <SliderRow
-                label="Opacity"
-                min={0.1}
-                max={1}
-                step={0.05}
-                value={t.bgOpacity}
-                fmt={formatPercent}
-                onChange={(bgOpacity) => onPatch({ bgOpacity })}
-              />
-              <SliderRow
-                label="Rounding"
-                min={0}
-                max={1}
-                step={0.05}
-                value={t.bgRadius}
-                fmt={formatPercent}
-                onChange={(bgRadius) => onPatch({ bgRadius })}
-              />
-              <SliderRow
-                label="Padding"
-                min={0.2}
-                max={2.5}
-                step={0.05}
-                value={t.bgPad}
-                fmt={multiple}
-                onChange={(bgPad) => onPatch({ bgPad })}
-              />
-              <SliderRow
-                label="Border"
-                min={0}
-                max={1}
-                step={0.05}
-                value={t.bgBorder}
-                fmt={formatPercent}
-                onChange={(bgBorder) => onPatch({ bgBorder })}
-              />
-              {t.bgBorder > 0.01 ? (
-                <SwatchRow
-                  label="Border colour"
-                  value={t.bgBorderColor}
-                  colors={textColours}
-                  onChange={(bgBorderColor) => onPatch({ bgBorderColor })}
-                />
-              ) : null}
-            </>
-          ) : null}
-        </>,
+        <FieldRows rows={plateRows} value={t} onPatch={onPatch} />,
       )}
       {section(
         "layout",
         "Layout",
         "Fill, spacing, wrap width, angle and opacity.",
         layoutCount(t),
-        <>
-          <LabelRow>Fill</LabelRow>
-          <SegmentedControl small value={t.gradient} options={fillOptions} onChange={(gradient) => onPatch({ gradient })} />
-          {t.gradient !== "none" ? (
-            <SwatchRow label="Second colour" value={t.color2} colors={textColours} onChange={(color2) => onPatch({ color2 })} />
-          ) : null}
-          <SliderRow
-            label="Spacing"
-            hint="Letter spacing."
-            min={-0.05}
-            max={0.3}
-            step={0.01}
-            value={t.letterSpacing}
-            fmt={twoDecimals}
-            onChange={(letterSpacing) => onPatch({ letterSpacing })}
-          />
-          <SliderRow
-            label="Line height"
-            min={0.9}
-            max={1.8}
-            step={0.05}
-            value={t.lineHeight}
-            fmt={twoDecimals}
-            onChange={(lineHeight) => onPatch({ lineHeight })}
-          />
-          <SliderRow
-            label="Width"
-            hint="Wrap width, as a share of the frame."
-            min={0.2}
-            max={1}
-            step={0.05}
-            value={t.maxWidth}
-            fmt={formatPercent}
-            onChange={(maxWidth) => onPatch({ maxWidth })}
-          />
-          <SliderRow
-            label="Rotate"
-            min={-45}
-            max={45}
-            step={1}
-            value={t.rotate}
-            fmt={formatDegrees}
-            onChange={(rotate) => onPatch({ rotate })}
-          />
-          <SliderRow
-            label="Opacity"
-            min={0.1}
-            max={1}
-            step={0.05}
-            value={t.opacity}
-            fmt={formatPercent}
-            onChange={(opacity) => onPatch({ opacity })}
-          />
-        </>,
+        <FieldRows rows={layoutRows} value={t} onPatch={onPatch} />,
       )}
       {section(
         "effects",
         "Effects",
         "Shadow, outline, glow, underline.",
         effectsCount(t),
-        <>
-          <SliderRow
-            label="Shadow"
-            min={0}
-            max={1}
-            step={0.05}
-            value={t.shadow}
-            fmt={formatPercent}
-            onChange={(shadow) => onPatch({ shadow })}
-          />
-          {t.shadow > 0.01 ? (
-            <SwatchRow
-              label="Colour"
-              value={t.shadowColor}
-              colors={shadowColours}
-              onChange={(shadowColor) => onPatch({ shadowColor })}
-            />
-          ) : null}
-          <SliderRow
-            label="Outline"
-            min={0}
-            max={1}
-            step={0.05}
-            value={t.outline}
-            fmt={formatPercent}
-            onChange={(outline) => onPatch({ outline })}
-          />
-          {t.outline > 0.01 ? (
-            <SwatchRow
-              label="Colour"
-              value={t.outlineColor}
-              colors={textColours}
-              onChange={(outlineColor) => onPatch({ outlineColor })}
-            />
-          ) : null}
-          <SliderRow
-            label="Glow"
-            min={0}
-            max={1}
-            step={0.05}
-            value={t.glow}
-            fmt={formatPercent}
-            onChange={(glow) => onPatch({ glow })}
-          />
-          {t.glow > 0.01 ? (
-            <SwatchRow label="Colour" value={t.glowColor} colors={glowColours} onChange={(glowColor) => onPatch({ glowColor })} />
-          ) : null}
-          <ToggleRow label="Underline" on={t.underline} onChange={(underline) => onPatch({ underline })} />
-        </>,
+        <FieldRows rows={effectsRows} value={t} onPatch={onPatch} />,
       )}
     </>
   );
