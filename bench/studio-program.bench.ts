@@ -537,16 +537,20 @@ test("studio in the program: the reference edit at the default and the maximised
   let program: ChildProcess | null = null;
   let page: Cdp | null = null;
   try {
-    program = spawn(join(repo, "build", "pelko"), [], {
-      env: {
-        ...process.env,
-        HOME: home,
-        XDG_CONFIG_HOME: join(home, ".config"),
-        XDG_RUNTIME_DIR: join(scratch, "run"),
-        PELKO_DEVTOOLS_PORT: String(port),
+    program = spawn(
+      process.env.PELKO_PROGRAM || join(repo, "build", "pelko"),
+      [],
+      {
+        env: {
+          ...process.env,
+          HOME: home,
+          XDG_CONFIG_HOME: join(home, ".config"),
+          XDG_RUNTIME_DIR: join(scratch, "run"),
+          PELKO_DEVTOOLS_PORT: String(port),
+        },
+        stdio: ["ignore", "ignore", "inherit"],
       },
-      stdio: ["ignore", "ignore", "inherit"],
-    });
+    );
     const pid = program.pid!;
     // The main window's page, once the program's pages answer.
     let url: string | null = null;
