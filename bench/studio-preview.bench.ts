@@ -18,10 +18,22 @@ const percentile = (v: number[], p: number) =>
 const loadAverage = () =>
   readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 
+const SIZES = ["800x450", "1296x729", "1920x1080"];
+
 function report(engine: string, figures: Figure[] | string): string[] {
   if (typeof figures === "string") return [`${engine}: ${figures}`];
+  const version = figures.find((f) => f.name === "engine")?.value as string;
+  return SIZES.flatMap((size) => reportSize(engine, version, size, figures));
+}
+
+function reportSize(
+  engine: string,
+  version: string,
+  size: string,
+  figures: Figure[],
+): string[] {
   const get = <T>(name: string) =>
-    figures.find((f) => f.name === name)?.value as T;
+    figures.find((f) => f.name === `${size} ${name}`)?.value as T;
   const ms = (v: number) => v.toFixed(2).padStart(6);
   const picture = get<number[]>("picture ms");
   const section = get<number[]>("section ms");
@@ -48,11 +60,11 @@ function report(engine: string, figures: Figure[] | string): string[] {
         .join(".."),
     )
     .join(" ");
-  const fps =
-    get<number>("display frames") / (get<number>("elapsed ms") / 1000);
+  const elapsed = get<number>("elapsed ms") / 1000;
+  const fps = get<number>("drawn") / elapsed;
   return [
-    `${engine} (Chrome ${get<string>("engine")}): ${get<number>("seconds")} s of output in ${(get<number>("elapsed ms") / 1000).toFixed(2)} s`,
-    `  preview         ${fps.toFixed(1)} fps (display frames; between them p50 ${ms(percentile(gaps, 0.5))} ms, p95 ${ms(percentile(gaps, 0.95))} ms, max ${ms(Math.max(...gaps))} ms)`,
+    `${engine} (Chrome ${version}) at ${size}: ${get<number>("seconds")} s of output in ${elapsed.toFixed(2)} s`,
+    `  preview         ${fps.toFixed(1)} fps (frames drawn), ${(get<number>("display frames") / elapsed).toFixed(1)} display frames a second (between them p50 ${ms(percentile(gaps, 0.5))} ms, p95 ${ms(percentile(gaps, 0.95))} ms, max ${ms(Math.max(...gaps))} ms)`,
     `  floor           ${get<number>("floor fps").toFixed(1)} fps (the playing video drawn bare onto the same canvas, 5 s)`,
     `  dropped         ${dropped} of ${slots} output slots at 30 fps never drawn (${(100 * share).toFixed(2)} %)   target: <= ${100 * TARGET_DROPPED} %  ${share <= TARGET_DROPPED ? "ok" : "MISSED"}`,
     ...(runs.length ? [`    missed at (output s): ${where}`] : []),
@@ -63,7 +75,7 @@ function report(engine: string, figures: Figure[] | string): string[] {
   ];
 }
 
-test("studio preview: the reference edit playing at 1920x1080, in Chromium and in Qt WebEngine", async ({
+test("studio preview: the reference edit playing at the window's canvas sizes and at 1920x1080, in Chromium and in Qt WebEngine", async ({
   page,
 }) => {
   const folder = execFileSync(
@@ -97,6 +109,7 @@ test("studio preview: the reference edit playing at 1920x1080, in Chromium and i
     mic: `media/${meta.mic.file}`,
     micStart: String((meta.mic.offsetMs - meta.firstFrameOffsetMs) / 1000),
     seconds: process.env.PELKO_BENCH_SECONDS ?? "20",
+    sizes: SIZES.join(","),
   });
   const url = `${server.url}?${query}`;
   try {
@@ -126,7 +139,7 @@ test("studio preview: the reference edit playing at 1920x1080, in Chromium and i
       : "left out (PELKO_BENCH_ENGINES)";
     console.log(
       [
-        "studio preview: reference edit from output 0, recording 1920x1080 30 fps in a video element, webcam and microphone beside it, canvas 1920x1080",
+        "studio preview: reference edit from output 0, recording 1920x1080 30 fps in a video element, webcam and microphone beside it, on canvases of 800x450 (the default window), 1296x729 (maximised on 1920x1080) and 1920x1080",
         ...report("Chromium", chromium),
         ...report("Qt WebEngine", qt),
         `load average (1, 5, 15 min): before ${before}, after ${loadAverage()}`,

@@ -32,6 +32,18 @@ function view(meta: RecordingEntry) {
             <button type="button" onClick={() => session.update((s) => ({ ...s, exporting: !s.exporting }))}>
               Export runs
             </button>
+            <button type="button" onClick={() => session.selectBlock("t1")}>
+              Pick t1
+            </button>
+            <button type="button" onClick={() => session.selectBlock(null)}>
+              Pick none
+            </button>
+            <button type="button" onClick={() => session.clock.setSectionPreview({ id: "s1", local: 0.5 })}>
+              Preview s1
+            </button>
+            <button type="button" onClick={() => session.update((s) => ({ ...s, cropMode: !s.cropMode }))}>
+              Crop mode
+            </button>
           </>
         ),
       }}
@@ -244,5 +256,36 @@ describe("StudioEditor", () => {
     fireEvent.click(screen.getByRole("button", { name: "Pick z1" }));
     fireEvent.click(del());
     expect(await zooms()).toEqual([]);
+  });
+
+  it("a click on the preview plays and pauses, but not while it crops or shows drag handles", async () => {
+    const project = JSON.stringify({ version: 2, kind: "pelko-project", texts: [{ id: "t1", start: 1, end: 3, text: "Hi" }] });
+    const { container } = await openReady(recordingEntry(1_700_000_000_000), project);
+    const canvas = container.querySelector(".preview-canvas")!;
+    const play = () => container.querySelector(".play-btn")!.getAttribute("aria-label");
+    fireEvent.click(screen.getByRole("button", { name: "Pick t1" }));
+    // The text's handle is shown over the canvas: a click there is the handle's, not a play.
+    fireEvent.click(canvas);
+    expect(play()).toBe("Play");
+    fireEvent.click(screen.getByRole("button", { name: "Crop mode" }));
+    fireEvent.click(canvas);
+    expect(play()).toBe("Play");
+    fireEvent.click(screen.getByRole("button", { name: "Crop mode" }));
+    fireEvent.click(screen.getByRole("button", { name: "Pick none" }));
+    fireEvent.click(canvas);
+    expect(play()).toBe("Pause");
+    fireEvent.click(canvas);
+    expect(play()).toBe("Play");
+  });
+
+  it("shows the Section badge while a section preview runs and no edit mode is on", async () => {
+    const project = JSON.stringify({ version: 2, kind: "pelko-project", inserts: [{ id: "s1", at: 2, duration: 3 }] });
+    const { container } = await openReady(recordingEntry(1_700_000_000_000), project);
+    const badge = () => container.querySelector(".canvas-holder .preview-badge")?.textContent ?? null;
+    expect(badge()).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Preview s1" }));
+    expect(badge()).toBe("Section");
+    fireEvent.click(screen.getByRole("button", { name: "Crop mode" }));
+    expect(badge()).toBeNull();
   });
 });

@@ -1,10 +1,20 @@
 // The studio's view of one recording. The session holds the state and its rules; this view lays
 // out the top bar, the preview, the inspector rail and the timeline area, and hosts the parts
 // other views fill in through its slots.
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
 import type { RecordingEntry } from "../../bridge/types";
 import { newFrameLayout, type FrameLayout } from "../../render/types";
-import { createPlayback, previewAspect, startFrameLoop, studioRenderEnv, useMediaCache, usePreviewSize } from "../preview";
+import {
+  createPlayback,
+  markDrawn,
+  previewAspect,
+  type Playback,
+  startFrameLoop,
+  studioRenderEnv,
+  useMediaCache,
+  usePreviewSize,
+} from "../preview";
+import { followFonts, onMediaReady } from "../preview/readiness";
 import type { PlaybackOps } from "../preview/types";
 import { Inspector, inspectorTabs } from "../inspector";
 import { programEditorDeps, type EditorDeps } from "./deps";
@@ -18,7 +28,7 @@ import { useEditorShortcuts } from "./useEditorShortcuts";
 import { cutAtPlayhead, deleteButton, deleteSelection } from "../ops";
 import type { Size } from "../preview/types";
 import { EditorExport } from "./EditorExport";
-import type { ClipMenuAt } from "../overlays";
+import { canvasClickToggles, overlayStateOf, showsSectionBadge, type ClipMenuAt } from "../overlays";
 import { TopBar } from "./TopBar";
 import { Transport } from "./Transport";
 import { useStore } from "./useStore";
@@ -92,13 +102,19 @@ function EditorForRecording({ meta, dir, onBack, onRenamed, deps = programEditor
   return <Editor session={session} storedName={meta.name ?? ""} slots={slots} />;
 }
 
+/** "Section" over the preview while a section preview runs; of the clock it follows only whether one runs. */
+function SectionBadge({ session }: { session: EditorSession }) {
+  const previewing = useSyncExternalStore(session.clock.subscribe, () => session.clock.get().sectionPreview !== null);
+  return previewing && showsSectionBadge(overlayStateOf(session.view())) ? <div className="preview-badge">Section</div> : null;
+}
+
 function Editor({ session, storedName, slots }: { session: EditorSession; storedName: string; slots: EditorSlots }) {
   const state = useStore(session.state);
   const derived = useMemo(() => session.derived(), [session, state]); // eslint-disable-line react-hooks/exhaustive-deps
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const wrapRef = useRef<HTMLDivElement>(null);
   const [layout] = useState(newFrameLayout);
-  const [playback, setPlayback] = useState<PlaybackOps | null>(null);
+  const [playback, setPlayback] = useState<Playback | null>(null);
   const [name, setName] = useState(storedName);
   useEffect(() => setName(storedName), [storedName]);
 
@@ -116,15 +132,23 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
     const env = () => studioRenderEnv(live.current.cache, {}, live.current.dpr);
     const media = { video: (file: string) => live.current.cache.video(file) };
     const read = previewReader(session, () => canvasRef.current, env, media, layout);
-    const p = createPlayback(read, session.clock, () => performance.now());
+    const p = createPlayback(read, session.clock, () => performance.now(), { drawn: markDrawn });
     session.setPlayback(p);
     setPlayback(p);
     const stop = startFrameLoop(p);
+    const stopFonts = followFonts(typeof document === "undefined" ? undefined : document.fonts);
+    // The loop sleeps while nothing changes; any change of the state, the playhead or the media wakes it.
+    const unwatch = [session.state.subscribe(p.wake), session.clock.subscribe(p.wake), onMediaReady(p.wake)];
     return () => {
       stop();
+      stopFonts();
+      for (const u of unwatch) u();
       session.setPlayback(null);
     };
   }, [session, layout]);
+
+  // A render may have resized the canvas (the window, the pixel ratio, the aspect).
+  useEffect(() => playback?.wake());
 
   const slotProps: EditorSlotProps = {
     session,
@@ -157,9 +181,10 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
               width={canvas.w}
               height={canvas.h}
               onClick={() => {
-                if (!state.cropMode) playback?.togglePlay();
+                if (canvasClickToggles(overlayStateOf(session.view()))) playback?.togglePlay();
               }}
             />
+            <SectionBadge session={session} />
             {slots.overlays ? slots.overlays(slotProps) : <EditorOverlays {...slotProps} />}
           </div>
         </div>

@@ -12,6 +12,7 @@ import { loadAudioLayer, loadWebcamTiming, pageCleanupPlatform } from "../audio"
 import type { CleanupPlatform } from "../audio/cleanupJob";
 import { openDialog, type ImportDeps, type PresetDeps } from "../ops";
 import { saveFileDialog } from "../../bridge/dialogs";
+import { mediaBecameReady } from "../preview/readiness";
 
 /** The part of a media element the editor makes, listens to and releases. */
 export interface EditorMedia extends EventTarget {
@@ -68,11 +69,18 @@ export const programEditorDeps: EditorDeps = {
   writeRecordingText: commands.writeRecordingText,
   renameRecording: commands.renameRecording,
   readImageDataUrl: commands.readImageDataUrl,
+  // Each picture that loads tells the preview, which draws again with it.
   loadPicture: async (key, url) => {
     await loadBackgroundImage(key, url);
-    return backgroundImage(key) !== undefined;
+    const loaded = backgroundImage(key) !== undefined;
+    if (loaded) mediaBecameReady();
+    return loaded;
   },
-  loadSticker: loadStickerMedia,
+  loadSticker: async (file, url, isGif) => {
+    const media = await loadStickerMedia(file, url, isGif);
+    if (media) mediaBecameReady();
+    return media;
+  },
   saveBeforeExit,
   loadAudioLayer: (meta, dir, track, kind) => loadAudioLayer(meta, dir, track, kind),
   loadWebcamTiming: (meta) => loadWebcamTiming(meta),

@@ -1,6 +1,7 @@
 // What the preview's frame loop reads from the editor on every frame.
 import { newFrameLayout, type FrameLayout } from "../../render/types";
 import type { RenderEnv } from "../../render/env";
+import { mediaVersion } from "../preview/readiness";
 import type { PreviewInputs, PreviewMedia, PreviewMode } from "../preview/types";
 import type { EditorState } from "./state";
 import type { EditorSession } from "./session";
@@ -49,6 +50,7 @@ export function previewReader(
       webcamElement: session.webcam() as HTMLVideoElement | null,
       webcamTake: s.webcamTake,
       media,
+      mediaVersion: mediaVersion(),
       layout,
       env: env(),
     };

@@ -133,6 +133,18 @@ export function overlayView(s: OverlayState): OverlayView {
   return any ? { kind: "handles", targets } : { kind: "none" };
 }
 
+/** A click on the preview canvas plays or pauses, except while it crops or shows drag handles. */
+export function canvasClickToggles(s: OverlayState): boolean {
+  return !s.cropMode && overlayView(s).kind !== "handles";
+}
+
+/** The "Section" badge: a section preview runs and no edit mode is on. */
+export function showsSectionBadge(s: OverlayState): boolean {
+  const editing =
+    s.cropMode || s.blurArea !== null || s.zoomTarget !== null || s.popArea !== null || s.fxArea !== null || s.pose !== null;
+  return s.sectionPreview && !editing;
+}
+
 const clamp = (x: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, x));
 const clamp01 = (x: number) => clamp(x, 0, 1);
 

@@ -2,8 +2,9 @@
 import { useEffect, useMemo, useState, type RefObject } from "react";
 import { pixelRatio } from "../../base/pixelRatio";
 import { recordingFileUrl } from "../../bridge/assets";
-import { MediaCache, wantedMedia } from "../../media/mediaCache";
+import { MediaCache, wantedMedia, type MediaElementFactory } from "../../media/mediaCache";
 import type { Section } from "../../model/elements/section";
+import { mediaBecameReady } from "./readiness";
 import { handleScale, holderSize, previewCanvasSize } from "./size";
 import type { Size } from "./types";
 
@@ -67,9 +68,23 @@ export function usePreviewSize(area: RefObject<HTMLElement | null>, aspect: numb
   }, [aspect, holder, dpr]);
 }
 
+/** The page's elements, each telling the preview when it can first be drawn. */
+export const readyTellingElements: MediaElementFactory = {
+  image() {
+    const img = new Image();
+    img.addEventListener("load", mediaBecameReady);
+    return img;
+  },
+  video() {
+    const video = document.createElement("video");
+    video.addEventListener("loadeddata", mediaBecameReady);
+    return video;
+  },
+};
+
 /** The editor's MediaCache for the recordings folder `dir`, holding what the sections and the background want; released on close. */
 export function useMediaCache(dir: string, sections: readonly Section[], background: string): MediaCache {
-  const cache = useMemo(() => new MediaCache((file) => recordingFileUrl(dir, file)), [dir]);
+  const cache = useMemo(() => new MediaCache((file) => recordingFileUrl(dir, file), readyTellingElements), [dir]);
   useEffect(() => () => cache.clear(), [cache]);
   useEffect(() => cache.update(wantedMedia(sections, background)), [cache, sections, background]);
   return cache;

@@ -12,9 +12,11 @@ import { createPlayback, startFrameLoop, type DrawnFrame } from "./playback";
 import { initialPlaybackState, type EditView, type PlaybackState } from "./step";
 import type { PreviewInputs, SectionPreview } from "./types";
 
-/** A media element that plays on its own clock, as the page's do; `run` moves it on. */
-class FakeMedia {
-  currentTime = 0;
+/**
+ * A media element that plays on its own clock, as the page's do; `run` moves it on. It presents
+ * a frame at each new frame of its 30 fps picture, and one after each seek.
+ */
+class FakeMedia extends EventTarget {
   paused = true;
   playbackRate = 1;
   preservesPitch = false;
@@ -23,7 +25,22 @@ class FakeMedia {
   muted = false;
   videoWidth = 1920;
   videoHeight = 1080;
-  constructor(public duration = 10) {}
+  private time = 0;
+  private seekingNow = false;
+  private frameCallbacks: (() => void)[] = [];
+  constructor(public duration = 10) {
+    super();
+  }
+  get currentTime() {
+    return this.time;
+  }
+  get seeking() {
+    return this.seekingNow;
+  }
+  set currentTime(t: number) {
+    this.time = t;
+    this.seekingNow = true;
+  }
   play() {
     this.paused = false;
     return Promise.resolve();
@@ -31,10 +48,26 @@ class FakeMedia {
   pause() {
     this.paused = true;
   }
+  requestVideoFrameCallback(callback: () => void) {
+    this.frameCallbacks.push(callback);
+    return this.frameCallbacks.length;
+  }
   run(ms: number) {
+    const frame = Math.floor(this.time * 30);
+    if (this.seekingNow) {
+      this.seekingNow = false;
+      this.dispatchEvent(new Event("seeked"));
+      this.present();
+    }
     if (this.paused) return;
-    this.currentTime = Math.min(this.duration, this.currentTime + (ms / 1000) * this.playbackRate);
-    if (this.currentTime >= this.duration) this.paused = true;
+    this.time = Math.min(this.duration, this.time + (ms / 1000) * this.playbackRate);
+    if (this.time >= this.duration) this.paused = true;
+    if (Math.floor(this.time * 30) !== frame) this.present();
+  }
+  /** A frame arrives without a seek asked for here (a slow decode catching up). */
+  present() {
+    const callbacks = this.frameCallbacks.splice(0);
+    for (const callback of callbacks) callback();
   }
 }
 
@@ -126,6 +159,7 @@ function rig(clips: ClipSpan[], sections: Section[] = [], duration = 10): Rig {
     webcamElement: null,
     webcamTake: null,
     media: { video: () => null },
+    mediaVersion: 0,
     layout: newFrameLayout(),
     env: testEnv().env,
   };
@@ -494,7 +528,116 @@ describe("edit modes", () => {
   });
 });
 
+describe("composing only when the picture would change", () => {
+  const paused = () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    const webcam = new FakeMedia(60);
+    r.also(webcam);
+    r.inputs.webcamElement = webcam as unknown as HTMLVideoElement;
+    r.inputs.webcamTake = { url: "", startVideoSec: 0, duration: 60 };
+    r.inputs.compose!.style.webcam.enabled = true;
+    return { r, webcam };
+  };
+  const frames = (r: Rig, n: number) => {
+    const before = r.drawn.length;
+    for (let i = 0; i < n; i++) r.tick();
+    return r.drawn.length - before;
+  };
+
+  it("paused with nothing changing composes once, then not again for 100 display frames", () => {
+    const { r } = paused();
+    expect(frames(r, 1)).toBe(1);
+    expect(frames(r, 100)).toBe(0);
+  });
+
+  it.each<[string, (r: Rig, webcam: FakeMedia) => void]>([
+    ["the time", (r) => r.playback.seekSource(2)],
+    ["the compose input", (r) => (r.inputs.compose = { ...r.inputs.compose! })],
+    ["the track", (r) => (r.inputs.track = { ...r.inputs.track! })],
+    ["the canvas size", (r) => (r.inputs.canvas!.width = 640)],
+    ["a picture that loads", (r) => r.inputs.mediaVersion++],
+    ["a new frame of the webcam", (_, webcam) => webcam.present()],
+  ])("a change of %s composes exactly once more", (_, change) => {
+    const { r, webcam } = paused();
+    frames(r, 10);
+    change(r, webcam);
+    expect(frames(r, 100)).toBe(1);
+  });
+
+  it("an edit mode draws its picture once, and the composed frame comes back once when it ends", () => {
+    const { r } = paused();
+    const recording = recordingContext(320, 180);
+    r.inputs.canvas = { width: 320, height: 180, getContext: () => recording.ctx } as unknown as HTMLCanvasElement;
+    frames(r, 10);
+    r.inputs.mode = { kind: "area" };
+    const before = recording.calls.length;
+    expect(frames(r, 100)).toBe(0);
+    expect(recording.calls.slice(before).filter((c) => c.name === "drawImage")).toHaveLength(1);
+    r.inputs.mode = { kind: "none" };
+    expect(frames(r, 100)).toBe(1);
+  });
+
+  it("while the video plays, composes every display frame, each at a later time", () => {
+    const { r } = paused();
+    r.playback.togglePlay();
+    expect(frames(r, 60)).toBe(60);
+    const times = r.drawn.slice(-60).map((f) => f.outTime);
+    expect(times.every((t, i) => i === 0 || t > times[i - 1])).toBe(true);
+  });
+
+  it("a frame drawn after an export starts again, as the canvas may have been drawn over", () => {
+    const { r } = paused();
+    frames(r, 10);
+    r.inputs.exporting = true;
+    expect(frames(r, 10)).toBe(0);
+    r.inputs.exporting = false;
+    expect(frames(r, 100)).toBe(1);
+  });
+});
+
 describe("the frame loop", () => {
+  it("sleeps while paused and nothing changes, and runs again for an operation, a new frame and a wake", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    const webcam = new FakeMedia(60);
+    r.inputs.webcamElement = webcam as unknown as HTMLVideoElement;
+    r.inputs.webcamTake = { url: "", startVideoSec: 0, duration: 60 };
+    r.inputs.compose!.style.webcam.enabled = true;
+    const queue: FrameRequestCallback[] = [];
+    const stop = startFrameLoop(
+      r.playback,
+      (cb) => queue.push(cb),
+      () => void queue.splice(0),
+    );
+    /** Runs display frames until the loop sleeps (at most 50): how many ran. */
+    const settle = () => {
+      let n = 0;
+      while (queue.length > 0 && n < 50) {
+        n++;
+        r.video.run(16);
+        webcam.run(16);
+        queue.shift()!(0);
+      }
+      return n;
+    };
+    expect(settle()).toBeLessThan(6);
+    expect(r.drawn).toHaveLength(1);
+    r.playback.seekSource(3);
+    expect(settle()).toBeLessThan(8);
+    expect(r.drawn.map((f) => f.outTime)).toEqual([0, 3]);
+    webcam.present();
+    settle();
+    expect(r.drawn).toHaveLength(3);
+    r.inputs.mediaVersion++;
+    r.playback.wake();
+    settle();
+    expect(r.drawn).toHaveLength(4);
+    // Playing never sleeps.
+    r.playback.togglePlay();
+    expect(settle()).toBe(50);
+    stop();
+    expect(queue).toHaveLength(0);
+  });
+
   it("draws nothing while an export runs or before the video can show a frame", () => {
     const r = rig([{ start: 0, end: 10, speed: 1 }]);
     r.inputs.exporting = true;

@@ -6,17 +6,11 @@ import { clipFileOf, isClipBackground } from "../../render/drawers/background";
 import { composeFrame, drawBlurRegion } from "../../render/compose";
 import type { WebcamFrame } from "../../render/types";
 import type { Section } from "../../model/elements/section";
+import { initialComposeClock, composeTook, forgetShown, planCompose, type PictureKey } from "./composeStep";
 import { planFrame } from "./frameStep";
 import { planOperation, type PlaybackOp } from "./operations";
-import {
-  initialPlaybackState,
-  type EditView,
-  type FramePlan,
-  type PlaybackPlan,
-  type PlaybackState,
-  type VideoReading,
-} from "./step";
-import type { PlaybackOps, PlaybackSink, PreviewInputs, SectionPreview } from "./types";
+import { initialPlaybackState, type EditView, type PlaybackPlan, type PlaybackState, type VideoReading } from "./step";
+import type { PlaybackOps, PlaybackSink, PreviewInputs, PreviewMode, SectionPreview } from "./types";
 
 /** What one drawn frame was, for a benchmark's clock. */
 export interface DrawnFrame {
@@ -27,14 +21,29 @@ export interface DrawnFrame {
   drawMs: number;
 }
 
+/**
+ * Marks a drawn frame in a performance trace of the page, and does nothing when none is being
+ * recorded: how a trace of the program (bench/studio-program) tells composes apart.
+ */
+export function markDrawn(frame: DrawnFrame): void {
+  console.timeStamp(`preview ${frame.kind} ${frame.outTime.toFixed(4)} ${frame.drawMs.toFixed(2)}`);
+}
+
 export interface PlaybackOptions {
   /** Hears each frame drawn through composeFrame or drawSection. */
   drawn?: (frame: DrawnFrame) => void;
 }
 
 export type Playback = PlaybackOps & {
-  /** One display frame: decide, apply, draw. */
-  frame(): void;
+  /**
+   * One display frame: decide, apply, and draw when the picture would change. False when
+   * nothing will change until something wakes the loop (paused, the picture shown).
+   */
+  frame(): boolean;
+  /** Something the picture is drawn from may have changed: the loop runs again. */
+  wake(): void;
+  /** Hears each wake; answers the stop. */
+  onWake(listener: () => void): () => void;
   /** The playback state as the last frame or operation left it. */
   state(): PlaybackState;
 };
@@ -65,6 +74,44 @@ const editOf = (inputs: PreviewInputs): EditView => ({
 const samePreview = (a: SectionPreview | null, b: SectionPreview | null): boolean =>
   a === b || (a !== null && b !== null && a.id === b.id && a.local === b.local);
 
+/**
+ * Counts new frames of the video elements the preview draws from: each frame a playing element
+ * presents, and the frame a paused one shows after a seek.
+ */
+export class FrameWatch {
+  count = 0;
+  private readonly watched = new WeakSet<object>();
+
+  constructor(private readonly heard: () => void = () => {}) {}
+
+  watch(video: HTMLVideoElement | null): void {
+    if (!video || this.watched.has(video)) return;
+    this.watched.add(video);
+    const bump = () => {
+      this.count++;
+      this.heard();
+    };
+    // Kept armed, so that the frame a paused seek brings is heard too.
+    if (typeof video.requestVideoFrameCallback === "function") {
+      const arm = () =>
+        video.requestVideoFrameCallback(() => {
+          bump();
+          arm();
+        });
+      arm();
+    }
+    video.addEventListener("seeked", bump);
+    video.addEventListener("loadeddata", bump);
+  }
+}
+
+const modeInputs = (inputs: PreviewInputs, mode: PreviewMode): unknown[] =>
+  mode.kind === "crop"
+    ? [inputs.contentOrigin, inputs.contentSize]
+    : mode.kind === "blur"
+      ? [mode.region, inputs.pictureSize, inputs.sourceOffset]
+      : [inputs.pictureSize, inputs.sourceOffset];
+
 export function createPlayback(
   read: () => PreviewInputs,
   sink: PlaybackSink,
@@ -74,6 +121,14 @@ export function createPlayback(
   let state = initialPlaybackState();
   const shown: Pick<PlaybackState, "time" | "playing" | "preview"> = { time: Number.NaN, playing: false, preview: null };
   let context: { canvas: HTMLCanvasElement; ctx: Ctx | null } | null = null;
+  let composing = initialComposeClock();
+  const wakers = new Set<() => void>();
+  const wake = () => {
+    for (const w of [...wakers]) w();
+  };
+  const frames = new FrameWatch(wake);
+  /** Display frames in a row that drew nothing, paused: after two the loop may sleep. */
+  let still = 0;
 
   const publish = () => {
     if (state.time !== shown.time) sink.setTime((shown.time = state.time));
@@ -109,6 +164,7 @@ export function createPlayback(
     const inputs = read();
     if (!inputs.video) return;
     apply(inputs, planOperation(state, editOf(inputs), readVideo(inputs.video), op));
+    wake();
   };
 
   const ctxOf = (canvas: HTMLCanvasElement): Ctx | null => {
@@ -116,17 +172,17 @@ export function createPlayback(
     return context.ctx;
   };
 
-  /** The crop and area editors show the bare video; true when one of them drew the frame. */
-  const drawEditMode = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement): boolean => {
+  /** The crop and area editors show the bare video. */
+  const drawEditMode = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement): void => {
     const { mode, pictureSize: P, sourceOffset: o } = inputs;
-    if (mode.kind === "none") return false;
+    if (mode.kind === "none") return;
     const { width: W, height: H } = ctx.canvas;
     ctx.fillStyle = "#000";
     ctx.fillRect(0, 0, W, H);
     if (mode.kind === "crop") {
       const c = inputs.contentOrigin;
       ctx.drawImage(video, c.x, c.y, inputs.contentSize.w, inputs.contentSize.h, 0, 0, W, H);
-      return true;
+      return;
     }
     ctx.drawImage(video, o.x, o.y, P.w, P.h, 0, 0, W, H);
     if (mode.kind === "blur") {
@@ -151,24 +207,31 @@ export function createPlayback(
         inputs.env,
       );
     }
-    return true;
+  };
+
+  /** Keeps a section's video items in step with its local time. */
+  const syncSection = (inputs: PreviewInputs, section: Section, local: number) => {
+    section.media.forEach((item, i) => {
+      const element = item.kind === "video" ? inputs.media.video(item.file) : null;
+      if (!element) return;
+      frames.watch(element);
+      syncMediaElement(element, sectionMediaTime(section, i, local), 0, state.playing, true, 1);
+    });
   };
 
   const drawSectionFrame = (inputs: PreviewInputs, ctx: Ctx, section: Section, local: number, outTime: number) => {
-    section.media.forEach((item, i) => {
-      const element = item.kind === "video" ? inputs.media.video(item.file) : null;
-      if (element) syncMediaElement(element, sectionMediaTime(section, i, local), 0, state.playing, true, 1);
-    });
     const style = inputs.compose!.style;
     const started = now();
     const background = { key: style.background, blur: style.bgBlur || 0, dim: style.bgDim || 0 };
     drawSection(ctx, ctx.canvas.width, ctx.canvas.height, section, local, background, inputs.env, outTime);
-    options.drawn?.({ kind: "section", outTime, drawMs: now() - started });
+    const ms = now() - started;
+    composing = composeTook(composing, ms);
+    options.drawn?.({ kind: "section", outTime, drawMs: ms });
   };
 
-  const drawPicture = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement, t: number, speed: number) => {
-    const compose = inputs.compose!;
-    const style = compose.style;
+  /** Keeps the audio layers, the webcam and the clip backdrop in step with source time t; the webcam's frame when it shows. */
+  const syncPicture = (inputs: PreviewInputs, t: number, speed: number): WebcamFrame | undefined => {
+    const style = inputs.compose!.style;
     for (const layer of inputs.layers) {
       const element = inputs.audioElements.get(layer.kind);
       if (!element) continue;
@@ -179,6 +242,7 @@ export function createPlayback(
     let webcam: WebcamFrame | undefined;
     const { webcamElement: cam, webcamTake: take } = inputs;
     if (cam && take && style.webcam.enabled) {
+      frames.watch(cam);
       syncMediaElement(cam, t, take.startVideoSec, state.playing, true, speed);
       const local = t - take.startVideoSec;
       if (local >= 0 && local < take.duration && cam.readyState >= 2)
@@ -186,34 +250,93 @@ export function createPlayback(
     }
     const clip = isClipBackground(style.background) ? inputs.media.video(clipFileOf(style.background)) : null;
     if (clip) {
+      frames.watch(clip);
       const d = clip.duration;
       syncMediaElement(clip, Number.isFinite(d) && d > 0 ? t % d : 0, 0, state.playing, true, 1);
     }
+    return webcam;
+  };
+
+  const drawPicture = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement, t: number, webcam: WebcamFrame | undefined) => {
+    const compose = inputs.compose!;
     const { pictureSize: P, sourceOffset: o } = inputs;
     const picture = { source: video, width: P.w, height: P.h, srcX: o.x, srcY: o.y };
     const started = now();
     const { width: W, height: H } = ctx.canvas;
     composeFrame(ctx, { W, H, picture, project: compose, track: inputs.track!, t, webcam, layout: inputs.layout }, inputs.env);
-    options.drawn?.({ kind: "picture", outTime: inputs.timeline.srcToOut(t), drawMs: now() - started });
+    const ms = now() - started;
+    composing = composeTook(composing, ms);
+    options.drawn?.({ kind: "picture", outTime: inputs.timeline.srcToOut(t), drawMs: ms });
   };
 
-  const draw = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement, plan: FramePlan) => {
-    const d = plan.draw;
-    if (d.kind === "section") drawSectionFrame(inputs, ctx, d.section, d.local, d.outTime);
-    else if (d.kind === "picture") drawPicture(inputs, ctx, video, d.t, d.speed);
+  /** Draws the picture `key` names unless the canvas already shows it; `seeking`: an element it is drawn from is still seeking. */
+  const decide = (
+    inputs: PreviewInputs,
+    canvas: HTMLCanvasElement,
+    key: Omit<PictureKey, "width" | "height" | "media" | "frames">,
+    outTime: number,
+    seeking: boolean,
+  ) => {
+    const full: PictureKey = {
+      ...key,
+      inputs: [canvas, ...key.inputs],
+      width: canvas.width,
+      height: canvas.height,
+      media: inputs.mediaVersion,
+      frames: frames.count,
+    };
+    const slot = Math.floor(outTime * inputs.fps + 1e-6);
+    const decision = planCompose(composing, full, { playing: state.playing, slot, nowMs: now(), seeking });
+    composing = decision.clock;
+    const waiting = composing.heldSinceMs !== null;
+    still = decision.compose || waiting || state.playing || !(inputs.video?.paused ?? true) ? 0 : still + 1;
+    return decision.compose;
   };
 
   return {
     frame() {
       const inputs = read();
       const { canvas, video } = inputs;
-      if (inputs.exporting || !canvas || !video || !inputs.compose || !inputs.track || !inputs.ready) return;
-      if (video.readyState < 2) return;
+      if (inputs.exporting || !canvas || !video || !inputs.compose || !inputs.track || !inputs.ready || video.readyState < 2) {
+        // What the canvas held may be gone by the time it draws again.
+        composing = forgetShown(composing);
+        still = 0;
+        // An export's end changes the state, which wakes the loop; loading is watched frame by frame.
+        return !inputs.exporting;
+      }
+      frames.watch(video);
       const ctx = ctxOf(canvas);
-      if (!ctx || drawEditMode(inputs, ctx, video)) return;
+      if (!ctx) return true;
+      const { mode } = inputs;
+      if (mode.kind !== "none") {
+        const t = video.currentTime;
+        const key = { kind: mode.kind, time: t, inputs: modeInputs(inputs, mode) };
+        if (decide(inputs, canvas, key, inputs.timeline.srcToOut(t), video.seeking)) drawEditMode(inputs, ctx, video);
+        return still < 2;
+      }
       const plan = planFrame(state, editOf(inputs), readVideo(video), now());
       apply(inputs, plan);
-      draw(inputs, ctx, video, plan);
+      const d = plan.draw;
+      if (d.kind === "section") {
+        syncSection(inputs, d.section, d.local);
+        const key = { kind: "section" as const, time: d.local, inputs: [d.section, inputs.compose, inputs.timeline] };
+        if (decide(inputs, canvas, key, d.outTime, false)) drawSectionFrame(inputs, ctx, d.section, d.local, d.outTime);
+      } else if (d.kind === "picture") {
+        const webcam = syncPicture(inputs, d.t, d.speed);
+        const key = {
+          kind: "picture" as const,
+          time: d.t,
+          inputs: [inputs.compose, inputs.track, inputs.pictureSize, inputs.sourceOffset, webcam?.source],
+        };
+        const seeking = video.seeking || Boolean(inputs.webcamElement?.seeking && webcam);
+        if (decide(inputs, canvas, key, inputs.timeline.srcToOut(d.t), seeking)) drawPicture(inputs, ctx, video, d.t, webcam);
+      }
+      return d.kind === "nothing" || still < 2;
+    },
+    wake,
+    onWake(listener) {
+      wakers.add(listener);
+      return () => void wakers.delete(listener);
     },
     state: () => state,
     togglePlay: () => operate({ kind: "togglePlay" }),
@@ -228,30 +351,47 @@ export function createPlayback(
   };
 }
 
-/** Runs one playback frame per display frame, each callback re-arming itself first; answers the stop. */
+/**
+ * Runs one playback frame per display frame, each callback re-arming itself first; sleeps when a
+ * frame answers false and runs again at the next wake. Answers the stop.
+ */
 export function startFrameLoop(
-  playback: Pick<Playback, "frame">,
+  playback: { frame(): boolean | void; onWake?: Playback["onWake"] },
   raf: (callback: FrameRequestCallback) => number = requestAnimationFrame,
   cancel: (handle: number) => void = cancelAnimationFrame,
 ): () => void {
   let handle = 0;
+  let armed = false;
   let stopped = false;
   let failing = false;
-  const tick = () => {
-    if (stopped) return;
+  const arm = () => {
+    if (armed || stopped) return;
+    armed = true;
     handle = raf(tick);
+  };
+  function tick() {
+    armed = false;
+    if (stopped) return;
+    arm();
+    let more = true;
     try {
-      playback.frame();
+      more = playback.frame() !== false;
       failing = false;
     } catch (error) {
       // One bad frame must not end the preview; the next one tries again, and a run of them is logged once.
       if (!failing) console.error("preview frame failed", error);
       failing = true;
     }
-  };
-  handle = raf(tick);
+    if (!more && armed) {
+      cancel(handle);
+      armed = false;
+    }
+  }
+  const unhear = playback.onWake?.(arm);
+  arm();
   return () => {
     stopped = true;
     cancel(handle);
+    unhear?.();
   };
 }

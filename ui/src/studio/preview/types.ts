@@ -67,6 +67,8 @@ export interface PreviewInputs {
   webcamElement: HTMLVideoElement | null;
   webcamTake: WebcamTake | null;
   media: PreviewMedia;
+  /** Changes when a picture, a font or a cached media element becomes ready (readiness.ts). */
+  mediaVersion: number;
   /** The FrameLayout record composeFrame fills; the preview handles read it. */
   layout: FrameLayout;
   env: RenderEnv;
