@@ -78,6 +78,8 @@ export interface ExportOptions {
 export interface ExportWebcam {
   el: ExportMediaElement;
   startVideoSec: number;
+  /** The take's asset URL, for decoding it in order; without it (or when it cannot be decoded) the element is seeked. */
+  url?: string;
 }
 
 export interface ExportExtras {
@@ -286,6 +288,7 @@ export async function exportVideo(
   };
 
   let source: FrameSource | null = null;
+  let webcamSource: FrameSource | null = null;
   let encoder: VideoEncoderLike | null = null;
   let pass: SharpenPass | null = null;
   let encoderError: unknown = null;
@@ -310,6 +313,13 @@ export async function exportVideo(
 
     report(0.04, "Opening the recording");
     source = await P.pickFrameSource(video, options.sourceUrl, seekOptions);
+    const webcam = extras.webcam && project.style.webcam.enabled ? extras.webcam : null;
+    if (webcam?.url && P.openInOrder) {
+      webcamSource = await P.openInOrder(webcam.url).catch((error: unknown) => {
+        P.warn("[export] the webcam take cannot be decoded in order, seeking instead:", message(error));
+        return null;
+      });
+    }
     let sourceKind = source.kind;
     if (sharpen > 0) pass = P.createSharpenPass(width, height);
     const sharpened = pass !== null;
@@ -342,7 +352,6 @@ export async function exportVideo(
 
     const env: RenderEnv = { ...P.env, media: (file) => media.get(file) };
     const background = { key: project.style.background, blur: project.style.bgBlur || 0, dim: project.style.bgDim || 0 };
-    const webcam = extras.webcam && project.style.webcam.enabled ? extras.webcam : null;
     const profile: PhaseSeconds = { decode: 0, compose: 0, capture: 0, encoder: 0 };
     let blurWarned = false;
     let index = 0;
@@ -359,6 +368,20 @@ export async function exportVideo(
         source = P.seekSource(video, seekOptions);
         sourceKind = source.kind;
         return source.at(t);
+      }
+    };
+
+    // The webcam take's frame decoded in order; undefined once that fails (the element is seeked).
+    const webcamAt = async (local: number): Promise<WebcamFrame | undefined> => {
+      if (!webcamSource) return undefined;
+      try {
+        return { source: await webcamSource.at(local), width: webcamSource.width, height: webcamSource.height };
+      } catch (error) {
+        if (token.cancelled) throw error;
+        P.warn("[export] webcam decode failed, seeking instead:", message(error));
+        webcamSource.close();
+        webcamSource = null;
+        return undefined;
       }
     };
 
@@ -382,12 +405,15 @@ export async function exportVideo(
             const el = webcam.el;
             const local = t - webcam.startVideoSec;
             if (Number.isFinite(el.duration) && local >= 0 && local < el.duration) {
-              if (Math.abs(el.currentTime - local) > 0.5 / fps) await seekQuietly(el, local, mediaSeek);
-              webcamFrame = {
-                source: el as unknown as CanvasImageSource,
-                width: el.videoWidth || 1280,
-                height: el.videoHeight || 720,
-              };
+              webcamFrame = await webcamAt(local);
+              if (!webcamFrame) {
+                if (Math.abs(el.currentTime - local) > 0.5 / fps) await seekQuietly(el, local, mediaSeek);
+                webcamFrame = {
+                  source: el as unknown as CanvasImageSource,
+                  width: el.videoWidth || 1280,
+                  height: el.videoHeight || 720,
+                };
+              }
             }
           }
           for (const s of project.inserts) {
@@ -441,6 +467,8 @@ export async function exportVideo(
     report(0.94, "Finalizing video");
     source.close();
     source = null;
+    webcamSource?.close();
+    webcamSource = null;
     const flushStart = P.now();
     P.log(
       `[export] ${index} frames rendered in ${((P.now() - started) / 1000).toFixed(1)} s, flushing ${encoder.encodeQueueSize} queued`,
@@ -485,6 +513,7 @@ export async function exportVideo(
     return failStream(error);
   } finally {
     source?.close();
+    webcamSource?.close();
     if (encoder && encoder.state !== "closed") encoder.close();
     pass?.dispose();
   }

@@ -2,7 +2,14 @@
 // sharpen pass, the drawers, the export sink, a clock and the console. Tests put fakes in its place.
 import { exportPieces, programSink, type ExportSink } from "../bridge/commands";
 import { pageMedia } from "../media/pageMedia";
-import { pickFrameSource, SeekFrameSource, type FrameSource, type SeekableVideo, type SeekOptions } from "../media/frames";
+import {
+  openInOrder,
+  pickFrameSource,
+  SeekFrameSource,
+  type FrameSource,
+  type SeekableVideo,
+  type SeekOptions,
+} from "../media/frames";
 import { composeFrame } from "../render/compose";
 import { drawSection } from "../render/drawers/sections/drawSection";
 import type { RenderEnv } from "../render/env";
@@ -62,6 +69,8 @@ export interface ExportPlatform {
   canvas(width: number, height: number): ExportCanvas | null;
   pickFrameSource(video: SeekableVideo, url: string | undefined, options: SeekOptions): Promise<FrameSource>;
   seekSource(video: SeekableVideo, options: SeekOptions): FrameSource;
+  /** A source decoding the video at url in order (the webcam take, an imported clip); fails when it cannot open. */
+  openInOrder?(url: string): Promise<FrameSource>;
   createSharpenPass(width: number, height: number): SharpenPass | null;
   drawers: Drawers;
   /** Everything a frame reads but the imported media, which the preparer answers. */
@@ -101,6 +110,7 @@ export function pageExportPlatform(): ExportPlatform {
     canvas: pageCanvas,
     pickFrameSource: (video, url, options) => pickFrameSource(video, url, undefined, options),
     seekSource: (video, options) => new SeekFrameSource(video, 0, options),
+    openInOrder: (url) => openInOrder(url),
     createSharpenPass,
     drawers: { composeFrame, drawSection },
     env: {
