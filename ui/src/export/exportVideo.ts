@@ -23,6 +23,7 @@ import {
 import { sectionFiles } from "../render/drawers/sections/needs";
 import { annexBToAvc, avcDecoderConfig } from "./avc";
 import type { ComposeJob, ComposePool } from "./composePool";
+import { inOrderMedia } from "./inOrderMedia";
 import { chooseEncoder, encoderCandidates } from "./candidates";
 import { entryFrames, entrySpeed, exportEntries, isIdentityEdit } from "./edit";
 import { PieceStream, slices } from "./pieces";
@@ -90,6 +91,8 @@ export interface ExportExtras {
   audio?: readonly ExportAudioLayer[];
   webcam?: ExportWebcam | null;
   insertMedia?: InsertMediaPreparer | null;
+  /** Asset URLs of imported videos by file: those that open are decoded in order instead of seeked. */
+  mediaUrls?: Readonly<Record<string, string>> | null;
 }
 
 /** The studio's video element as the export uses it. */
@@ -111,6 +114,10 @@ export interface ExportResult {
   profile: PhaseSeconds;
   /** Whether the file went out as fragmented MP4 while it was made. */
   streamed: boolean;
+  /** The workers that composed the frames; 0 when the page composed them. */
+  composeWorkers?: number;
+  /** Whether the webcam take was decoded in order (false: its element was seeked, or there is none). */
+  webcamDecoded?: boolean;
 }
 
 export const DEFAULT_MEMORY_LIMIT_BYTES = 1024 ** 3;
@@ -305,7 +312,11 @@ export async function exportVideo(
   const token = options.cancelToken ?? { cancelled: false };
   const sharpen = Math.min(1, Math.max(0, options.sharpen || 0));
   const quality: ExportQuality = isExportQuality(options.quality) ? options.quality : "high";
-  const media = extras.insertMedia ?? noMedia;
+  const inOrder =
+    extras.mediaUrls && P.openInOrder
+      ? inOrderMedia(extras.insertMedia ?? noMedia, extras.mediaUrls, project.style.background, P.openInOrder, P.warn)
+      : null;
+  const media = inOrder?.preparer ?? extras.insertMedia ?? noMedia;
   if (!P.VideoEncoder) throw new Error("WebCodecs is not available in this WebView2 runtime.");
   const Encoder = P.VideoEncoder;
 
@@ -418,6 +429,7 @@ export async function exportVideo(
     const profile: PhaseSeconds = { decode: 0, compose: 0, capture: 0, encoder: 0 };
     let blurWarned = false;
     let index = 0;
+    let webcamDecoded = webcamSource !== null;
     if (P.composePool && P.snapshot)
       pool = P.composePool({ W: width, H: height, project, track, entries, background }, options.composeWorkers);
     let lastReport = -Infinity;
@@ -446,6 +458,7 @@ export async function exportVideo(
         P.warn("[export] webcam decode failed, seeking instead:", message(error));
         webcamSource.close();
         webcamSource = null;
+        webcamDecoded = false;
         return undefined;
       }
     };
@@ -578,6 +591,7 @@ export async function exportVideo(
       if (encoderError !== null) throw encoderError;
       await encodeOldest();
     }
+    const composeWorkers = pool?.size ?? 0;
     pool?.close();
     pool = null;
 
@@ -625,10 +639,13 @@ export async function exportVideo(
       bitrate,
       profile,
       streamed,
+      composeWorkers,
+      webcamDecoded,
     };
   } catch (error) {
     return failStream(error);
   } finally {
+    inOrder?.close();
     pool?.close();
     source?.close();
     webcamSource?.close();
