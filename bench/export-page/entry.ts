@@ -239,6 +239,7 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
   P.log = (...parts) => void logs.push(parts.join(" "));
   P.warn = (...parts) => void logs.push(parts.join(" "));
   const stages: { stage: string; at: number }[] = [];
+  let lastTenth = -1;
   const t0 = now();
   const result = await exportVideo(
     video,
@@ -253,13 +254,25 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
       sourceUrl: media(`${ID}.mp4`),
       quality: "high",
       sharpen: 0,
-      onProgress: (_, stage) => {
+      composeWorkers:
+        params.get("workers") !== null
+          ? Number(params.get("workers"))
+          : undefined,
+      onProgress: (fraction, stage) => {
+        const tenth = Math.floor(fraction * 10);
+        if (tenth !== lastTenth) {
+          lastTenth = tenth;
+          console.log(`bench:progress ${Math.round(fraction * 100)}% ${stage}`);
+        }
         const name = stage.startsWith("Rendering") ? "Rendering" : stage;
         if (stages.at(-1)?.stage !== name)
           stages.push({ stage: name, at: now() - t0 });
       },
     },
-    { audio, webcam: { el: webcam, startVideoSec: 0 } },
+    {
+      audio,
+      webcam: { el: webcam, startVideoSec: 0, url: media(`${ID}.webcam.webm`) },
+    },
     P,
   );
   const outputSeconds = result.frames / FPS;
@@ -273,6 +286,8 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
   figure("bitrate", result.bitrate);
   figure("bytes", result.bytes);
   figure("profile", result.profile);
+  figure("workers", result.composeWorkers ?? 0);
+  figure("webcam decoded", result.webcamDecoded ?? false);
   figure("summary", timingSummary(result.profile));
   figure("frame source s", sourceMs / 1000);
   figure("stages", stages);

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import {
   ComposePool,
   composeWorkerCount,
@@ -110,4 +110,20 @@ describe("composeWorkerCount", () => {
     [0, 1],
     [32, 8],
   ])("%i cores: %i workers", (cores, workers) => expect(composeWorkerCount(cores)).toBe(workers));
+});
+
+describe("ComposePool's wait", () => {
+  it("a frame no worker answers fails after the wait instead of holding the export", async () => {
+    vi.useFakeTimers();
+    try {
+      const workers = [new FakeWorker()];
+      const p = new ComposePool(workers, setup, 1000);
+      p.submit(job(0));
+      const taking = expect(p.take(0)).rejects.toThrow("compose worker gave no frame 0 in 1 s");
+      await vi.advanceTimersByTimeAsync(1000);
+      await taking;
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });

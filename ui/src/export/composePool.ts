@@ -65,9 +65,11 @@ export class ComposePool {
   private wake: (() => void) | null = null;
   private closed = false;
 
+  /** `answerMs`: a frame not drawn by then fails the export rather than holding it for ever. */
   constructor(
     private readonly workers: WorkerLike[],
     setup: ComposeSetup,
+    private readonly answerMs = 60_000,
   ) {
     this.sentImages = workers.map(() => new Set());
     for (const worker of workers) {
@@ -118,7 +120,14 @@ export class ComposePool {
         return { bitmap: answer.bitmap, blurDrawn: answer.blurDrawn };
       }
       if (this.closed) throw new Error("compose pool closed");
-      await new Promise<void>((resolve) => (this.wake = resolve));
+      const answered = await new Promise<boolean>((resolve) => {
+        const timer = setTimeout(() => resolve(false), this.answerMs);
+        this.wake = () => {
+          clearTimeout(timer);
+          resolve(true);
+        };
+      });
+      if (!answered) throw new Error(`compose worker gave no frame ${index} in ${this.answerMs / 1000} s`);
     }
   }
 

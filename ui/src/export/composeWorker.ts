@@ -41,10 +41,14 @@ const env: RenderEnv = {
   cache: namedCache,
 };
 
+// A face that has not loaded by then is drawn with what the worker has, as a failed load is.
+const FONT_WAIT_MS = 10_000;
+
 async function loadFonts(fonts: readonly string[]): Promise<void> {
   const missing = fonts.filter((f) => !loadedFonts.has(f));
   if (missing.length === 0) return;
-  await Promise.all(missing.map((f) => scope.fonts.load(f).catch(() => [])));
+  const given = new Promise<void>((resolve) => setTimeout(resolve, FONT_WAIT_MS));
+  await Promise.race([Promise.all(missing.map((f) => scope.fonts.load(f).catch(() => []))), given]);
   missing.forEach((f) => loadedFonts.add(f));
 }
 
