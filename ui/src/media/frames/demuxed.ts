@@ -153,8 +153,15 @@ export class DemuxedFrameSource implements FrameSource {
   // One feeding at a time: packets are pulled from the demuxer while the decoder and the frames
   // held have room; at the end of the track the decoder is flushed once.
   private feeding: Promise<void> | null = null;
+  // The demuxer's packet iterator takes one `next` at a time: a feeding left over from an earlier
+  // run (its `next` may never settle once the run is stopped) must not clear a later one.
   private feed(): Promise<void> {
-    this.feeding ??= this.feedNow().finally(() => (this.feeding = null));
+    if (!this.feeding) {
+      const feeding: Promise<void> = this.feedNow().finally(() => {
+        if (this.feeding === feeding) this.feeding = null;
+      });
+      this.feeding = feeding;
+    }
     return this.feeding;
   }
 
