@@ -264,14 +264,33 @@ test("export: the reference edit at 1920x1080, 30 fps, high, beside the encode-o
         page.on("console", (m) => {
           lines.push(m.text());
           // Progress and warnings as they come, so a stalled run shows where it is.
-          if (/^bench:progress|^\[export\]/.test(m.text())) console.log(m.text());
+          if (/^bench:progress|^\[export\]/.test(m.text()))
+            console.log(m.text());
           if (/^bench:(done|fail)/.test(m.text())) resolve();
         }),
       );
       const loadBefore = await load();
       const memory = sampleMemory();
       await page.goto(server.url);
+      let last = lines.length;
+      const watch = setInterval(() => {
+        if (lines.length === last)
+          void page
+            .evaluate(() =>
+              (
+                window as unknown as { benchTrace?: string[] }
+              ).benchTrace?.slice(-12),
+            )
+            .then((t) =>
+              console.log(
+                `bench: no progress for 30 s; last calls: ${JSON.stringify(t)}`,
+              ),
+            )
+            .catch(() => {});
+        last = lines.length;
+      }, 30_000);
       await done;
+      clearInterval(watch);
       const peak = await memory.stop();
       const loadAfter = await load();
       let figures: Figure[] | string;

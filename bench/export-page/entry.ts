@@ -226,6 +226,9 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
     const source = await pick(...args);
     const at = source.at.bind(source);
     source.at = async (t) => {
+      (window as unknown as { benchTrace?: string[] }).benchTrace?.push(
+        `recording at ${t.toFixed(3)}`,
+      );
       const start = now();
       try {
         return await at(t);
@@ -234,6 +237,35 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
       }
     };
     return source;
+  };
+  // Where the run is, for the runner to print when progress stops: the last calls into the
+  // frame sources, the composing pool and the snapshots, begun and ended.
+  const trace: string[] = [];
+  (window as unknown as { benchTrace: string[] }).benchTrace = trace;
+  const traced =
+    <A extends unknown[], R>(name: string, fn: (...a: A) => Promise<R>) =>
+    async (...a: A): Promise<R> => {
+      trace.push(`${name} begin`);
+      if (trace.length > 40) trace.shift();
+      try {
+        return await fn(...a);
+      } finally {
+        trace.push(`${name} end`);
+      }
+    };
+  const openInOrder = P.openInOrder!;
+  P.openInOrder = async (url) => {
+    const source = await openInOrder(url);
+    source.at = traced(`webcam at`, source.at.bind(source));
+    return source;
+  };
+  const snapshot = P.snapshot!;
+  P.snapshot = traced("snapshot", snapshot);
+  const makePool = P.composePool!;
+  P.composePool = (setup, count) => {
+    const pool = makePool(setup, count);
+    if (pool) pool.take = traced("take", pool.take.bind(pool));
+    return pool;
   };
   const logs: string[] = [];
   P.log = (...parts) => void logs.push(parts.join(" "));

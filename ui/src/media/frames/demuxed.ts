@@ -8,8 +8,11 @@ import { errorText, pagePlatform, type DecodePlatform, type FrameSource } from "
 const DECODE_QUEUE = 4;
 const HELD_FRAMES = 7;
 const RESTART_AHEAD_SEC = 2.5;
-// Without a "dequeue" event (older engines) a waiting `at` looks at the decoder this often.
+// A waiting `at` looks at the decoder this often (older engines have no "dequeue" event), and
+// gives up after this many looks without a frame: a stalled demuxer or decoder fails the source
+// (the export then seeks) rather than holding the export.
 const FEED_POLL_MS = 8;
+const STALLED_AFTER_POLLS = 1250;
 const EPS = 1e-6;
 
 const start = (frame: VideoFrame) => frame.timestamp / 1_000_000;
@@ -44,8 +47,16 @@ export class DemuxedFrameSource implements FrameSource {
     if (!Decoder) throw new Error("WebCodecs VideoDecoder is not available");
     const input = new Input({
       formats: [WEBM, MATROSKA],
-      // A failed read fails the source (the export then seeks) rather than being retried.
-      source: new UrlSource(url, { fetchFn: platform.fetch, requestInit: { cache: "no-store" }, getRetryDelay: () => null }),
+      // A failed read fails the source (the export then seeks) rather than being retried. One
+      // request at a time: the engine gives a host six connections, and the recording's reader and
+      // the studio's media elements hold some of them open.
+      source: new UrlSource(url, {
+        fetchFn: platform.fetch,
+        requestInit: { cache: "no-store" },
+        getRetryDelay: () => null,
+        parallelism: 1,
+        maxCacheSize: 16 * 1024 * 1024,
+      }),
     });
     try {
       const track: InputVideoTrack | null = await input.getPrimaryVideoTrack().catch((error: unknown) => {
@@ -87,11 +98,13 @@ export class DemuxedFrameSource implements FrameSource {
     if (!this.decoder || !cur || time < start(cur) - EPS || time > this.currentEnd + RESTART_AHEAD_SEC) {
       await this.restart(time);
     }
+    let waits = 0;
     for (;;) {
       if (this.closed) throw new Error("frame source closed");
       if (this.error) throw this.error;
       const first = this.out[0];
       if (first) {
+        waits = 0;
         if (time < start(first) - EPS && this.current && time >= start(this.current) - EPS) return this.current;
         this.take(this.out.shift()!);
         void this.feed();
@@ -102,6 +115,7 @@ export class DemuxedFrameSource implements FrameSource {
         if (this.current) return this.current;
         throw new Error("no frame decoded");
       }
+      if (++waits > STALLED_AFTER_POLLS) throw new Error("the decoder gave no frame for 10 s");
       void this.feed();
       await this.waitForWork();
     }
@@ -146,7 +160,7 @@ export class DemuxedFrameSource implements FrameSource {
   private waitForWork(): Promise<void> {
     return new Promise<void>((resolve) => {
       this.wakeAt = resolve;
-      if (!(this.decoder && "ondequeue" in this.decoder)) this.platform.setTimeout(() => this.wake(), FEED_POLL_MS);
+      this.platform.setTimeout(() => this.wake(), FEED_POLL_MS);
     });
   }
 
