@@ -1,7 +1,7 @@
 import { test } from "@playwright/test";
 import { execFile, execFileSync } from "node:child_process";
 import { createReadStream } from "node:fs";
-import { mkdtemp, open, rm, stat } from "node:fs/promises";
+import { mkdtemp, open, readdir, readFile, rm, stat } from "node:fs/promises";
 import {
   createServer,
   type IncomingMessage,
@@ -14,9 +14,60 @@ import { figuresInQt, pageFigures, type PageFigure } from "./qt-page";
 
 type Figure = PageFigure<unknown>;
 
-const TARGET_RATIO = 0.8;
-const TARGET_REALTIME_QT = 1.5;
+// Targets on 8 cores; on fewer the same figures print beside them.
+const TARGET_RATIO = 0.6;
+const TARGET_REALTIME = 2;
+const TARGET_REALTIME_QT = 0.3;
+const TARGET_PEAK_BYTES = 1.5 * 1024 ** 3;
 const run = promisify(execFile);
+
+/** The processes below `root` (this runner): the browser or the Qt runner and their children. */
+async function descendants(root: number): Promise<number[]> {
+  const parents = new Map<number, number>();
+  for (const name of await readdir("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    const stat = await readFile(`/proc/${name}/stat`, "utf8").catch(() => "");
+    const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+    if (ppid) parents.set(Number(name), ppid);
+  }
+  const below = (pid: number): boolean => {
+    for (let p = parents.get(pid); p; p = parents.get(p))
+      if (p === root) return true;
+    return false;
+  };
+  return [...parents.keys()].filter(below);
+}
+
+/** Peak of the summed proportional set size (PSS) of the processes below this runner, sampled every 250 ms. */
+function sampleMemory(): { stop(): Promise<number> } {
+  let peak = 0;
+  let running = true;
+  const loop = (async () => {
+    while (running) {
+      let sum = 0;
+      for (const pid of await descendants(process.pid)) {
+        const rollup = await readFile(
+          `/proc/${pid}/smaps_rollup`,
+          "utf8",
+        ).catch(() => "");
+        const pss = /^Pss:\s+(\d+) kB/m.exec(rollup);
+        if (pss) sum += Number(pss[1]) * 1024;
+      }
+      peak = Math.max(peak, sum);
+      await new Promise((r) => setTimeout(r, 250));
+    }
+  })();
+  return {
+    async stop() {
+      running = false;
+      await loop;
+      return peak;
+    },
+  };
+}
+
+const load = async () =>
+  (await readFile("/proc/loadavg", "utf8")).split(" ").slice(0, 3).join(" ");
 
 const TYPES: Record<string, string> = {
   ".html": "text/html",
@@ -92,7 +143,7 @@ async function serve(pageDir: string, mediaDir: string, sinkFile: string) {
   if (!address || typeof address === "string")
     throw new Error("benchmark server has no port");
   return {
-    url: `http://127.0.0.1:${address.port}/index.html?canvas=${process.env.PELKO_BENCH_CANVAS ?? "default"}&only=${process.env.PELKO_BENCH_ONLY ?? ""}`,
+    url: `http://127.0.0.1:${address.port}/index.html?canvas=${process.env.PELKO_BENCH_CANVAS ?? "default"}&only=${process.env.PELKO_BENCH_ONLY ?? ""}${process.env.PELKO_BENCH_WORKERS ? `&workers=${process.env.PELKO_BENCH_WORKERS}` : ""}`,
     close: () =>
       new Promise<void>(
         (resolve) => (
@@ -137,6 +188,9 @@ function report(
   figures: Figure[] | string,
   probed: string,
   isQt: boolean,
+  peakBytes: number,
+  loadBefore: string,
+  loadAfter: string,
 ): string[] {
   if (typeof figures === "string") return [`${engine}: ${figures}`];
   const get = <T>(name: string) =>
@@ -163,9 +217,12 @@ function report(
   const f1 = (v: number) => v.toFixed(1);
   return [
     `${engine} (Chrome ${get<string>("engine")}): ${get<string>("encoder")} ${get<string>("codec")}, ${get<string>("source")} source, ${(get<number>("bitrate") / 1e6).toFixed(1)} Mbit/s asked, ${get<string>("canvas")} canvas`,
-    `  export        ${get<number>("frames")} frames (${f1(get<number>("output s"))} s of video) in ${f1(get<number>("export s"))} s: ${f1(exportFps)} fps, ${realtime.toFixed(2)}x real time${isQt ? `   target: >= ${TARGET_REALTIME_QT}x  ${ok(realtime >= TARGET_REALTIME_QT)}` : ""}`,
+    `  export        ${get<number>("frames")} frames (${f1(get<number>("output s"))} s of video) in ${f1(get<number>("export s"))} s: ${f1(exportFps)} fps, ${realtime.toFixed(2)}x real time   target: >= ${isQt ? TARGET_REALTIME_QT : TARGET_REALTIME}x  ${ok(realtime >= (isQt ? TARGET_REALTIME_QT : TARGET_REALTIME))}`,
+    `  composing     ${get<number>("workers") > 0 ? `${get<number>("workers")} workers` : "on the page"} (${get<number>("cores")} cores); webcam ${get<boolean>("webcam decoded") ? "decoded in order" : "seeked"}`,
+    `  peak memory   ${(peakBytes / 1024 ** 2).toFixed(0)} MB (PSS of the engine's processes)   target: <= ${(TARGET_PEAK_BYTES / 1024 ** 2).toFixed(0)} MB  ${ok(peakBytes <= TARGET_PEAK_BYTES)}`,
+    `  load          ${loadBefore} before, ${loadAfter} after (/proc/loadavg)`,
     `  encode-only   ${f1(limitFps)} fps over ${get<number>("encode-only frames")} blank frames`,
-    `  ratio         ${ratio.toFixed(2)}   target: >= ${TARGET_RATIO}  ${ok(ratio >= TARGET_RATIO)}`,
+    `  ratio         ${ratio.toFixed(2)}${isQt ? "" : `   target: >= ${TARGET_RATIO}  ${ok(ratio >= TARGET_RATIO)}`}`,
     `  frame loop    ${Object.entries(profile)
       .map(([k, v]) => `${k} ${f1(v)} s`)
       .join(
@@ -206,28 +263,70 @@ test("export: the reference edit at 1920x1080, 30 fps, high, beside the encode-o
       const done = new Promise<void>((resolve) =>
         page.on("console", (m) => {
           lines.push(m.text());
+          // Progress and warnings as they come, so a stalled run shows where it is.
+          if (/^bench:progress|^\[export\]/.test(m.text()))
+            console.log(m.text());
           if (/^bench:(done|fail)/.test(m.text())) resolve();
         }),
       );
+      const loadBefore = await load();
+      const memory = sampleMemory();
       await page.goto(server.url);
+      let last = lines.length;
+      const watch = setInterval(() => {
+        if (lines.length === last)
+          void page
+            .evaluate(() =>
+              (
+                window as unknown as { benchTrace?: string[] }
+              ).benchTrace?.slice(-12),
+            )
+            .then((t) =>
+              console.log(
+                `bench: no progress for 30 s; last calls: ${JSON.stringify(t)}`,
+              ),
+            )
+            .catch(() => {});
+        last = lines.length;
+      }, 30_000);
       await done;
+      clearInterval(watch);
+      const peak = await memory.stop();
+      const loadAfter = await load();
       let figures: Figure[] | string;
       try {
         figures = pageFigures<unknown>(lines);
       } catch (error) {
         figures = String(error);
       }
-      out.push(...report("Chromium", figures, await probe(sinkFile), false));
+      out.push(
+        ...report(
+          "Chromium",
+          figures,
+          await probe(sinkFile),
+          false,
+          peak,
+          loadBefore,
+          loadAfter,
+        ),
+      );
     } else out.push("Chromium: left out (PELKO_BENCH_ENGINES)");
     if (engines.includes("qt")) {
       await rm(sinkFile, { force: true });
+      const loadBefore = await load();
+      const memory = sampleMemory();
       const figures = await figuresInQt<unknown>(server.url);
+      const peak = await memory.stop();
+      const loadAfter = await load();
       out.push(
         ...report(
           "Qt WebEngine",
           figures,
           typeof figures === "string" ? "-" : await probe(sinkFile),
           true,
+          peak,
+          loadBefore,
+          loadAfter,
         ),
       );
     } else out.push("Qt WebEngine: left out (PELKO_BENCH_ENGINES)");

@@ -226,6 +226,9 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
     const source = await pick(...args);
     const at = source.at.bind(source);
     source.at = async (t) => {
+      (window as unknown as { benchTrace?: string[] }).benchTrace?.push(
+        `recording at ${t.toFixed(3)}`,
+      );
       const start = now();
       try {
         return await at(t);
@@ -235,10 +238,40 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
     };
     return source;
   };
+  // Where the run is, for the runner to print when progress stops: the last calls into the
+  // frame sources, the composing pool and the snapshots, begun and ended.
+  const trace: string[] = [];
+  (window as unknown as { benchTrace: string[] }).benchTrace = trace;
+  const traced =
+    <A extends unknown[], R>(name: string, fn: (...a: A) => Promise<R>) =>
+    async (...a: A): Promise<R> => {
+      trace.push(`${name} begin`);
+      if (trace.length > 40) trace.shift();
+      try {
+        return await fn(...a);
+      } finally {
+        trace.push(`${name} end`);
+      }
+    };
+  const openInOrder = P.openInOrder!;
+  P.openInOrder = async (url) => {
+    const source = await openInOrder(url);
+    source.at = traced(`webcam at`, source.at.bind(source));
+    return source;
+  };
+  const snapshot = P.snapshot!;
+  P.snapshot = traced("snapshot", snapshot);
+  const makePool = P.composePool!;
+  P.composePool = (setup, count) => {
+    const pool = makePool(setup, count);
+    if (pool) pool.take = traced("take", pool.take.bind(pool));
+    return pool;
+  };
   const logs: string[] = [];
   P.log = (...parts) => void logs.push(parts.join(" "));
   P.warn = (...parts) => void logs.push(parts.join(" "));
   const stages: { stage: string; at: number }[] = [];
+  let lastTenth = -1;
   const t0 = now();
   const result = await exportVideo(
     video,
@@ -253,13 +286,25 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
       sourceUrl: media(`${ID}.mp4`),
       quality: "high",
       sharpen: 0,
-      onProgress: (_, stage) => {
+      composeWorkers:
+        params.get("workers") !== null
+          ? Number(params.get("workers"))
+          : undefined,
+      onProgress: (fraction, stage) => {
+        const tenth = Math.floor(fraction * 10);
+        if (tenth !== lastTenth) {
+          lastTenth = tenth;
+          console.log(`bench:progress ${Math.round(fraction * 100)}% ${stage}`);
+        }
         const name = stage.startsWith("Rendering") ? "Rendering" : stage;
         if (stages.at(-1)?.stage !== name)
           stages.push({ stage: name, at: now() - t0 });
       },
     },
-    { audio, webcam: { el: webcam, startVideoSec: 0 } },
+    {
+      audio,
+      webcam: { el: webcam, startVideoSec: 0, url: media(`${ID}.webcam.webm`) },
+    },
     P,
   );
   const outputSeconds = result.frames / FPS;
@@ -273,6 +318,8 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
   figure("bitrate", result.bitrate);
   figure("bytes", result.bytes);
   figure("profile", result.profile);
+  figure("workers", result.composeWorkers ?? 0);
+  figure("webcam decoded", result.webcamDecoded ?? false);
   figure("summary", timingSummary(result.profile));
   figure("frame source s", sourceMs / 1000);
   figure("stages", stages);

@@ -2,7 +2,7 @@
 // probes the tests read (requests and the bytes pulled from each body, decoded chunks, frames alive).
 import { createSharpenPass } from "../../src/export/sharpen";
 import { cleanUpAudio, encodeWavFloat32, mediaDuration, webAudioBuffer } from "../../src/media/audio";
-import { pickFrameSource, SequentialFrameSource } from "../../src/media/frames";
+import { DemuxedFrameSource, pickFrameSource, seekVideo, SequentialFrameSource } from "../../src/media/frames";
 import { pagePlatform, type DecodePlatform } from "../../src/media/frames/types";
 
 export interface Request {
@@ -181,9 +181,35 @@ export function frameIndex(image: CanvasImageSource): number {
 export {
   cleanUpAudio,
   createSharpenPass,
+  DemuxedFrameSource,
   encodeWavFloat32,
   mediaDuration,
   pickFrameSource,
+  seekVideo,
   SequentialFrameSource,
   webAudioBuffer,
 };
+
+const left = new OffscreenCanvas(320, 240).getContext("2d", { willReadFrequently: true })!;
+const right = new OffscreenCanvas(320, 240).getContext("2d", { willReadFrequently: true })!;
+
+/** The mean difference of two pictures drawn at 320 × 240, in levels of 255 over RGB. */
+export function meanDifference(a: CanvasImageSource, b: CanvasImageSource): number {
+  left.drawImage(a, 0, 0, 320, 240);
+  right.drawImage(b, 0, 0, 320, 240);
+  const x = left.getImageData(0, 0, 320, 240).data;
+  const y = right.getImageData(0, 0, 320, 240).data;
+  let sum = 0;
+  for (let i = 0; i < x.length; i += 4)
+    sum += Math.abs(x[i] - y[i]) + Math.abs(x[i + 1] - y[i + 1]) + Math.abs(x[i + 2] - y[i + 2]);
+  return sum / ((x.length / 4) * 3);
+}
+
+/** A muted video element on url, once its first frame is there. */
+export function loadedVideo(url: string): Promise<HTMLVideoElement> {
+  const video = Object.assign(document.createElement("video"), { muted: true, preload: "auto", src: url });
+  return new Promise((resolve, reject) => {
+    video.onloadeddata = () => resolve(video);
+    video.onerror = () => reject(new Error(`cannot load ${url}`));
+  });
+}

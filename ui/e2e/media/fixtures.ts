@@ -124,6 +124,10 @@ export interface Fixtures {
   /** Movie header after the media data. */
   tail: string;
   webm: string;
+  /** The indexed frames as the webcam take is recorded: VP8 written live (no cues, no duration). */
+  camVp8: string;
+  /** The indexed frames as VP9 with cues, a key frame every second. */
+  camVp9: string;
   wav: string;
   cleanup(): Promise<void>;
 }
@@ -148,6 +152,12 @@ export async function makeFixtures(): Promise<Fixtures> {
   await ffmpeg(["-i", fast, "-c", "copy", tail]);
   const webm = join(dir, "clip.webm");
   await ffmpeg(["-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=1", "-c:v", "libvpx", webm]);
+  const camVp8 = join(dir, "cam-vp8.webm");
+  const camVp9 = join(dir, "cam-vp9.webm");
+  // One thread: libvpx's threads spin on a loaded machine.
+  const vpx = ["-threads", "1", "-b:v", "1M", "-deadline", "realtime", "-cpu-used", "8", "-pix_fmt", "yuv420p"];
+  await ffmpeg([...raw, "-c:v", "libvpx", ...vpx, "-g", String(FIXTURE.fps * 2), "-live", "1", camVp8], writeFrames);
+  await ffmpeg([...raw, "-c:v", "libvpx-vp9", ...vpx, "-g", String(FIXTURE.fps), camVp9], writeFrames);
   const rate = 48000;
   const tone = new Float32Array(rate * 2);
   for (let i = 0; i < rate; i++) {
@@ -160,5 +170,5 @@ export async function makeFixtures(): Promise<Fixtures> {
   if ((await order(fast)).indexOf("moov") > (await order(fast)).indexOf("mdat")) throw new Error("fast.mp4 is not fast start");
   if ((await order(tail)).indexOf("moov") < (await order(tail)).indexOf("mdat"))
     throw new Error("tail.mp4 starts with its header");
-  return { dir, fast, tail, webm, wav, cleanup: () => rm(dir, { recursive: true, force: true }) };
+  return { dir, fast, tail, webm, camVp8, camVp9, wav, cleanup: () => rm(dir, { recursive: true, force: true }) };
 }

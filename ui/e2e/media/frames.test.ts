@@ -192,3 +192,68 @@ test.describe("sources that cannot be decoded in order", () => {
     expect(r.statuses).toEqual([206, 200, 200]);
   });
 });
+
+test.describe("the webcam take decoded in order", () => {
+  for (const [name, file] of [
+    ["VP8 written live, without cues", "camVp8"],
+    ["VP9 with cues", "camVp9"],
+  ] as const) {
+    test(`${name}: every frame in order, a jump, the end and a step back, each as a seek shows it`, async ({ page }) => {
+      const r = await page.evaluate(
+        async ({ url, fps }) => {
+          const {
+            probe: makeProbe,
+            DemuxedFrameSource,
+            frameIndex,
+            framesAlive,
+            loadedVideo,
+            meanDifference,
+            seekVideo,
+          } = window.media;
+          const probe = makeProbe();
+          const source = await DemuxedFrameSource.open(url, probe.platform);
+          const video = await loadedVideo(url);
+          const asked: number[] = [];
+          for (let i = 0; i < 75; i++) asked.push(i / fps + 0.001);
+          asked.push(5.5 + 0.001, 1000, 0.2);
+          const got: number[] = [];
+          const seeks: { time: number; decoded: number; seek: number; difference: number }[] = [];
+          let most = 0;
+          let walked: number[] = [];
+          for (const [n, t] of asked.entries()) {
+            if (n === 75) walked = probe.decoded.map((d) => d.timestamp);
+            const frame = await source.at(t);
+            most = Math.max(most, framesAlive());
+            got.push(frameIndex(frame));
+            if (n % 12 === 5 || n >= 75) {
+              // The element seeks to the middle of the same frame and is read once that frame is
+              // presented (or after 1 s, when the element was there already).
+              const presented = new Promise((resolve) => {
+                video.requestVideoFrameCallback(resolve);
+                setTimeout(resolve, 1000);
+              });
+              await seekVideo(video, frame.timestamp / 1e6 + 0.5 / fps);
+              await presented;
+              seeks.push({ time: t, decoded: got.at(-1)!, seek: frameIndex(video), difference: meanDifference(frame, video) });
+            }
+          }
+          source.close();
+          return { size: [source.width, source.height], got, seeks, most, walked, alive: framesAlive() };
+        },
+        { url: server.url(`cam-${file === "camVp8" ? "vp8" : "vp9"}.webm`), fps: FIXTURE.fps },
+      );
+      expect(r.size).toEqual([FIXTURE.width, FIXTURE.height]);
+      expect(r.got).toEqual([...Array.from({ length: 75 }, (_, i) => i), 165, FIXTURE.frames - 1, 6]);
+      for (const s of r.seeks) {
+        expect(s.seek, `frame at ${s.time} s`).toBe(s.decoded);
+        expect(s.difference, `frame at ${s.time} s`).toBeLessThan(1.5);
+      }
+      // Walking on decodes each frame once, a few frames ahead at most.
+      expect(new Set(r.walked).size).toBe(r.walked.length);
+      expect(r.walked.length).toBeGreaterThanOrEqual(75);
+      expect(r.walked.length).toBeLessThanOrEqual(75 + 4 + 7);
+      expect(r.most).toBeLessThanOrEqual(8);
+      expect(r.alive).toBe(0);
+    });
+  }
+});

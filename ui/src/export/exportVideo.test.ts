@@ -372,6 +372,74 @@ describe("exportVideo's frame loop", () => {
     expect(result.frames).toBe(20);
   });
 
+  it.each([
+    ["decoded in order when its URL opens", "opens", ["cam 0", "cam 0.1", "cam 0.2", "cam 0.3", "cam 0.4"], [], []],
+    [
+      "seeked when it cannot be opened",
+      "refuses",
+      ["el", "el", "el", "el", "el"],
+      // The element starts at 0: the first frame needs no seek.
+      [0.1, 0.2, 0.3, 0.4],
+      ["[export] the webcam take cannot be decoded in order, seeking instead: not a WebM file"],
+    ],
+    [
+      "seeked from the frame where decoding fails",
+      "fails",
+      ["cam 0", "cam 0.1", "el", "el", "el"],
+      [0.2, 0.3, 0.4],
+      ["[export] webcam decode failed, seeking instead: Decoding error."],
+    ],
+  ] as const)("the webcam take is %s", async (_name, opening, shown, seeks, warnings) => {
+    const w = world();
+    const camera = Object.assign(fakeVideo(), { duration: 0.5 });
+    const seeked: number[] = [];
+    Object.defineProperty(camera, "currentTime", {
+      get: () => seeked.at(-1) ?? 0,
+      set(t: number) {
+        seeked.push(t);
+        queueMicrotask(() => camera.dispatchEvent(new Event("seeked")));
+      },
+    });
+    const frames: string[] = [];
+    const compose = w.P.drawers.composeFrame;
+    w.P.drawers.composeFrame = (ctx, input, env) => {
+      if (input.webcam)
+        frames.push(input.webcam.source === (camera as unknown as CanvasImageSource) ? "el" : String(input.webcam.source));
+      return compose(ctx, input, env);
+    };
+    const closed: boolean[] = [];
+    let asked = 0;
+    w.P.openInOrder = async (url) => {
+      expect(url).toBe("http://media/cam.webm");
+      if (opening === "refuses") throw new Error("not a WebM file");
+      const source: FrameSource = {
+        kind: "decode",
+        width: 320,
+        height: 240,
+        at: async (t) => {
+          if (opening === "fails" && asked++ === 2) throw new Error("Decoding error.");
+          return `cam ${round(t)}` as unknown as CanvasImageSource;
+        },
+        close: () => void closed.push(true),
+      };
+      return source;
+    };
+    const enabled = { ...project, style: { ...project.style, webcam: { ...project.style.webcam, enabled: true } } };
+    // The take starts 0.5 s into the recording and lasts 0.5 s: frames 5 to 9 of the first clip show it.
+    await exportVideo(
+      fakeVideo(),
+      enabled,
+      track,
+      options(),
+      { webcam: { el: camera, startVideoSec: 0.5, url: "http://media/cam.webm" } },
+      w.P,
+    );
+    expect(frames.slice(0, 5)).toEqual(shown);
+    expect(seeked.map(round)).toEqual(seeks);
+    expect(w.warnings).toEqual(warnings);
+    expect(closed).toEqual(opening === "refuses" ? [] : [true]);
+  });
+
   it("an encoder error fails the export at the next frame with the encoder's own error; nothing is written", async () => {
     const w = world({ encoderErrorAt: 4 });
     await expect(exportVideo(fakeVideo(), project, track, options(), {}, w.P)).rejects.toThrow("Encoding error.");

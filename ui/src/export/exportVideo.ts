@@ -20,7 +20,10 @@ import {
   type AudioCodecChoice,
   type ExportAudioLayer,
 } from "./audio";
+import { sectionFiles } from "../render/drawers/sections/needs";
 import { annexBToAvc, avcDecoderConfig } from "./avc";
+import type { ComposeJob, ComposePool } from "./composePool";
+import { inOrderMedia } from "./inOrderMedia";
 import { chooseEncoder, encoderCandidates } from "./candidates";
 import { entryFrames, entrySpeed, exportEntries, isIdentityEdit } from "./edit";
 import { PieceStream, slices } from "./pieces";
@@ -73,17 +76,23 @@ export interface ExportOptions {
   sourceUrl?: string;
   /** Above this estimated file size the MP4 is fragmented and streamed while it is made. */
   memoryLimitBytes?: number;
+  /** Composing workers to use (0: compose on the page); the engine's own choice when missing. */
+  composeWorkers?: number;
 }
 
 export interface ExportWebcam {
   el: ExportMediaElement;
   startVideoSec: number;
+  /** The take's asset URL, for decoding it in order; without it (or when it cannot be decoded) the element is seeked. */
+  url?: string;
 }
 
 export interface ExportExtras {
   audio?: readonly ExportAudioLayer[];
   webcam?: ExportWebcam | null;
   insertMedia?: InsertMediaPreparer | null;
+  /** Asset URLs of imported videos by file: those that open are decoded in order instead of seeked. */
+  mediaUrls?: Readonly<Record<string, string>> | null;
 }
 
 /** The studio's video element as the export uses it. */
@@ -107,6 +116,10 @@ export interface ExportResult {
   profile: PhaseSeconds;
   /** Whether the file went out as fragmented MP4 while it was made. */
   streamed: boolean;
+  /** The workers that composed the frames; 0 when the page composed them. */
+  composeWorkers?: number;
+  /** Whether the webcam take was decoded in order (false: its element was seeked, or there is none). */
+  webcamDecoded?: boolean;
 }
 
 export const DEFAULT_MEMORY_LIMIT_BYTES = 1024 ** 3;
@@ -114,6 +127,9 @@ export const DEFAULT_MEMORY_LIMIT_BYTES = 1024 ** 3;
 // shows what the element shows).
 const MEDIA_SEEK_TIMEOUT_MS = 5000;
 const PROGRESS_EVERY_MS = 120;
+// Frames a worker may hold besides the one being encoded: enough to keep it busy while the page
+// prepares and encodes, few enough to bound memory (each holds a decoded picture and a bitmap).
+const AHEAD_PER_WORKER = 2;
 const QUEUE_POLL_MS = 8;
 
 const message = (error: unknown) => (error instanceof Error ? error.message : String(error));
@@ -227,6 +243,61 @@ function pictureOf(project: ComposeInput, sourceRect: ExportOptions["sourceRect"
   };
 }
 
+/** One output frame as prepared for drawing: a section at its local time, or a video frame's input. */
+interface Prepared {
+  entry: number;
+  /** Source time of a video frame, local time of a section. */
+  t: number;
+  /** Output time. */
+  time: number;
+  section?: Section;
+  input?: FrameInput;
+}
+
+/** Frame `index` as its worker gets it: copies of every picture it reads (closed by `closeJob`). */
+async function composeJob(
+  pool: ComposePool,
+  index: number,
+  frame: Prepared,
+  media: InsertMediaPreparer,
+  P: ExportPlatform,
+): Promise<ComposeJob> {
+  const snapshot = P.snapshot!;
+  const job: ComposeJob = { index, entry: frame.entry, t: frame.t, time: frame.time, media: [], images: [], stickers: [] };
+  const plan = frame.input ? framePlan(frame.input) : null;
+  for (const file of frame.section ? sectionFiles(frame.section) : plan!.media) {
+    const m = media.get(file);
+    if (m) job.media.push([file, { source: await snapshot(m.source), width: m.width, height: m.height }]);
+  }
+  if (!frame.input) return job;
+  const { input } = frame;
+  job.picture = { ...input.picture, source: await snapshot(input.picture.source) };
+  if (input.webcam) job.webcam = { ...input.webcam, source: await snapshot(input.webcam.source) };
+  for (const key of plan!.images) {
+    const picture = pool.needsImage(index, key) ? P.env.image(key) : undefined;
+    if (picture) job.images.push([key, (await snapshot(picture.source)) as ImageBitmap]);
+  }
+  for (const file of plan!.stickers) {
+    const sticker = P.env.sticker(file);
+    const effect = input.project.fx.find(
+      (e) => e.kind === "sticker" && e.file === file && e.start <= input.t && input.t <= e.end,
+    );
+    if (!sticker || !effect) continue;
+    const source = await snapshot(sticker.frame(input.t - effect.start));
+    job.stickers.push([file, { kind: sticker.kind, width: sticker.width, height: sticker.height, source }]);
+  }
+  return job;
+}
+
+function closeJob(job: ComposeJob): void {
+  const close = (source: CanvasImageSource | undefined) => (source as { close?: () => void } | undefined)?.close?.();
+  close(job.picture?.source);
+  close(job.webcam?.source);
+  for (const [, m] of job.media) close(m.source);
+  for (const [, bitmap] of job.images) bitmap.close();
+  for (const [, s] of job.stickers) close(s.source);
+}
+
 const noMedia: InsertMediaPreparer = { get: () => undefined, prepare: async () => {} };
 
 export async function exportVideo(
@@ -243,7 +314,11 @@ export async function exportVideo(
   const token = options.cancelToken ?? { cancelled: false };
   const sharpen = Math.min(1, Math.max(0, options.sharpen || 0));
   const quality: ExportQuality = isExportQuality(options.quality) ? options.quality : "high";
-  const media = extras.insertMedia ?? noMedia;
+  const inOrder =
+    extras.mediaUrls && P.openInOrder
+      ? inOrderMedia(extras.insertMedia ?? noMedia, extras.mediaUrls, project.style.background, P.openInOrder, P.warn)
+      : null;
+  const media = inOrder?.preparer ?? extras.insertMedia ?? noMedia;
   if (!P.VideoEncoder) throw new Error("WebCodecs is not available in this WebView2 runtime.");
   const Encoder = P.VideoEncoder;
 
@@ -288,6 +363,8 @@ export async function exportVideo(
   };
 
   let source: FrameSource | null = null;
+  let webcamSource: FrameSource | null = null;
+  let pool: ComposePool | null = null;
   let encoder: VideoEncoderLike | null = null;
   let pass: SharpenPass | null = null;
   let encoderError: unknown = null;
@@ -312,6 +389,13 @@ export async function exportVideo(
 
     report(0.04, "Opening the recording");
     source = await P.pickFrameSource(video, options.sourceUrl, seekOptions);
+    const webcam = extras.webcam && project.style.webcam.enabled ? extras.webcam : null;
+    if (webcam?.url && P.openInOrder) {
+      webcamSource = await P.openInOrder(webcam.url).catch((error: unknown) => {
+        P.warn("[export] the webcam take cannot be decoded in order, seeking instead:", message(error));
+        return null;
+      });
+    }
     let sourceKind = source.kind;
     if (sharpen > 0) pass = P.createSharpenPass(width, height);
     const sharpened = pass !== null;
@@ -344,10 +428,12 @@ export async function exportVideo(
 
     const env: RenderEnv = { ...P.env, media: (file) => media.get(file) };
     const background = { key: project.style.background, blur: project.style.bgBlur || 0, dim: project.style.bgDim || 0 };
-    const webcam = extras.webcam && project.style.webcam.enabled ? extras.webcam : null;
     const profile: PhaseSeconds = { decode: 0, compose: 0, capture: 0, encoder: 0 };
     let blurWarned = false;
     let index = 0;
+    let webcamDecoded = webcamSource !== null;
+    if (P.composePool && P.snapshot)
+      pool = P.composePool({ W: width, H: height, project, track, entries, background }, options.composeWorkers);
     let lastReport = -Infinity;
     const loopStart = P.now();
 
@@ -364,85 +450,158 @@ export async function exportVideo(
       }
     };
 
-    for (let e = 0; e < entries.length; e++) {
+    // The webcam take's frame decoded in order; undefined once that fails (the element is seeked).
+    const webcamAt = async (local: number): Promise<WebcamFrame | undefined> => {
+      if (!webcamSource) return undefined;
+      try {
+        return { source: await webcamSource.at(local), width: webcamSource.width, height: webcamSource.height };
+      } catch (error) {
+        if (token.cancelled) throw error;
+        P.warn("[export] webcam decode failed, seeking instead:", message(error));
+        webcamSource.close();
+        webcamSource = null;
+        webcamDecoded = false;
+        return undefined;
+      }
+    };
+
+    // Frame `index`, composed (on the page or by a worker) and shown, is encoded.
+    const encodeFrame = async (shown: CanvasImageSource): Promise<void> => {
+      let t0 = P.now();
+      const videoFrame = new P.VideoFrame(shown, { timestamp: Math.round(index * frameUs), duration: Math.round(frameUs) });
+      try {
+        encoder!.encode(videoFrame, { keyFrame: index % (2 * fps) === 0 });
+      } finally {
+        videoFrame.close();
+      }
+      profile.capture += (P.now() - t0) / 1000;
+
+      t0 = P.now();
+      await waitForEncoderQueue(encoder!, queueLimit, P.sleep);
+      if (mux.stream) await mux.stream.room();
+      profile.encoder += (P.now() - t0) / 1000;
+
+      index++;
+      const now = P.now();
+      if (now - lastReport > PROGRESS_EVERY_MS || index === total) {
+        lastReport = now;
+        const rate = index / Math.max(0.001, (now - loopStart) / 1000);
+        report(0.05 + (index / total) * 0.87, `Rendering · ${formatRemaining((total - index) / rate)} left`);
+      }
+    };
+    const noteBlur = (drawn: boolean, t: number) => {
+      if (drawn || blurWarned) return;
+      blurWarned = true;
+      P.warn(`[export] a privacy blur could not be drawn at ${t.toFixed(2)} s; its region is covered instead`);
+    };
+
+    // What frame `at` of entry e shows, its pictures got in order (the decode phase).
+    const prepare = async (e: number, k: number, at: number): Promise<Prepared> => {
       const entry = entries[e];
-      for (let k = 0; k < counts[e] && index < total; k++) {
-        if (token.cancelled) throw new Error("cancelled");
-        if (encoderError !== null) throw encoderError;
-        let t0 = P.now();
-        if (entry.kind === "insert") {
-          const local = k / fps;
-          await media.prepare(entry.insert, local);
-          profile.decode += (P.now() - t0) / 1000;
-          t0 = P.now();
-          P.drawers.drawSection(ctx, width, height, entry.insert, local, background, env, index / fps);
-        } else {
-          const t = entry.start + (k / fps) * entrySpeed(entry);
-          const frame = await frameAt(t);
-          let webcamFrame: WebcamFrame | undefined;
-          if (webcam) {
-            const el = webcam.el;
-            const local = t - webcam.startVideoSec;
-            if (Number.isFinite(el.duration) && local >= 0 && local < el.duration) {
-              if (Math.abs(el.currentTime - local) > 0.5 / fps) await seekQuietly(el, local, mediaSeek);
-              webcamFrame = {
-                source: el as unknown as CanvasImageSource,
-                width: el.videoWidth || 1280,
-                height: el.videoHeight || 720,
-              };
-            }
+      const t0 = P.now();
+      if (entry.kind === "insert") {
+        const local = k / fps;
+        await media.prepare(entry.insert, local);
+        profile.decode += (P.now() - t0) / 1000;
+        return { entry: e, t: local, time: at / fps, section: entry.insert };
+      }
+      const t = entry.start + (k / fps) * entrySpeed(entry);
+      const frame = await frameAt(t);
+      let webcamFrame: WebcamFrame | undefined;
+      if (webcam) {
+        const el = webcam.el;
+        const local = t - webcam.startVideoSec;
+        if (Number.isFinite(el.duration) && local >= 0 && local < el.duration) {
+          webcamFrame = await webcamAt(local);
+          if (!webcamFrame) {
+            if (Math.abs(el.currentTime - local) > 0.5 / fps) await seekQuietly(el, local, mediaSeek);
+            webcamFrame = {
+              source: el as unknown as CanvasImageSource,
+              width: el.videoWidth || 1280,
+              height: el.videoHeight || 720,
+            };
           }
-          for (const s of project.inserts) {
-            if (s.mode === "overlay" && s.at <= t && t <= s.at + s.duration) await media.prepare(s, t - s.at);
-          }
-          await media.prepareFrame?.(t);
-          const input: FrameInput = {
-            W: width,
-            H: height,
-            picture: { ...picture, source: frame },
-            project,
-            track,
-            t,
-            webcam: webcamFrame,
-          };
-          await P.loadFonts(framePlan(input).fonts);
-          profile.decode += (P.now() - t0) / 1000;
-          t0 = P.now();
-          if (!P.drawers.composeFrame(ctx, input, env) && !blurWarned) {
-            blurWarned = true;
-            P.warn(`[export] a privacy blur could not be drawn at ${t.toFixed(2)} s; its region is covered instead`);
-          }
-        }
-        profile.compose += (P.now() - t0) / 1000;
-
-        t0 = P.now();
-        const shown = pass ? pass.apply(canvas, sharpen) : canvas;
-        const videoFrame = new P.VideoFrame(shown, { timestamp: Math.round(index * frameUs), duration: Math.round(frameUs) });
-        try {
-          encoder.encode(videoFrame, { keyFrame: index % (2 * fps) === 0 });
-        } finally {
-          videoFrame.close();
-        }
-        profile.capture += (P.now() - t0) / 1000;
-
-        t0 = P.now();
-        await waitForEncoderQueue(encoder, queueLimit, P.sleep);
-        if (mux.stream) await mux.stream.room();
-        profile.encoder += (P.now() - t0) / 1000;
-
-        index++;
-        const now = P.now();
-        if (now - lastReport > PROGRESS_EVERY_MS || index === total) {
-          lastReport = now;
-          const rate = index / Math.max(0.001, (now - loopStart) / 1000);
-          report(0.05 + (index / total) * 0.87, `Rendering · ${formatRemaining((total - index) / rate)} left`);
         }
       }
+      for (const s of project.inserts) {
+        if (s.mode === "overlay" && s.at <= t && t <= s.at + s.duration) await media.prepare(s, t - s.at);
+      }
+      await media.prepareFrame?.(t);
+      const input: FrameInput = {
+        W: width,
+        H: height,
+        picture: { ...picture, source: frame },
+        project,
+        track,
+        t,
+        webcam: webcamFrame,
+      };
+      if (!pool) await P.loadFonts(framePlan(input).fonts);
+      profile.decode += (P.now() - t0) / 1000;
+      return { entry: e, t, time: at / fps, input };
+    };
+
+    const composeOnPage = (frame: Prepared): CanvasImageSource => {
+      const t0 = P.now();
+      if (frame.section) P.drawers.drawSection(ctx, width, height, frame.section, frame.t, background, env, frame.time);
+      else noteBlur(P.drawers.composeFrame(ctx, frame.input!, env), frame.t);
+      profile.compose += (P.now() - t0) / 1000;
+      return pass ? pass.apply(canvas, sharpen) : canvas;
+    };
+
+    // Frames handed to the workers and not yet encoded; the oldest is encoded before more go out.
+    const inFlight: Prepared[] = [];
+    const encodeOldest = async (): Promise<void> => {
+      const frame = inFlight.shift()!;
+      const t0 = P.now();
+      const composed = await pool!.take(index);
+      profile.compose += (P.now() - t0) / 1000;
+      noteBlur(composed.blurDrawn, frame.t);
+      try {
+        await encodeFrame(pass ? pass.apply(composed.bitmap, sharpen) : composed.bitmap);
+      } finally {
+        composed.bitmap.close();
+      }
+    };
+
+    let queued = 0;
+    for (let e = 0; e < entries.length; e++) {
+      for (let k = 0; k < counts[e] && queued < total; k++) {
+        if (token.cancelled) throw new Error("cancelled");
+        if (encoderError !== null) throw encoderError;
+        const frame = await prepare(e, k, queued);
+        if (!pool) {
+          queued++;
+          await encodeFrame(composeOnPage(frame));
+          continue;
+        }
+        const t0 = P.now();
+        const job = await composeJob(pool, queued, frame, media, P);
+        try {
+          pool.submit(job);
+        } finally {
+          closeJob(job);
+        }
+        profile.capture += (P.now() - t0) / 1000;
+        inFlight.push(frame);
+        queued++;
+        if (inFlight.length > pool.size * AHEAD_PER_WORKER) await encodeOldest();
+      }
     }
+    while (inFlight.length > 0) {
+      if (token.cancelled) throw new Error("cancelled");
+      if (encoderError !== null) throw encoderError;
+      await encodeOldest();
+    }
+    const composeWorkers = pool?.size ?? 0;
+    pool?.close();
+    pool = null;
 
     report(0.94, "Finalizing video");
     source.close();
     source = null;
+    webcamSource?.close();
+    webcamSource = null;
     const flushStart = P.now();
     P.log(
       `[export] ${index} frames rendered in ${((P.now() - started) / 1000).toFixed(1)} s, flushing ${encoder.encodeQueueSize} queued`,
@@ -483,11 +642,16 @@ export async function exportVideo(
       bitrate,
       profile,
       streamed,
+      composeWorkers,
+      webcamDecoded,
     };
   } catch (error) {
     return failStream(error);
   } finally {
+    inOrder?.close();
+    pool?.close();
     source?.close();
+    webcamSource?.close();
     if (encoder && encoder.state !== "closed") encoder.close();
     pass?.dispose();
   }

@@ -2,11 +2,19 @@
 // sharpen pass, the drawers, the export sink, a clock and the console. Tests put fakes in its place.
 import { exportPieces, programSink, type ExportSink } from "../bridge/commands";
 import { pageMedia } from "../media/pageMedia";
-import { pickFrameSource, SeekFrameSource, type FrameSource, type SeekableVideo, type SeekOptions } from "../media/frames";
+import {
+  openInOrder,
+  pickFrameSource,
+  SeekFrameSource,
+  type FrameSource,
+  type SeekableVideo,
+  type SeekOptions,
+} from "../media/frames";
 import { composeFrame } from "../render/compose";
 import { drawSection } from "../render/drawers/sections/drawSection";
 import type { RenderEnv } from "../render/env";
 import type { Ctx2D } from "../render/types";
+import { ComposePool, composeWorkerCount, type ComposeSetup } from "./composePool";
 import { createSharpenPass, type SharpenPass } from "./sharpen";
 
 /** The parts of the encoders the export drives; the page's classes fit. */
@@ -62,7 +70,16 @@ export interface ExportPlatform {
   canvas(width: number, height: number): ExportCanvas | null;
   pickFrameSource(video: SeekableVideo, url: string | undefined, options: SeekOptions): Promise<FrameSource>;
   seekSource(video: SeekableVideo, options: SeekOptions): FrameSource;
+  /** A source decoding the video at url in order (the webcam take, an imported clip); fails when it cannot open. */
+  openInOrder?(url: string): Promise<FrameSource>;
   createSharpenPass(width: number, height: number): SharpenPass | null;
+  /**
+   * Workers composing the frames (`count` of them, or the engine's choice); null where the frames
+   * are composed on the page.
+   */
+  composePool?(setup: ComposeSetup, count?: number): ComposePool | null;
+  /** A copy of a picture that can go to a worker: a VideoFrame of a video, else an ImageBitmap. */
+  snapshot?(source: CanvasImageSource): Promise<VideoFrame | ImageBitmap>;
   drawers: Drawers;
   /** Everything a frame reads but the imported media, which the preparer answers. */
   env: Omit<RenderEnv, "media">;
@@ -91,6 +108,36 @@ async function loadPageFonts(fonts: readonly string[]): Promise<void> {
   missing.forEach((f) => loadedFonts.add(f));
 }
 
+/**
+ * Workers where OffscreenCanvas is there. The desktop web view's canvases in workers all draw on
+ * one GPU thread, so there one worker composes while the page decodes and encodes.
+ */
+function pageComposePool(setup: ComposeSetup, count?: number): ComposePool | null {
+  if (typeof Worker !== "function" || typeof OffscreenCanvas !== "function") return null;
+  const K = count ?? (/QtWebEngine/.test(navigator.userAgent) ? 1 : composeWorkerCount(navigator.hardwareConcurrency));
+  if (K < 1) return null;
+  const workers: Worker[] = [];
+  try {
+    for (let i = 0; i < K; i++)
+      workers.push(new Worker(new URL("./composeWorker.ts", import.meta.url), { type: "module", name: "compose" }));
+  } catch (error) {
+    // A page built without its worker script (a bundled test page) composes on the page.
+    workers.forEach((w) => w.terminate());
+    console.warn(
+      "[export] composing workers unavailable, composing on the page:",
+      error instanceof Error ? error.message : error,
+    );
+    return null;
+  }
+  return new ComposePool(workers, setup);
+}
+
+async function pageSnapshot(source: CanvasImageSource): Promise<VideoFrame | ImageBitmap> {
+  if (source instanceof VideoFrame) return source.clone();
+  if (source instanceof HTMLVideoElement) return new VideoFrame(source, { timestamp: 0 });
+  return createImageBitmap(source);
+}
+
 export function pageExportPlatform(): ExportPlatform {
   return {
     VideoEncoder: typeof VideoEncoder === "function" ? VideoEncoder : undefined,
@@ -101,7 +148,10 @@ export function pageExportPlatform(): ExportPlatform {
     canvas: pageCanvas,
     pickFrameSource: (video, url, options) => pickFrameSource(video, url, undefined, options),
     seekSource: (video, options) => new SeekFrameSource(video, 0, options),
+    openInOrder: (url) => openInOrder(url),
     createSharpenPass,
+    composePool: pageComposePool,
+    snapshot: pageSnapshot,
     drawers: { composeFrame, drawSection },
     env: {
       tokens: {},
