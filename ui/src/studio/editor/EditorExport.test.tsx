@@ -1,7 +1,9 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
+import { recordingFileUrl } from "../../bridge/assets";
 import type { ExportExtras, ExportOptions, ExportResult } from "../../export";
+import { sectionDefaults } from "../../model/elements/section";
 import { newFrameLayout } from "../../render/types";
 import { recordingEntry } from "../../testing/recordings";
 import type { PlaybackOps } from "../preview/types";
@@ -166,4 +168,30 @@ it("cancels a running export when the editor closes", async () => {
   await clickButton("Export MP4");
   cleanup();
   expect(runs[0].options.cancelToken!.cancelled).toBe(true);
+});
+
+it("hands the export the asset URLs of the videos the sections and the background play, so they are decoded in order", async () => {
+  await openEditor();
+  const media = (file: string, kind: "image" | "video") => ({ file, kind, caption: "" });
+  act(() =>
+    session.update((s) => ({
+      ...s,
+      inserts: [
+        {
+          ...s.inserts[0],
+          ...sectionDefaults(),
+          id: "s1",
+          media: [media("rec-1.media-2.mp4", "video"), media("rec-1.media-3.png", "image")],
+        },
+      ],
+      style: { ...s.style, background: "vid:rec-1.media-4.webm" },
+    })),
+  );
+  act(() => session.openExport());
+  await clickButton("Export MP4");
+  const { extras } = runs[0];
+  expect(extras.mediaUrls).toEqual({
+    "rec-1.media-2.mp4": recordingFileUrl("/v", "rec-1.media-2.mp4"),
+    "rec-1.media-4.webm": recordingFileUrl("/v", "rec-1.media-4.webm"),
+  });
 });

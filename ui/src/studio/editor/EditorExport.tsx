@@ -2,7 +2,9 @@
 // the playback and turns the session's export flag on, so the preview and the keys stay idle until
 // it ends. Mounted for the editor's life, so the last error is still there when the dialog reopens.
 import { useCallback, useEffect, useRef } from "react";
+import { recordingFileUrl } from "../../bridge/assets";
 import { nativeExportSize, type ExportMediaElement } from "../../export";
+import { wantedMedia } from "../../media/mediaCache";
 import type { PlaybackOps } from "../preview/types";
 import {
   ExportDialog,
@@ -37,6 +39,8 @@ export function editorExportInputs(
   // The page's deps make real media elements; the session only names the part it uses.
   const element = session.video();
   const video = element as unknown as ExportMediaElement | null;
+  const webcam = session.webcam();
+  const videos = wantedMedia(s.inserts, s.style.background).filter((m) => m.kind === "video");
   return {
     compose: d.compose,
     track: d.drawingTrack,
@@ -49,8 +53,10 @@ export function editorExportInputs(
     sourceUrl: element?.src ?? "",
     layers: s.layers,
     audioElements: session.audioElements(),
-    webcamElement: session.webcam() as unknown as ExportMediaElement | null,
+    webcamElement: webcam as unknown as ExportMediaElement | null,
     webcamTake: s.webcamTake,
+    webcamUrl: webcam?.src ?? "",
+    mediaUrls: Object.fromEntries(videos.map((m) => [m.file, recordingFileUrl(session.dir, m.file)])),
     job: { meta: session.meta, dir: session.dir, projectText: saveText(projectDocument(s)) },
     media,
     playing: session.clock.get().playing,

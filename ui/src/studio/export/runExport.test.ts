@@ -85,6 +85,8 @@ function setup(more: Partial<ExportRunInputs> = {}, answer: () => Promise<Export
     audioElements: new Map([["mic", { pause: () => void calls.push("pause mic") }]]),
     webcamElement: webcam as unknown as ExportMediaElement,
     webcamTake: { startVideoSec: 1.5 },
+    webcamUrl: "http://asset/rec.webcam.webm",
+    mediaUrls: { "rec.media-1.mp4": "http://asset/rec.media-1.mp4" },
     job: null,
     media: { get: () => undefined, video: () => null },
     playing: true,
@@ -134,7 +136,9 @@ describe("runExport", () => {
     });
     expect(options.entries).toEqual([{ kind: "video", start: 0, end: 10, speed: 1 }]);
     expect(extras.audio).toEqual([{ buffer: { kind: "mic" }, startVideoSec: -0.2, volume: 1.5 }]);
-    expect(extras.webcam).toEqual({ el: s.inputs.webcamElement, startVideoSec: 1.5 });
+    // The webcam and the imported videos go with their URLs, so the export decodes them in order.
+    expect(extras.webcam).toEqual({ el: s.inputs.webcamElement, startVideoSec: 1.5, url: "http://asset/rec.webcam.webm" });
+    expect(extras.mediaUrls).toEqual({ "rec.media-1.mp4": "http://asset/rec.media-1.mp4" });
     expect(s.states[1]).toMatchObject({ running: true, progress: 0, stage: "Preparing" });
     expect(s.states.some((st) => st.progress === 0.5 && st.stage === "Rendering · 0:04 left")).toBe(true);
     expect(s.last()).toMatchObject({

@@ -50,6 +50,10 @@ export interface ExportRunInputs {
   audioElements: ReadonlyMap<string, { pause(): void }>;
   webcamElement: ExportMediaElement | null;
   webcamTake: { startVideoSec: number } | null;
+  /** The webcam take's asset URL, for decoding it in order; empty: its element is seeked. */
+  webcamUrl: string;
+  /** Asset URLs of the imported videos the sections and the background play, by file. */
+  mediaUrls: Readonly<Record<string, string>>;
   /** What the export engine rebuilds the same export from; none: the export runs here only. */
   job: Pick<EngineJob, "meta" | "dir" | "projectText"> | null;
   media: ExportMediaCache;
@@ -227,9 +231,14 @@ export async function runExport(
       .map((l) => ({ buffer: l.buffer, startVideoSec: l.startVideoSec, volume: l.volume })),
     webcam:
       inputs.webcamElement && inputs.webcamTake && compose.style.webcam.enabled
-        ? { el: inputs.webcamElement, startVideoSec: inputs.webcamTake.startVideoSec }
+        ? {
+            el: inputs.webcamElement,
+            startVideoSec: inputs.webcamTake.startVideoSec,
+            ...(inputs.webcamUrl ? { url: inputs.webcamUrl } : {}),
+          }
         : null,
     insertMedia: insertMediaPreparer(inputs.media, compose.style.background, token),
+    mediaUrls: inputs.mediaUrls,
   };
   const inPage = async (): Promise<{ result: ExportResult; where: string }> => ({
     result: await deps.exportVideo(video, compose, track, options, extras),
