@@ -189,10 +189,18 @@ TEST_F(TakeSafety, QuitAndEndSignalsStopTheTakeFirst) {
 TEST_F(TakeSafety, KillNineAtTenMomentsLosesAtMostTheLastSeconds) {
   std::mt19937 draw(20261216);
   std::uniform_int_distribution<int> moment_ms(1000, 10000);
-  std::vector<std::pair<std::string, double>> kills;  // id, seconds after the start answered
+  // The take's clock starts somewhere between the start being asked and its answer, which a
+  // loaded machine can delay by a second or more: the kill is placed within both bounds.
+  struct Kill {
+    std::string id;
+    double after_answer_s;
+    double after_ask_s;
+  };
+  std::vector<Kill> kills;
   for (int i = 0; i < 10; ++i) {
     auto program = start_program();
     test::WsClient page(program->port(), "launcher", program->secret());
+    auto asked_at = std::chrono::steady_clock::now();
     auto started = page.call("start_recording", {{"options", kBothSounds}});
     ASSERT_EQ(started["ok"], true) << started.dump();
     auto started_at = std::chrono::steady_clock::now();
@@ -200,8 +208,10 @@ TEST_F(TakeSafety, KillNineAtTenMomentsLosesAtMostTheLastSeconds) {
     std::cout << "kill -9 of take " << i << " at " << moment.count() << " ms" << std::endl;
     std::this_thread::sleep_until(started_at + moment);
     ::kill(program->pid(), SIGKILL);
+    auto killed_at = std::chrono::steady_clock::now();
     ASSERT_TRUE(ends_within(*program, 5s));
-    kills.emplace_back(started["value"].get<std::string>(), moment.count() / 1000.0);
+    kills.push_back({started["value"].get<std::string>(), std::chrono::duration<double>(killed_at - started_at).count(),
+                     std::chrono::duration<double>(killed_at - asked_at).count()});
   }
 
   auto program = start_program();
@@ -210,8 +220,9 @@ TEST_F(TakeSafety, KillNineAtTenMomentsLosesAtMostTheLastSeconds) {
   ASSERT_EQ(listed["ok"], true) << listed.dump();
   for (const auto& name : names_in(recordings_)) EXPECT_FALSE(is_side_file(name)) << name << " was left behind";
 
-  for (const auto& [id, killed_s] : kills) {
-    SCOPED_TRACE(id + " killed at " + std::to_string(killed_s) + " s");
+  for (const auto& [id, killed_s, killed_after_ask_s] : kills) {
+    SCOPED_TRACE(id + " killed " + std::to_string(killed_s) + " s after the start answered, " +
+                 std::to_string(killed_after_ask_s) + " s after it was asked");
     json entry;
     for (const auto& e : listed["value"]) {
       if (e["id"] == id) entry = e;
@@ -224,12 +235,13 @@ TEST_F(TakeSafety, KillNineAtTenMomentsLosesAtMostTheLastSeconds) {
     EXPECT_TRUE(decodes_cleanly(video, complaint)) << complaint;
     json probe = test::probe_video(video);
     ASSERT_GT(test::probed_frames(probe), 0) << probe.dump();
-    // The recording's clock starts before start_recording answers (it waits 250 ms for the
-    // capture), so the picture may run a little past the kill, never long before it.
+    // The recording's clock starts after start_recording is asked and before it answers (it waits
+    // 250 ms for the capture): the picture ends not long before the kill counted from the answer,
+    // and not after the kill counted from the ask, but for the last frames' flush.
     double video_end_s =
         entry["firstFrameOffsetMs"].get<double>() / 1000 + std::stod(probe["format"]["duration"].get<std::string>());
     EXPECT_GT(video_end_s, killed_s - 2.0) << probe.dump();
-    EXPECT_LT(video_end_s, killed_s + 1.0) << probe.dump();
+    EXPECT_LT(video_end_s, killed_after_ask_s + 1.0) << probe.dump();
 
     for (const char* source : {"mic", "systemAudio"}) {
       ASSERT_TRUE(entry[source].is_object()) << source << ": " << entry.dump();
@@ -238,7 +250,7 @@ TEST_F(TakeSafety, KillNineAtTenMomentsLosesAtMostTheLastSeconds) {
       EXPECT_EQ(u32_at(wav_bytes, 4), wav_bytes.size() - 8) << source;
       double sound_end_s = entry[source]["offsetMs"].get<double>() / 1000 + sox_seconds(wav);
       EXPECT_GT(sound_end_s, killed_s - 1.0) << source << ": " << entry.dump();
-      EXPECT_LT(sound_end_s, killed_s + 1.0) << source;
+      EXPECT_LT(sound_end_s, killed_after_ask_s + 1.0) << source;
     }
     auto read = page.call("read_mouse_data", {{"id", id}});
     EXPECT_EQ(read["ok"], true) << read.dump();
