@@ -23,6 +23,21 @@ press_main() {
   [ "$(in_main "(() => { const b = $(button_in "$1" "${2:-body}"); if (!b || b.disabled) return false; b.click(); return true; })()")" = true ]
 }
 
+# Starts the program for the home folder $home with the environment given, and opens the one take
+# of its library in the studio.
+open_take() {
+  start_pelko HOME="$home" XDG_CONFIG_HOME="$home/.config" "$@"
+  for _ in $(seq 150); do
+    page main window:label >/dev/null 2>&1 && break
+    sleep 0.2
+  done
+  page main window:show '{"label":"main"}' >/dev/null
+  wait_in main "document.querySelector('.rec-tile:not(.rec-skeleton)')" 30 || fail "the made take is not in the library"
+  in_main "document.querySelector('.rec-tile:not(.rec-skeleton)').click()" >/dev/null
+  wait_in main "document.querySelector('.save-ind') && document.querySelector('.save-ind').textContent === 'Saved'" 60 ||
+    fail "the made take did not open in the studio"
+}
+
 # Opens the export dialog and picks the source resolution, 30 fps, the given quality and no sharpening.
 choose_export() {
   press_main "Export" ".editor-top" || fail "no Export button in the top bar"

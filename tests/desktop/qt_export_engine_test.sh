@@ -21,19 +21,6 @@ jq -n --arg id "$id" '{id: $id, videoFile: ($id + ".mp4"), width: 640, height: 3
   durationMs: 8000, firstFrameOffsetMs: 0}' >"$folder/$id.meta.json"
 length=$(ffprobe -v error -show_entries format=duration -of default=nw=1:nk=1 "$folder/$id.mp4")
 
-# The take open in the studio of a program started with the environment given.
-open_take() {
-  start_pelko HOME="$home" XDG_CONFIG_HOME="$home/.config" "$@"
-  for _ in $(seq 150); do
-    page main window:label >/dev/null 2>&1 && break
-    sleep 0.2
-  done
-  page main window:show '{"label":"main"}' >/dev/null
-  wait_in main "document.querySelector('.rec-tile:not(.rec-skeleton)')" 30 || fail "the made take is not in the library"
-  in_main "document.querySelector('.rec-tile:not(.rec-skeleton)').click()" >/dev/null
-  wait_in main "document.querySelector('.save-ind') && document.querySelector('.save-ind').textContent === 'Saved'" 60 ||
-    fail "the made take did not open in the studio"
-}
 bar_past() { wait_in main "(() => { const b = document.querySelector('.exp-modal .progress-bar > div'); return b && parseFloat(b.style.width) > $1; })()" "${2:-60}"; }
 
 # The engine killed while it renders.

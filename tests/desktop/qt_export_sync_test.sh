@@ -37,16 +37,7 @@ jq -n '{version: 2, kind: "pelko-project", clips: [
 # Where the edit puts each kept flash (output seconds): the cut ones at 3.0 and 6.5 have none.
 expected="1.0 2.0 2.9967 4.4967 5.2433 5.7433 6.2433"
 
-start_pelko HOME="$home" XDG_CONFIG_HOME="$home/.config"
-for _ in $(seq 150); do
-  page main window:label >/dev/null 2>&1 && break
-  sleep 0.2
-done
-page main window:show '{"label":"main"}' >/dev/null
-wait_in main "document.querySelector('.rec-tile:not(.rec-skeleton)')" 30 || fail "the made take is not in the library"
-in_main "document.querySelector('.rec-tile:not(.rec-skeleton)').click()" >/dev/null
-wait_in main "document.querySelector('.save-ind') && document.querySelector('.save-ind').textContent === 'Saved'" 60 ||
-  fail "the made take did not open in the studio"
+open_take
 jq -e '[.clips[].speed] == [1, 1, 2]' "$folder/$id.project.json" >/dev/null || fail "the project lost its clips: $(cat "$folder/$id.project.json")"
 
 choose_export Good
