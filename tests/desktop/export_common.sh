@@ -38,6 +38,14 @@ open_take() {
     fail "the made take did not open in the studio"
 }
 
+# Waits at most $1 seconds for the running export to end, and fails unless it ended done.
+export_done() {
+  wait_in main "document.querySelector('.exp-done') || document.querySelector('.exp-error')" "$1" ||
+    fail "no export result: $(in_main "document.querySelector('.exp-modal').textContent")"
+  [ "$(in_main "document.querySelector('.exp-done') !== null")" = true ] ||
+    fail "the export failed: $(in_main "document.querySelector('.exp-modal').textContent")"
+}
+
 # Opens the export dialog and picks the source resolution, 30 fps, the given quality and no sharpening.
 choose_export() {
   press_main "Export" ".editor-top" || fail "no Export button in the top bar"

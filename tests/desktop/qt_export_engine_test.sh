@@ -52,10 +52,7 @@ bar_past 5 || fail "the in-page export did not get under way: $(in_main "documen
 said=$(in_main "document.querySelector('.exp-modal .exp-path-note') && document.querySelector('.exp-modal .exp-path-note').textContent")
 [ "$said" = '"No export engine is available: exporting in this window, the slower path."' ] ||
   fail "the dialog does not say it takes the slower path: $said"
-wait_in main "document.querySelector('.exp-done') || document.querySelector('.exp-error')" 180 ||
-  fail "no export result: $(in_main "document.querySelector('.exp-modal').textContent")"
-[ "$(in_main "document.querySelector('.exp-done') !== null")" = true ] ||
-  fail "the in-page export failed: $(in_main "document.querySelector('.exp-modal').textContent")"
+export_done 180
 note=$(in_main "document.querySelector('.exp-note').textContent")
 grep -q '· this window (Qt WebEngine [0-9.]* (Chromium [0-9]*))"$' <<<"$note" || fail "the done note reads $note"
 video=$(probe_stream "$out/in-page.mp4" v:0)

@@ -42,10 +42,7 @@ jq -e '[.clips[].speed] == [1, 1, 2]' "$folder/$id.project.json" >/dev/null || f
 
 choose_export Good
 start_export "$out/sync.mp4"
-wait_in main "document.querySelector('.exp-done') || document.querySelector('.exp-error')" 120 ||
-  fail "no export result: $(in_main "document.querySelector('.exp-modal').textContent")"
-[ "$(in_main "document.querySelector('.exp-done') !== null")" = true ] ||
-  fail "the export failed: $(in_main "document.querySelector('.exp-error').textContent")"
+export_done 120
 note=$(in_main "document.querySelector('.exp-note').textContent")
 grep -q 'export engine (Chromium [0-9]*)' <<<"$note" || fail "the export did not run in the export engine: $note"
 
