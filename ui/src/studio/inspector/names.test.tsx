@@ -1,6 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent } from "@testing-library/react";
-import { computeAccessibleName } from "dom-accessibility-api";
+import { act, cleanup, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { sectionDefaults } from "../../model/elements/section";
 import { textOverlayDefaults } from "../../model/elements/textOverlay";
@@ -72,9 +71,13 @@ describe.each([
     expect(controls.length).toBeGreaterThanOrEqual(atLeast);
     for (const control of controls) {
       const label = rowLabel(control)!;
-      expect(computeAccessibleName(control), `${control.outerHTML.slice(0, 60)} in the row "${label}"`).toMatch(
-        new RegExp(`^${label.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}( |$)`),
-      );
+      const role = control.matches("[role=switch]") ? "switch" : control.matches("input[type=range]") ? "slider" : "button";
+      const named = new RegExp(`^${label.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}( |$)`);
+      const row = control.closest(".insp-row, .sp-stack") as HTMLElement;
+      expect(
+        within(row).queryAllByRole(role, { name: named }),
+        `${control.outerHTML.slice(0, 60)} in the row "${label}"`,
+      ).toContain(control);
     }
     // Opening every section of a tab renders hundreds of rows; a loaded machine takes its time.
   }, 60_000);
@@ -83,6 +86,5 @@ describe.each([
 it('the shortcuts tab\'s "Show shortcuts" switch is read by that name', async () => {
   ed = await openFakeEditor({ project });
   ed.set((s) => ({ ...s, tab: "keys" }));
-  const names = [...document.querySelectorAll("[role=switch]")].map((s) => computeAccessibleName(s));
-  expect(names).toContain("Show shortcuts");
+  expect(screen.getByRole("switch", { name: "Show shortcuts" })).toBeTruthy();
 });
