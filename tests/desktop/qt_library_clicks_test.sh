@@ -6,14 +6,7 @@ source "$(dirname "$0")/desktop_common.sh"
 source "$(dirname "$0")/export_common.sh"
 home=$scratch/home
 folder=$home/Videos/Pelko
-mkdir -p "$folder"
-id=rec-1765000000502
-ffmpeg -v error -f lavfi -i "testsrc=size=320x240:rate=30:duration=2" -c:v libx264 -pix_fmt yuv420p "$folder/$id.mp4"
-cat >"$folder/$id.meta.json" <<JSON
-{"id":"$id","videoFile":"$id.mp4","width":320,"height":240,"fps":30,
- "monitor":{"x":0,"y":0,"width":320,"height":240},"captureKind":"monitor","crop":null,"mic":null,
- "systemAudio":null,"pauses":[],"startedAtMs":1765000000502,"durationMs":2000,"firstFrameOffsetMs":0}
-JSON
+make_take rec-1765000000502 2
 
 start_pelko HOME="$home" XDG_CONFIG_HOME="$home/.config"
 for _ in $(seq 150); do
