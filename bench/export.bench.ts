@@ -229,10 +229,26 @@ function report(
         " · ",
       )}  (${get<string>("summary")}); of the decode phase the recording's frames took ${f1(get<number>("frame source s"))} s`,
     `  stages        ${stages.map((s, i) => `${s.stage} ${f1(((stages[i + 1]?.at ?? get<number>("export s") * 1000) - s.at) / 1000)} s`).join(" · ")}`,
+    timeLeftLine(
+      get<{ at: number; estimateS: number; actualS: number }>(
+        "first time left",
+      ),
+      ok,
+    ),
     `  file          ${(get<number>("bytes") / 1_048_576).toFixed(1)} MB: ${probed}`,
     aheadLine,
     ...get<string[]>("logs").map((l) => `  log           ${l}`),
   ];
+}
+
+// The first "… left" the dialog shows, beside the time the render really had left then.
+function timeLeftLine(
+  first: { at: number; estimateS: number; actualS: number } | undefined,
+  ok: (v: boolean) => string,
+): string {
+  if (!first) return "  time left     no estimate was shown";
+  const off = Math.abs(first.estimateS - first.actualS) / first.actualS;
+  return `  time left     first shown ${first.estimateS} s at ${(first.at / 1000).toFixed(1)} s; the render had ${first.actualS.toFixed(1)} s left (${Math.round(off * 100)} % off)   target: within 50 %  ${ok(off <= 0.5)}`;
 }
 
 test("export: the reference edit at 1920x1080, 30 fps, high, beside the encode-only limit, in Chromium and in Qt WebEngine", async ({

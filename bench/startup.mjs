@@ -1,7 +1,8 @@
 // Start-up times of the desktop program, each start as a new user's (own home and runtime folder),
 // measured from exec: page server listening, the launcher's navigation start, its first contentful
 // paint, and its source cards filled (monitors listed, every thumbnail decoded). Beside them the
-// floor: an empty page's first paint in a bare Qt WebEngine window (the page runner).
+// floor: an empty page's first paint in a bare Qt WebEngine window (the page runner). Each start
+// is also watched on the screen, to the launcher's card fully painted.
 // Run inside an X session:   node bench/startup.mjs [runs] [other-pelko...]   (PELKO_BIN, PELKO_PAGE_RUNNER override)
 // With other builds named (a kept copy of an older binary), every round starts each build in turn,
 // so that a comparison on a busy machine sees the same load on both sides.
@@ -144,6 +145,59 @@ async function programStart(pelko) {
   };
 }
 
+// On the screen, as a new user sees the first start: the whole screen read on a 16-pixel grid
+// every 40 ms by one X connection (the desktop tests' screen probe), from before the start until
+// the picture has long settled. The card is where the settled picture differs from the empty
+// desktop; it is fully painted from the first read that shows all of it (and every read after).
+const screenProbe = process.env.PELKO_SCREEN_PROBE ?? path.join(root, "build/tests/pelko_screen_probe");
+const watchMs = Number(process.env.PELKO_BENCH_PAINT_MS ?? 10000);
+const GRID = 16;
+const EVERY_MS = 40;
+
+function samePixel(a, b) {
+  const x = parseInt(a, 16);
+  const y = parseInt(b, 16);
+  return [16, 8, 0].every((shift) => Math.abs(((x >> shift) & 255) - ((y >> shift) & 255)) <= 12);
+}
+
+async function paintedStart(pelko) {
+  const { home, env } = newUserEnv();
+  const watcher = spawn(screenProbe, ["watch", String(GRID), String(EVERY_MS), String(Math.ceil(watchMs / EVERY_MS))], {
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  let text = "";
+  watcher.stdout.setEncoding("utf8");
+  const firstRead = new Promise((resolve) => watcher.stdout.once("data", resolve));
+  watcher.stdout.on("data", (d) => (text += d));
+  const watched = new Promise((resolve) => watcher.on("exit", resolve));
+  await firstRead;
+  const t0 = now();
+  const child = spawn(pelko, [], { env, stdio: "ignore" });
+  const exited = new Promise((resolve) => child.on("exit", resolve));
+  const code = await watched;
+  child.kill("SIGTERM");
+  await exited;
+  fs.rmSync(home, { recursive: true, force: true });
+  if (code !== 0) throw new Error(`the screen probe ended with ${code}`);
+  const reads = text
+    .trim()
+    .split("\n")
+    .map((line) => {
+      const [at, ...pixels] = line.split(" ");
+      return { at: Number(at), pixels };
+    });
+  const blank = reads[0].pixels;
+  const settled = reads.at(-1).pixels;
+  const card = settled.flatMap((p, i) => (samePixel(p, blank[i]) ? [] : [i]));
+  if (card.length === 0) throw new Error(`nothing was painted within ${watchMs} ms`);
+  const shown = (r) => card.filter((i) => samePixel(r.pixels[i], settled[i])).length / card.length;
+  const changed = (r) => card.some((i) => !samePixel(r.pixels[i], blank[i]));
+  const first = reads.find((r) => r.at >= t0 && changed(r));
+  let full = reads.length - 1;
+  while (full > 0 && shown(reads[full - 1]) >= 0.99) full--;
+  return { firstPaint: first.at - t0, firstShare: shown(first), full: reads[full].at - t0, load: os.loadavg()[0] };
+}
+
 const floorPage =
   "data:text/html," +
   encodeURIComponent(`<p>.</p><script>
@@ -190,6 +244,7 @@ function dropCaches() {
 }
 
 const starts = builds.map(() => []);
+const painted = builds.map(() => []);
 const floors = [];
 if (!cold) {
   for (const pelko of builds) await programStart(pelko); // the first start fills the system's file cache; not counted
@@ -199,6 +254,8 @@ for (let i = 0; i < runs; i++) {
   for (const [b, pelko] of builds.entries()) {
     dropCaches();
     starts[b].push(await programStart(pelko));
+    dropCaches();
+    painted[b].push(await paintedStart(pelko));
   }
   dropCaches();
   floors.push(await floorStart());
@@ -216,5 +273,13 @@ for (const [b, pelko] of builds.entries()) {
   row("launcher first contentful paint", own.map((s) => s.fcp), `target ≤ 600 ms and ≤ floor + 250 ms (${ms(floor + 250)})`);
   row("launcher source cards filled", own.map((s) => s.cards), "target ≤ 1000 ms");
   console.log(`first paint − floor: ${ms(fcp - floor)}${own.some((s) => s.late) ? "   (cards were filled before the first look in some runs: their time is an upper bound)" : ""}`);
+  const seen = painted[b];
+  row("fresh HOME: first paint on the screen", seen.map((s) => s.firstPaint));
+  const loads = seen.map((s) => s.load.toFixed(1)).join(" ");
+  row("fresh HOME: launcher card fully painted", seen.map((s) => s.full), `target ≤ floor + 500 ms (${ms(floor + 500)}); load ${loads}`);
+  const whole = seen.filter((s) => s.firstShare >= 0.99).length;
+  console.log(
+    `fresh HOME: the first paint showed the whole card in ${whole} of ${seen.length} starts (share of the card at the first paint: ${seen.map((s) => Math.round(s.firstShare * 100) + "%").join(" ")})   target: every start`,
+  );
 }
 row("floor: empty page's first paint", floors);

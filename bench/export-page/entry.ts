@@ -272,6 +272,8 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
   P.warn = (...parts) => void logs.push(parts.join(" "));
   const stages: { stage: string; at: number }[] = [];
   let lastTenth = -1;
+  // The first time left shown, against what was really left of the render then.
+  let firstLeft: { at: number; estimateS: number } | null = null;
   const t0 = now();
   const result = await exportVideo(
     video,
@@ -296,6 +298,12 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
           lastTenth = tenth;
           console.log(`bench:progress ${Math.round(fraction * 100)}% ${stage}`);
         }
+        const left = /^Rendering · (\d+):(\d\d) left$/.exec(stage);
+        if (left && !firstLeft)
+          firstLeft = {
+            at: now() - t0,
+            estimateS: Number(left[1]) * 60 + Number(left[2]),
+          };
         const name = stage.startsWith("Rendering") ? "Rendering" : stage;
         if (stages.at(-1)?.stage !== name)
           stages.push({ stage: name, at: now() - t0 });
@@ -323,6 +331,13 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
   figure("summary", timingSummary(result.profile));
   figure("frame source s", sourceMs / 1000);
   figure("stages", stages);
+  const renderEnd =
+    stages[stages.findIndex((s) => s.stage === "Rendering") + 1]?.at;
+  if (firstLeft && renderEnd !== undefined)
+    figure("first time left", {
+      ...firstLeft,
+      actualS: (renderEnd - firstLeft.at) / 1000,
+    });
   figure("logs", logs);
 
   const bitrate = exportBitrate("high", W, H, FPS);

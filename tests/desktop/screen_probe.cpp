@@ -5,11 +5,15 @@
 //                                           and keeps it painted until it is killed
 //   pelko_screen_probe shape ID             prints how many rectangles make the window's bounding
 //                                           shape (1 for a window that is not shaped)
+//   pelko_screen_probe watch STEP MS COUNT   every MS ms, COUNT times, prints the wall-clock time in ms
+//                                           and the screen's pixels on a STEP-pixel grid, one line each
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,7 +23,8 @@
 namespace {
 
 int usage(const char* self) {
-  std::fprintf(stderr, "usage: %s pixel X Y [COUNT] | window RRGGBB X Y WIDTH HEIGHT | shape ID\n", self);
+  std::fprintf(stderr,
+               "usage: %s pixel X Y [COUNT] | window RRGGBB X Y WIDTH HEIGHT | shape ID | watch STEP MS COUNT\n", self);
   return 2;
 }
 
@@ -74,6 +79,36 @@ int window(::Display* display, unsigned long colour, int x, int y, unsigned widt
   for (XEvent event;;) XNextEvent(display, &event);
 }
 
+// One connection for every read: a new process per read would take longer than the paints it times.
+int watch(::Display* display, int step, int every_ms, int count) {
+  if (step < 1 || every_ms < 1 || count < 1) return 2;
+  Window root = DefaultRootWindow(display);
+  XWindowAttributes size{};
+  XGetWindowAttributes(display, root, &size);
+  std::string line;
+  for (int n = 0; n < count; ++n) {
+    auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(every_ms);
+    XImage* image = XGetImage(display, root, 0, 0, static_cast<unsigned>(size.width),
+                              static_cast<unsigned>(size.height), AllPlanes, ZPixmap);
+    auto at = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+    if (image == nullptr) return 1;
+    line = std::to_string(at);
+    char hex[8];
+    for (int y = step / 2; y < size.height; y += step) {
+      for (int x = step / 2; x < size.width; x += step) {
+        std::snprintf(hex, sizeof hex, " %06lx", XGetPixel(image, x, y) & 0xFFFFFF);
+        line += hex;
+      }
+    }
+    XDestroyImage(image);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    std::this_thread::sleep_until(next);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +122,7 @@ int main(int argc, char** argv) {
   if (what == "pixel" && (argc == 4 || argc == 5)) {
     return pixel(display, std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 1);
   }
+  if (what == "watch" && argc == 5) return watch(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   if (what == "shape" && argc == 3) return shape(display, std::strtoul(argv[2], nullptr, 0));
   if (what == "window" && argc == 7) {
     return window(display, std::strtoul(argv[2], nullptr, 16), std::atoi(argv[3]), std::atoi(argv[4]),

@@ -4,15 +4,18 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QMenu>
 #include <QNetworkCookie>
 #include <QPixmap>
 #include <QRegion>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QWebEngineContextMenuRequest>
 #include <QWebEngineCookieStore>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -75,6 +78,7 @@ class WebWindow final : public QWebEngineView {
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   QtShell& shell_;
@@ -505,6 +509,22 @@ void WebWindow::changeEvent(QEvent* event) {
     WindowEvent resized{WindowEvent::Kind::Resized};
     shell_.emit_event(label_, resized);
   }
+}
+
+// The engine's own menu acts on the page under the user (reload, save page, back): text fields get
+// only their edit entries, everything else no menu at all.
+void WebWindow::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  const QWebEngineContextMenuRequest* request = lastContextMenuRequest();
+  if (request == nullptr || !request->isContentEditable()) return;
+  auto* menu = new QMenu(this);
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  for (auto action : {QWebEnginePage::Undo, QWebEnginePage::Redo, QWebEnginePage::Cut, QWebEnginePage::Copy,
+                      QWebEnginePage::Paste, QWebEnginePage::SelectAll}) {
+    if (action == QWebEnginePage::Cut || action == QWebEnginePage::SelectAll) menu->addSeparator();
+    menu->addAction(page()->action(action));
+  }
+  menu->popup(event->globalPos());
 }
 
 void WebWindow::closeEvent(QCloseEvent* event) {

@@ -495,8 +495,8 @@ describe("exportVideo's frame loop", () => {
     // 20 frames of 50 ms: the first, then every third frame, and the last.
     expect(rendering.length).toBe(8);
     expect(rendering.at(-1)![0]).toBe("Rendering · 0:00 left");
-    // 19 frames left at 20 a second.
-    expect(rendering[0][0]).toBe("Rendering · 0:01 left");
+    // No time left until half a second after the first frame; the last reads nothing left.
+    expect(rendering.map(([t]) => t)).toEqual([...Array(4).fill("Rendering"), ...Array(4).fill("Rendering · 0:00 left")]);
     expect(progress.map(([f]) => round(f)).filter((f) => f > 0.9)).toEqual([0.92, 0.94, 0.96, 1]);
     expect(progress.filter(([, t]) => !t.startsWith("Rendering")).map(([, t]) => t)).toEqual([
       "Mixing audio",

@@ -30,7 +30,7 @@ import { PieceStream, slices } from "./pieces";
 import { pageExportPlatform, type AudioEncoderLike, type ExportPlatform, type VideoEncoderLike } from "./platform";
 import { exportBitrate, isExportQuality, type ExportQuality } from "./quality";
 import type { SharpenPass } from "./sharpen";
-import { formatRemaining, timingSummary, type PhaseSeconds } from "./timing";
+import { formatRemaining, TimeLeft, timingSummary, type PhaseSeconds } from "./timing";
 
 /** The flag the dialog's Cancel sets; `signal` also stops waits at once. */
 export interface CancelToken {
@@ -435,7 +435,7 @@ export async function exportVideo(
     if (P.composePool && P.snapshot)
       pool = P.composePool({ W: width, H: height, project, track, entries, background }, options.composeWorkers);
     let lastReport = -Infinity;
-    const loopStart = P.now();
+    const timeLeft = new TimeLeft(total);
 
     const frameAt = async (t: number): Promise<CanvasImageSource> => {
       try {
@@ -483,10 +483,11 @@ export async function exportVideo(
 
       index++;
       const now = P.now();
+      timeLeft.frameDone(index, now);
       if (now - lastReport > PROGRESS_EVERY_MS || index === total) {
         lastReport = now;
-        const rate = index / Math.max(0.001, (now - loopStart) / 1000);
-        report(0.05 + (index / total) * 0.87, `Rendering · ${formatRemaining((total - index) / rate)} left`);
+        const left = timeLeft.seconds();
+        report(0.05 + (index / total) * 0.87, left === null ? "Rendering" : `Rendering · ${formatRemaining(left)} left`);
       }
     };
     const noteBlur = (drawn: boolean, t: number) => {

@@ -5,7 +5,39 @@ import { currentWindow } from "./window";
 // that is not a control is a handle too.
 export const DRAG_REGION_ATTRIBUTE = "data-drag-region";
 
-const CONTROLS = "button, input, select, textarea, a, label, [role=button], [contenteditable=true]";
+// Everything a press could mean for: native controls, every role the kit gives its own controls
+// and pop-ups, and anything that takes focus.
+const CONTROL_ROLES = [
+  "button",
+  "checkbox",
+  "combobox",
+  "dialog",
+  "link",
+  "listbox",
+  "menu",
+  "menuitem",
+  "menuitemcheckbox",
+  "menuitemradio",
+  "option",
+  "radio",
+  "slider",
+  "spinbutton",
+  "switch",
+  "tab",
+  "textbox",
+];
+const CONTROLS = [
+  "button",
+  "input",
+  "select",
+  "textarea",
+  "a",
+  "label",
+  "summary",
+  "[contenteditable]:not([contenteditable=false])",
+  "[tabindex]",
+  ...CONTROL_ROLES.map((role) => `[role=${role}]`),
+].join(", ");
 
 export function isDragHandle(target: Element | null): boolean {
   if (!target) return false;

@@ -13,6 +13,7 @@ import { createPortal } from "react-dom";
 import { hexToHsv, hsvToHex, isHexColor, type Hsv } from "../base/color";
 import { clamp01 } from "../base/math";
 import { hexFieldColor, pasteIntoHexField } from "./hexField";
+import { rowName, useRowLabel } from "./rowLabel";
 import { placeColorPanel, type PanelPlacement } from "./placement";
 import { addRecentColor, recentColors } from "./recentColors";
 
@@ -72,6 +73,7 @@ export function ColorPicker({ value, onChange, wide, title }: ColorPickerProps) 
     setDraftState(text);
   };
   const buttonRef = useRef<HTMLButtonElement>(null);
+  const row = useRowLabel();
   const panelRef = useRef<HTMLDivElement>(null);
   const dragRef = useRef<"sv" | "hue" | null>(null);
   const open = place !== null;
@@ -218,6 +220,7 @@ export function ColorPicker({ value, onChange, wide, title }: ColorPickerProps) 
         className={wide ? "cp-btn wide" : "cp-btn"}
         title={title || "Pick a colour"}
         aria-haspopup="dialog"
+        {...rowName(row, false)}
         aria-expanded={open}
         style={{ "--cp-color": color.hex } as CSSProperties}
         onClick={toggle}

@@ -1,4 +1,5 @@
 import type { CSSProperties, InputHTMLAttributes } from "react";
+import { rowName, useRowLabel } from "./rowLabel";
 
 export type RangeSliderProps = Omit<InputHTMLAttributes<HTMLInputElement>, "type" | "value" | "min" | "max"> & {
   value: number;
@@ -16,8 +17,10 @@ export function sliderFill(value: number, min: number, max: number): string {
 
 export function RangeSlider({ value, min = 0, max = 1, className, style, ...rest }: RangeSliderProps) {
   const fill = { "--fill": sliderFill(value, min, max) } as CSSProperties;
+  const row = useRowLabel();
   return (
     <input
+      {...rowName(row, !!(rest["aria-label"] || rest["aria-labelledby"]))}
       {...rest}
       type="range"
       min={min}

@@ -13,6 +13,7 @@ import {
 import { createPortal } from "react-dom";
 import { IconCheck, IconChevronDown } from "./icons";
 import { placeSelectList, type ListPlacement } from "./placement";
+import { useRowLabel } from "./rowLabel";
 
 /** What onChange receives: shaped like a native select's change event where callers read it. */
 export interface SelectChange {
@@ -64,6 +65,9 @@ export function SelectBox({ value, onChange, children, disabled, title, classNam
   const buttonRef = useRef<HTMLButtonElement>(null);
   const listRef = useRef<HTMLDivElement>(null);
   const listId = useId();
+  const shownId = useId();
+  const buttonId = useId();
+  const row = useRowLabel();
   const open = place !== null;
 
   const close = useCallback(() => setPlace(null), []);
@@ -169,6 +173,10 @@ export function SelectBox({ value, onChange, children, disabled, title, classNam
         title={title}
         disabled={disabled}
         aria-haspopup="listbox"
+        // Read as the row's label (its text alone where it is text, without the hint), then the entry shown.
+        id={buttonId}
+        aria-label={row?.text}
+        aria-labelledby={row ? `${row.text ? buttonId : row.id} ${shownId}` : undefined}
         aria-expanded={open}
         aria-controls={open ? listId : undefined}
         aria-activedescendant={open && options[active] ? optionId(active) : undefined}
@@ -176,7 +184,9 @@ export function SelectBox({ value, onChange, children, disabled, title, classNam
         onKeyDown={onKeyDown}
         onKeyUp={onKeyUp}
       >
-        <span className="sel-label">{label}</span>
+        <span className="sel-label" id={shownId}>
+          {label}
+        </span>
         <span className="sel-caret">
           <IconChevronDown size={14} />
         </span>

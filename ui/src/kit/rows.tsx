@@ -1,7 +1,8 @@
-import type { ReactNode } from "react";
+import { useId, useMemo, type ReactNode } from "react";
 import { ColorPicker } from "./ColorPicker";
 import { HintIcon } from "./HintIcon";
 import { RangeSlider } from "./RangeSlider";
+import { RowLabelContext } from "./rowLabel";
 import { ToggleSwitch } from "./ToggleSwitch";
 
 // The rows every inspector panel is built from: a label on the left, the control on the right.
@@ -13,13 +14,17 @@ export interface InspectorRowProps {
 }
 
 export function InspectorRow({ label, hint, children }: InspectorRowProps) {
+  const id = useId();
+  const row = useMemo(() => ({ id, text: typeof label === "string" ? label : undefined }), [id, label]);
   return (
     <div className="insp-row">
-      <span className="row-label">
+      <span className="row-label" id={id}>
         {label}
         {hint ? <HintIcon text={hint} /> : null}
       </span>
-      <div className="row-ctl">{children}</div>
+      <RowLabelContext.Provider value={row}>
+        <div className="row-ctl">{children}</div>
+      </RowLabelContext.Provider>
     </div>
   );
 }

@@ -237,7 +237,7 @@ describe("TextPanel editing", () => {
     const area = screen.getByPlaceholderText("Your text");
     fireEvent.change(area, { target: { value: "One\nTwo" } });
     expect(props.onPatch).toHaveBeenCalledWith("a", { text: "One\nTwo" });
-    await user.click(within(section("Text")).getByRole("button", { name: "Title" }));
+    await user.click(within(section("Text")).getByRole("button", { name: "Look Title" }));
     await user.click(screen.getByRole("option", { name: "Lower third" }));
     expect(props.onApplyLook).toHaveBeenCalledWith("a", "lower");
     expect(props.onPatch).toHaveBeenCalledTimes(1);
