@@ -90,6 +90,23 @@ describe("the export engine's page", () => {
     expect(e.finished).toEqual([{ error: "No supported H.264 encoder configuration found." }]);
   });
 
+  it("a finish the program refuses is reported, to the program and on the page", async () => {
+    const e = engine(async () => result);
+    const finish = e.deps.finish;
+    let refused = false;
+    e.deps.finish = async (outcome) => {
+      await finish(outcome);
+      if (!refused) {
+        refused = true;
+        throw new Error("result too large");
+      }
+    };
+    const outcome = await runEngineJob(e.deps);
+    const error = "The export engine could not report how the export ended: result too large";
+    expect(outcome).toEqual({ error });
+    expect(e.finished).toEqual([{ result: { ...result, engine: "Chromium 156" } }, { error }]);
+  });
+
   it("a job the program cannot give is a failure too", async () => {
     const e = engine(async () => result);
     e.deps.job = async () => Promise.reject("no export is running");

@@ -6,7 +6,6 @@ import { recordingFileUrl } from "../../bridge/assets";
 import type { ExportResult } from "../../export";
 import { emit } from "../../framework/events";
 import { MediaCache, wantedMedia } from "../../media/mediaCache";
-import { parseProject } from "../../model/project";
 import { programEditorDeps, type EditorDeps } from "../editor/deps";
 import { editorExportInputs } from "../editor/EditorExport";
 import { createEditorSession } from "../editor/session";
@@ -61,7 +60,14 @@ export async function runEngineJob(deps: EngineJobDeps): Promise<{ result: Engin
   } catch (error) {
     outcome = { error: message(error) };
   }
-  await deps.finish(outcome);
+  try {
+    await deps.finish(outcome);
+  } catch (error) {
+    // The program did not take the end: it is told that much, so the dialog does not wait on.
+    outcome = { error: `The export engine could not report how the export ended: ${message(error)}` };
+    deps.run.log(outcome.error);
+    await deps.finish(outcome).catch(() => {});
+  }
   return outcome;
 }
 
@@ -82,10 +88,6 @@ async function exportJob(job: EngineJob, deps: EngineJobDeps): Promise<EngineRes
       "The recording did not load in the export engine.",
       deps.settle,
     );
-    // A fresh session gives a webcam take its first segment when the project has none; the
-    // studio's project is what it is, so its segments are put back as they were sent.
-    const sent = parseProject(job.projectText);
-    if (sent) session.update((state) => ({ ...state, webcamSegs: sent.webcamSegs }));
     const s = session.state.get();
     const wanted = wantedMedia(s.inserts, s.style.background);
     media.update(wanted);
