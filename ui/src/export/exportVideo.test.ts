@@ -5,7 +5,8 @@ import type { EditEntry } from "../model/editList";
 import { sectionDefaults, type Section } from "../model/elements/section";
 import type { ComposeInput, FrameInput, PointerTrack } from "../render/types";
 import { referenceComposeInput } from "../testing/reference";
-import { exportVideo, newCancelToken, waitForEncoderQueue, type ExportMediaElement, type ExportOptions } from "./exportVideo";
+import { exportVideo, waitForEncoderQueue } from "./exportVideo";
+import { newCancelToken, type ExportMediaElement, type ExportOptions } from "./types";
 import type { ExportPlatform, VideoEncoderLike } from "./platform";
 
 // The world the frame loop meets, faked with the behaviour the loop relies on: an encoder with a
@@ -237,7 +238,7 @@ function world(options: WorldOptions = {}): World {
       scratch: () => null,
       cache: () => new Map(),
     },
-    loadFonts: async () => {},
+    loadFonts: async () => [],
     sink,
     exportPieces,
     now: () => w.clock.now,
@@ -369,6 +370,7 @@ describe("exportVideo's frame loop", () => {
       { kind: "seek", closed: true },
     ]);
     expect(result.source).toBe("seek");
+    expect(result.fallbacks).toEqual([{ kind: "seek", what: "recording" }]);
     expect(result.frames).toBe(20);
   });
 
@@ -412,10 +414,11 @@ describe("exportVideo's frame loop", () => {
     w.P.openInOrder = async (url) => {
       expect(url).toBe("http://media/cam.webm");
       if (opening === "refuses") throw new Error("not a WebM file");
-      const source: FrameSource = {
+      const source: FrameSource & { duration: number } = {
         kind: "decode",
         width: 320,
         height: 240,
+        duration: 60,
         at: async (t) => {
           if (opening === "fails" && asked++ === 2) throw new Error("Decoding error.");
           return `cam ${round(t)}` as unknown as CanvasImageSource;
@@ -426,7 +429,7 @@ describe("exportVideo's frame loop", () => {
     };
     const enabled = { ...project, style: { ...project.style, webcam: { ...project.style.webcam, enabled: true } } };
     // The take starts 0.5 s into the recording and lasts 0.5 s: frames 5 to 9 of the first clip show it.
-    await exportVideo(
+    const result = await exportVideo(
       fakeVideo(),
       enabled,
       track,
@@ -434,10 +437,37 @@ describe("exportVideo's frame loop", () => {
       { webcam: { el: camera, startVideoSec: 0.5, url: "http://media/cam.webm" } },
       w.P,
     );
+    const decoded = opening === "opens";
+    expect(result.sources).toMatchObject({ webcam: decoded ? "decode" : "seek" });
+    expect(result.fallbacks).toEqual(decoded ? [] : [{ kind: "seek", what: "webcam" }]);
     expect(frames.slice(0, 5)).toEqual(shown);
     expect(seeked.map(round)).toEqual(seeks);
     expect(w.warnings).toEqual(warnings);
     expect(closed).toEqual(opening === "refuses" ? [] : [true]);
+  });
+
+  it("lists every stand-in once: a font that did not load, a picture not ready, a blur covered", async () => {
+    const w = world();
+    let missing: string | undefined;
+    w.P.loadFonts = async (fonts) => {
+      missing ??= fonts[0];
+      return fonts.filter((f) => f === missing);
+    };
+    const image = w.P.env.image;
+    w.P.env.image = (key) => (key === "img:/p/late.png" ? undefined : image(key));
+    let drawn = 0;
+    const compose = w.P.drawers.composeFrame;
+    w.P.drawers.composeFrame = (ctx, input, env) => compose(ctx, input, env) && drawn++ !== 4;
+    const styled = {
+      ...project,
+      style: { ...project.style, background: "img:/p/late.png" },
+    } as ComposeInput;
+    const result = await exportVideo(fakeVideo(), styled, track, options(), {}, w.P);
+    expect(result.fallbacks.map((f) => f.kind)).toEqual(["picture", "font", "blur"]);
+    expect(result.fallbacks[0].what).toBe("img:/p/late.png");
+    expect(result.fallbacks[1].what).toBe(missing);
+    expect(result.fallbacks[2].what).toBe("0.40 s");
+    expect(result.sources).toEqual({ recording: "decode" });
   });
 
   it("an encoder error fails the export at the next frame with the encoder's own error; nothing is written", async () => {

@@ -17,6 +17,8 @@ const result: ExportResult = {
   bitrate: 5_000_000,
   profile: { decode: 1, compose: 1, capture: 0, encoder: 0 },
   streamed: false,
+  sources: { recording: "decode" },
+  fallbacks: [],
 };
 const job: EngineJob = {
   meta: recordingEntry(1_700_000_000_000, { width: 1280, height: 720 }),

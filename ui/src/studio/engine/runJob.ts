@@ -91,11 +91,12 @@ async function exportJob(job: EngineJob, deps: EngineJobDeps): Promise<EngineRes
     const s = session.state.get();
     const wanted = wantedMedia(s.inserts, s.style.background);
     media.update(wanted);
-    // Media that does not load is drawn as the studio would draw it: as it stands.
+    // Media that does not load is drawn as the studio would draw it (as it stands), and named.
     await settle(work, () => wanted.every((w) => media.get(w.file) !== undefined), "", {
       ...deps.settle,
       timeoutMs: MEDIA_TIMEOUT_MS,
     }).catch(() => {});
+    const notReady = wanted.filter((w) => media.get(w.file) === undefined).map((w) => w.file);
 
     let result: ExportResult | null = null;
     let failure: string | null = null;
@@ -112,7 +113,9 @@ async function exportJob(job: EngineJob, deps: EngineJobDeps): Promise<EngineRes
     await runExport(job.choice, editorExportInputs(session, null, media, job.name), update, runDeps);
     if (failure !== null) throw new Error(String(failure).replace(/^Error: /, ""));
     if (result === null) throw new Error("The export did not run.");
-    return { ...(result as ExportResult), engine: deps.engine };
+    const done = result as ExportResult;
+    const unready = notReady.map((file) => ({ kind: "picture" as const, what: file }));
+    return { ...done, fallbacks: [...unready, ...(done.fallbacks ?? [])], engine: deps.engine };
   } finally {
     media.clear();
     session.close();

@@ -61,6 +61,8 @@ const result: ExportResult = {
   bitrate: 37_004_774,
   profile: { decode: 1, compose: 6, capture: 1, encoder: 2 },
   streamed: false,
+  sources: { recording: "decode" },
+  fallbacks: [],
 };
 
 function setup(more: Partial<ExportRunInputs> = {}, answer: () => Promise<ExportResult> = async () => result) {
