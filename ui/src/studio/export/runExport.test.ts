@@ -241,6 +241,22 @@ describe("runExport with the export engine", () => {
     );
   });
 
+  it("names in the done note what the frames were drawn without", async () => {
+    const s = setup({ job });
+    const fallbacks = [
+      { kind: "font" as const, what: "800 40px Manrope" },
+      { kind: "seek" as const, what: "clip.webm" },
+    ];
+    const e = engine(async () => ({
+      kind: "done",
+      result: { ...result, codec: "avc1.640028", engine: "Chromium 156", fallbacks },
+    }));
+    await runExport(choice, s.inputs, s.update, { ...s.deps, engine: e.it, pageEngine: "Qt WebEngine 6.4 (Chromium 102)" });
+    expect(s.last().doneNote).toBe(
+      "1920×1080 · 30 fps · 48.2 MB · H.264 High · export engine (Chromium 156). 1 font missing: 800 40px Manrope · 1 video seeked instead of decoded: clip.webm",
+    );
+  });
+
   it("without an engine the export runs here, saying so in one line while it runs", async () => {
     const s = setup({ job });
     const e = engine(async () => ({ kind: "unavailable", reason: "no export engine" }));
