@@ -12,7 +12,7 @@ async function storedCuts(dir: string, id: string): Promise<number[][] | null> {
 test("Space plays and pauses; in the name field it types a space", async ({ studioPage: page, program }) => {
   const meta = await copyReference(program, "rec-1765000000201");
   await openStudio(page, meta);
-  await expect(page.locator(".save-ind")).toHaveText("Saved", { timeout: 20_000 });
+  await expect(page.locator(".save-ind[data-opened]")).toBeAttached({ timeout: 20_000 });
   const play = page.locator(".play-btn");
   await expect(play).toHaveAttribute("aria-label", "Play");
   await page.keyboard.press("Space");
