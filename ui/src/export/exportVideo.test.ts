@@ -7,6 +7,7 @@ import type { ComposeInput, FrameInput, PointerTrack } from "../render/types";
 import { referenceComposeInput } from "../testing/reference";
 import { exportVideo, waitForEncoderQueue } from "./exportVideo";
 import { newCancelToken, type ExportMediaElement, type ExportOptions } from "./types";
+import type { ComposePool } from "./composePool";
 import type { ExportPlatform, VideoEncoderLike } from "./platform";
 
 // The world the frame loop meets, faked with the behaviour the loop relies on: an encoder with a
@@ -444,6 +445,53 @@ describe("exportVideo's frame loop", () => {
     expect(seeked.map(round)).toEqual(seeks);
     expect(w.warnings).toEqual(warnings);
     expect(closed).toEqual(opening === "refuses" ? [] : [true]);
+  });
+
+  it.each([
+    ["a copy for a worker fails part-way through a frame", 4, null],
+    ["the run is cancelled with frames at the workers", null, 3],
+  ])("%s: every copy made is closed, and so are the workers", async (_, failsAt, cancelAt) => {
+    const w = world();
+    const token = newCancelToken();
+    let copies = 0;
+    let open = 0;
+    let submitted = 0;
+    const pool = { closed: false };
+    w.P.snapshot = async () => {
+      if (++copies === failsAt) throw new Error("snapshot failed");
+      open++;
+      let closed = false;
+      return { close: () => void (!closed && open--, (closed = true)) } as unknown as VideoFrame;
+    };
+    w.P.composePool = () =>
+      ({
+        size: 2,
+        needsImage: () => false,
+        submit: () => {
+          if (++submitted === cancelAt) token.cancelled = true;
+        },
+        take: async () => ({ bitmap: { close() {} }, blurDrawn: true, missingFonts: [] }),
+        close: () => void (pool.closed = true),
+      }) as unknown as ComposePool;
+    const camera = Object.assign(fakeVideo(), { duration: 5 });
+    Object.defineProperty(camera, "currentTime", {
+      get: () => 0,
+      set: () => queueMicrotask(() => camera.dispatchEvent(new Event("seeked"))),
+    });
+    const enabled = { ...project, style: { ...project.style, webcam: { ...project.style.webcam, enabled: true } } };
+    const run = exportVideo(
+      fakeVideo(),
+      enabled,
+      track,
+      options({ cancelToken: token }),
+      { webcam: { el: camera, startVideoSec: 0 } },
+      w.P,
+    );
+    await expect(run).rejects.toThrow(failsAt ? "snapshot failed" : "cancelled");
+    expect(copies).toBeGreaterThan(1);
+    expect(open).toBe(0);
+    expect(pool.closed).toBe(true);
+    expect(w.sources.every((source) => source.closed)).toBe(true);
   });
 
   it("lists every stand-in once: a font that did not load, a picture not ready, a blur covered", async () => {
