@@ -584,10 +584,7 @@ test("studio in the program: the reference edit at the default and the maximised
     await page.eval(
       `[...document.querySelectorAll('.rec-tile')].find((t) => !t.classList.contains('rec-skeleton')).click()`,
     );
-    await page.until(
-      `document.querySelector('.save-ind') && document.querySelector('.save-ind').textContent === 'Saved'`,
-      120,
-    );
+    await page.until(`document.querySelector('.save-ind[data-opened]')`, 120);
     await page.eval(
       `window.__floorSrc = window.__PELKO_RUNTIME__.origin + '/asset/' + encodeURIComponent(${JSON.stringify(join(recordings, `${ID}.mp4`))}).replace(/%2F/g, '/')`,
     );

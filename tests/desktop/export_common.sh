@@ -47,7 +47,7 @@ open_take() {
   page main window:show '{"label":"main"}' >/dev/null
   wait_in main "document.querySelector('.rec-tile:not(.rec-skeleton)')" 30 || fail "the made take is not in the library"
   in_main "document.querySelector('.rec-tile:not(.rec-skeleton)').click()" >/dev/null
-  wait_in main "document.querySelector('.save-ind') && document.querySelector('.save-ind').textContent === 'Saved'" 60 ||
+  wait_in main "document.querySelector('.save-ind[data-opened]')" 60 ||
     fail "the made take did not open in the studio"
 }
 

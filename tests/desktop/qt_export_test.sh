@@ -42,8 +42,8 @@ press_launcher "Record" || fail "Record could not be pressed"
 wait_in launcher "document.querySelector('.pill-time').textContent === '00:05'" 30 || fail "the clock did not reach 00:05"
 press_launcher "Stop" || fail "Stop could not be pressed"
 
-# The take opens in the studio; its first save follows once its video and project are in.
-wait_in main "document.querySelector('.save-ind') && document.querySelector('.save-ind').textContent === 'Saved'" 60 ||
+# The take opens in the studio once its video and project are in.
+wait_in main "document.querySelector('.save-ind[data-opened]')" 60 ||
   fail "the take did not open in the studio"
 folder=$home/Videos/Pelko
 id=$(basename "$(find "$folder" -name 'rec-*.mp4' -print -quit)" .mp4)

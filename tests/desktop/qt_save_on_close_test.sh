@@ -27,7 +27,7 @@ open_take() {
   page main show_studio >/dev/null
   wait_in main "document.querySelector('.rec-tile')" 30 || fail "the take is not in the library"
   in_main "document.querySelector('.rec-tile').click()" >/dev/null
-  wait_in main "document.querySelector('.save-ind') && document.querySelector('.save-ind').textContent === 'Saved'" 60 ||
+  wait_in main "document.querySelector('.save-ind[data-opened]')" 60 ||
     fail "the take did not open in the studio"
   press_main "Canvas & background" || fail "no Canvas tab"
   wait_in main "$(button_in "$1")" || fail "no $1 swatch"

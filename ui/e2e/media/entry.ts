@@ -2,7 +2,7 @@
 // probes the tests read (requests and the bytes pulled from each body, decoded chunks, frames alive).
 import { createSharpenPass } from "../../src/export/sharpen";
 import { cleanUpAudio, encodeWavFloat32, mediaDuration, webAudioBuffer } from "../../src/media/audio";
-import { DemuxedFrameSource, pickFrameSource, seekVideo, SequentialFrameSource } from "../../src/media/frames";
+import { openMp4, openWebm, pickFrameSource, seekVideo } from "../../src/media/frames";
 import { pagePlatform, type DecodePlatform } from "../../src/media/frames/types";
 
 export interface Request {
@@ -181,12 +181,12 @@ export function frameIndex(image: CanvasImageSource): number {
 export {
   cleanUpAudio,
   createSharpenPass,
-  DemuxedFrameSource,
+  openWebm,
   encodeWavFloat32,
   mediaDuration,
   pickFrameSource,
   seekVideo,
-  SequentialFrameSource,
+  openMp4,
   webAudioBuffer,
 };
 

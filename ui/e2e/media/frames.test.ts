@@ -32,7 +32,7 @@ test("a header after the media data is probed in two reads after the head, the s
   const moov = (await boxes(fixtures.tail)).find((b) => b.type === "moov")!;
   const requests = await page.evaluate(async (url) => {
     const probe = window.media.probe();
-    const source = await window.media.SequentialFrameSource.open(url, probe.platform);
+    const source = await window.media.openMp4(url, probe.platform);
     source.close();
     return probe.requests.map(({ range, status }) => ({ range, status }));
   }, server.url("tail.mp4"));
@@ -47,7 +47,7 @@ test("a fast-start file is probed from the header and one chunk, not the whole t
   const moov = (await boxes(fixtures.fast)).find((b) => b.type === "moov")!;
   const { requests, width, height, duration, frameDur } = await page.evaluate(async (url) => {
     const probe = window.media.probe();
-    const source = await window.media.SequentialFrameSource.open(url, probe.platform);
+    const source = await window.media.openMp4(url, probe.platform);
     source.close();
     const { width, height, duration, frameDur } = source;
     return { requests: probe.requests, width, height, duration, frameDur };
@@ -65,9 +65,9 @@ test("a fast-start file is probed from the header and one chunk, not the whole t
 
 test("frames in order: the same time twice, the next frame, a jump ahead, the ends, and a step back", async ({ page }) => {
   const r = await page.evaluate(async (url) => {
-    const { probe: makeProbe, SequentialFrameSource, frameIndex, framesAlive } = window.media;
+    const { probe: makeProbe, openMp4, frameIndex, framesAlive } = window.media;
     const probe = makeProbe();
-    const source = await SequentialFrameSource.open(url, probe.platform);
+    const source = await openMp4(url, probe.platform);
     const fd = source.frameDur;
     const steps: Record<string, unknown> = {};
     let most = 0;
@@ -119,7 +119,7 @@ for (const decoder of ["holding", "holding-dequeue"] as const) {
     const indices = await page.evaluate(
       async ({ url, decoder, frames }) => {
         const probe = window.media.probe(decoder);
-        const source = await window.media.SequentialFrameSource.open(url, probe.platform);
+        const source = await window.media.openMp4(url, probe.platform);
         const seen: number[] = [];
         for (let i = 0; i < frames; i++) seen.push(window.media.frameIndex(await source.at(i * source.frameDur + 0.001)));
         // Past the end: the last frame, which the decoder gave only on its flush.
@@ -155,7 +155,7 @@ test.describe("sources that cannot be decoded in order", () => {
       page.on("console", (m) => logs.push(m.text()));
       const r = await page.evaluate(async (url) => {
         const probe = window.media.probe();
-        const opened = await window.media.SequentialFrameSource.open(url, probe.platform).then(
+        const opened = await window.media.openMp4(url, probe.platform).then(
           () => "opened",
           (e: Error) => e.message,
         );
@@ -178,7 +178,7 @@ test.describe("sources that cannot be decoded in order", () => {
     const r = await page.evaluate(
       async (url) => {
         const probe = window.media.probe();
-        const source = await window.media.SequentialFrameSource.open(url, probe.platform);
+        const source = await window.media.openMp4(url, probe.platform);
         const message = await source.at(0).then(
           () => "a frame",
           (e: Error) => e.message,
@@ -201,17 +201,9 @@ test.describe("the webcam take decoded in order", () => {
     test(`${name}: every frame in order, a jump, the end and a step back, each as a seek shows it`, async ({ page }) => {
       const r = await page.evaluate(
         async ({ url, fps }) => {
-          const {
-            probe: makeProbe,
-            DemuxedFrameSource,
-            frameIndex,
-            framesAlive,
-            loadedVideo,
-            meanDifference,
-            seekVideo,
-          } = window.media;
+          const { probe: makeProbe, openWebm, frameIndex, framesAlive, loadedVideo, meanDifference, seekVideo } = window.media;
           const probe = makeProbe();
-          const source = await DemuxedFrameSource.open(url, probe.platform);
+          const source = await openWebm(url, probe.platform);
           const video = await loadedVideo(url);
           const asked: number[] = [];
           for (let i = 0; i < 75; i++) asked.push(i / fps + 0.001);

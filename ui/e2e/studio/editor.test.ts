@@ -13,13 +13,18 @@ async function storedProject(dir: string, id: string): Promise<Project | null> {
 
 const cuts = (p: Project | null) => p?.clips.map((c) => [c.start, c.end]) ?? null;
 
-test("the first save appears; frame steps, a cut, undo and redo reach the file", async ({ studioPage: page, program }) => {
+// Past the undo step's and the save's delays (350 and 800 ms), with room for a slow machine.
+const PAST_DELAYS_MS = 2_500;
+
+test("opening a take writes nothing; frame steps, a cut, undo and redo reach the file", async ({ studioPage: page, program }) => {
   const meta = await copyReference(program, "rec-1765000000101");
   await openStudio(page, meta);
   const dir = program.home.recordings;
-  await expect.poll(() => storedProject(dir, meta.id), { timeout: 20_000 }).not.toBeNull();
-  await expect(page.locator(".save-ind")).toHaveText("Saved");
-  expect(cuts(await storedProject(dir, meta.id))).toEqual([[0, 60]]);
+  await expect(page.locator(".save-ind[data-opened]")).toBeAttached({ timeout: 20_000 });
+  await page.waitForTimeout(PAST_DELAYS_MS);
+  expect(await storedProject(dir, meta.id)).toBeNull();
+  await expect(page.getByRole("button", { name: "Undo" })).toBeDisabled();
+  await expect(page.locator(".save-ind")).toHaveText("");
 
   const next = page.getByRole("button", { name: "Next frame" });
   for (let i = 0; i < 10; i++) await next.click();
@@ -39,15 +44,18 @@ test("the first save appears; frame steps, a cut, undo and redo reach the file",
   await expect.poll(async () => cutAtThird(await storedProject(dir, meta.id)), { timeout: 10_000 }).toBe(true);
 });
 
-test("the reference project stored is what the first save writes back", async ({ studioPage: page, program }) => {
+test("a saved project opens as it was: no undo step, the file untouched", async ({ studioPage: page, program }) => {
   const stored = JSON.stringify(referenceProject());
   const meta = await copyReference(program, "rec-1765000000102", stored);
   const dir = program.home.recordings;
-  const before = (await stat(projectFile(dir, meta.id))).ino;
+  const before = await stat(projectFile(dir, meta.id));
   await openStudio(page, meta);
-  // The save replaces the file by a new one, whatever its text.
-  await expect.poll(async () => (await stat(projectFile(dir, meta.id))).ino, { timeout: 20_000 }).not.toBe(before);
-  expect(await storedProject(dir, meta.id)).toEqual(parseProject(stored));
+  await expect(page.locator(".save-ind[data-opened]")).toBeAttached({ timeout: 20_000 });
+  await page.waitForTimeout(PAST_DELAYS_MS);
+  await expect(page.getByRole("button", { name: "Undo" })).toBeDisabled();
+  const after = await stat(projectFile(dir, meta.id));
+  expect([after.ino, after.mtimeMs]).toEqual([before.ino, before.mtimeMs]);
+  expect(await readFile(projectFile(dir, meta.id), "utf8")).toBe(stored);
 });
 
 test("a project file that does not read is kept aside once, and the edits are saved", async ({ studioPage: page, program }) => {
@@ -56,14 +64,17 @@ test("a project file that does not read is kept aside once, and the edits are sa
   const aside = join(dir, `${meta.id}.project.unreadable.json`);
   await writeFile(aside, "an older copy");
   await openStudio(page, meta);
-  await expect(page.locator(".save-ind")).toHaveText(
-    `Unreadable project file kept as ${meta.id}.project.unreadable.json · Saved`,
-    { timeout: 20_000 },
-  );
+  await expect(page.locator(".save-ind")).toHaveText(`Unreadable project file kept as ${meta.id}.project.unreadable.json`, {
+    timeout: 20_000,
+  });
+  await expect(page.locator(".save-ind[data-opened]")).toBeAttached({ timeout: 20_000 });
   expect(await readFile(aside, "utf8")).toBe('{"zooms": [');
   for (let i = 0; i < 10; i++) await page.getByRole("button", { name: "Next frame" }).click();
   await page.getByRole("button", { name: "Cut at playhead" }).click();
   await expect.poll(async () => cuts(await storedProject(dir, meta.id))?.length, { timeout: 10_000 }).toBe(2);
+  await expect(page.locator(".save-ind")).toHaveText(
+    `Unreadable project file kept as ${meta.id}.project.unreadable.json · Saved`,
+  );
   await page.getByRole("button", { name: "Back to library" }).click();
   await page.evaluate(() => window.studio.unmount());
   expect(await readFile(aside, "utf8")).toBe('{"zooms": [');

@@ -12,7 +12,7 @@ async function storedCuts(dir: string, id: string): Promise<number[][] | null> {
 test("Space plays and pauses; in the name field it types a space", async ({ studioPage: page, program }) => {
   const meta = await copyReference(program, "rec-1765000000201");
   await openStudio(page, meta);
-  await expect(page.locator(".save-ind")).toHaveText("Saved", { timeout: 20_000 });
+  await expect(page.locator(".save-ind[data-opened]")).toBeAttached({ timeout: 20_000 });
   const play = page.locator(".play-btn");
   await expect(play).toHaveAttribute("aria-label", "Play");
   await page.keyboard.press("Space");
@@ -39,7 +39,9 @@ test("Shift + Right moves ten frames; a cut, Ctrl + Z and Ctrl + Shift + Z each 
   const meta = await copyReference(program, "rec-1765000000202");
   await openStudio(page, meta);
   const dir = program.home.recordings;
-  await expect.poll(() => storedCuts(dir, meta.id), { timeout: 20_000 }).toEqual([[0, 60]]);
+  await expect(page.locator(".save-ind[data-opened]")).toBeAttached({ timeout: 20_000 });
+  // Opening writes nothing: the first file is the cut's.
+  expect(await storedCuts(dir, meta.id)).toBeNull();
   await page.keyboard.press("Shift+ArrowRight");
   await expect(page.locator(".tr-timecode")).toHaveText("00:00:10 30 fps");
   await page.keyboard.press("ArrowLeft");

@@ -37,12 +37,15 @@ export interface ComposeJob {
 export type WorkerMessage = { kind: "setup"; setup: ComposeSetup } | { kind: "frame"; job: ComposeJob };
 
 export type WorkerAnswer =
-  { index: number; bitmap: ImageBitmap; blurDrawn: boolean } | { index: number; error: string; bitmap?: undefined };
+  | { index: number; bitmap: ImageBitmap; blurDrawn: boolean; missingFonts: string[] }
+  | { index: number; error: string; bitmap?: undefined };
 
 export interface ComposedFrame {
   bitmap: ImageBitmap;
   /** False when a privacy blur could not be drawn and its region was covered. */
   blurDrawn: boolean;
+  /** Fonts the frame was drawn without: they did not load in time. */
+  missingFonts: string[];
 }
 
 /** The workers a machine of `cores` gets: room left for decoding, encoding and the page; at least 1. */
@@ -117,7 +120,7 @@ export class ComposePool {
       if (answer) {
         this.done.delete(index);
         if (answer.bitmap === undefined) throw new Error(`compose worker failed: ${answer.error}`);
-        return { bitmap: answer.bitmap, blurDrawn: answer.blurDrawn };
+        return { bitmap: answer.bitmap, blurDrawn: answer.blurDrawn, missingFonts: answer.missingFonts };
       }
       if (this.closed) throw new Error("compose pool closed");
       const answered = await new Promise<boolean>((resolve) => {

@@ -12,6 +12,7 @@ import type { RenderEnv } from "../render/env";
 import { framePlan } from "../render/plan";
 import type { FrameInput, MediaFrame } from "../render/types";
 import type { ComposeJob, ComposeSetup, WorkerAnswer, WorkerMessage } from "./composePool";
+import { fontWaiter } from "./fontWait";
 
 const scope = self as unknown as {
   fonts: FontFaceSet;
@@ -23,7 +24,6 @@ registerStandInFonts(scope.fonts);
 let setup: ComposeSetup | null = null;
 let out: OffscreenCanvasRenderingContext2D | null = null;
 const images = new Map<string, ImageBitmap>();
-const loadedFonts = new Set<string>();
 let media = new Map<string, MediaFrame>();
 let stickers = new Map<string, StickerMedia>();
 
@@ -41,22 +41,14 @@ const env: RenderEnv = {
   cache: namedCache,
 };
 
-// A face that has not loaded by then is drawn with what the worker has, as a failed load is.
-const FONT_WAIT_MS = 10_000;
-
-async function loadFonts(fonts: readonly string[]): Promise<void> {
-  const missing = fonts.filter((f) => !loadedFonts.has(f));
-  if (missing.length === 0) return;
-  const given = new Promise<void>((resolve) => setTimeout(resolve, FONT_WAIT_MS));
-  await Promise.race([Promise.all(missing.map((f) => scope.fonts.load(f).catch(() => []))), given]);
-  missing.forEach((f) => loadedFonts.add(f));
-}
+// The same wait as the page's, so a frame is drawn alike on either.
+const loadFonts = fontWaiter(scope.fonts);
 
 const closeSource = (source: unknown) => {
   if (source instanceof VideoFrame || source instanceof ImageBitmap) source.close();
 };
 
-async function compose(job: ComposeJob): Promise<boolean> {
+async function compose(job: ComposeJob): Promise<{ drawn: boolean; missingFonts: string[] }> {
   const { W, H, project, track, entries, background } = setup!;
   const entry = entries[job.entry];
   for (const [key, bitmap] of job.images) images.set(key, bitmap);
@@ -65,13 +57,13 @@ async function compose(job: ComposeJob): Promise<boolean> {
     job.stickers.map(([file, s]) => [file, { kind: s.kind, width: s.width, height: s.height, frame: () => s.source }]),
   );
   if (entry.kind === "insert") {
-    await loadFonts(sectionFonts(entry.insert));
+    const missingFonts = await loadFonts(sectionFonts(entry.insert));
     drawSection(out!, W, H, entry.insert, job.t, background, env, job.time);
-    return true;
+    return { drawn: true, missingFonts };
   }
   const input: FrameInput = { W, H, picture: job.picture!, project, track, t: job.t, webcam: job.webcam };
-  await loadFonts(framePlan(input).fonts);
-  return composeFrame(out!, input, env);
+  const missingFonts = await loadFonts(framePlan(input).fonts);
+  return { drawn: composeFrame(out!, input, env), missingFonts };
 }
 
 scope.onmessage = (event) => {
@@ -90,9 +82,9 @@ let queue: Promise<void> = Promise.resolve();
 
 async function run(job: ComposeJob): Promise<void> {
   try {
-    const drawn = await compose(job);
+    const { drawn, missingFonts } = await compose(job);
     const bitmap = (out!.canvas as OffscreenCanvas).transferToImageBitmap();
-    scope.postMessage({ index: job.index, bitmap, blurDrawn: drawn }, [bitmap]);
+    scope.postMessage({ index: job.index, bitmap, blurDrawn: drawn, missingFonts }, [bitmap]);
   } catch (error) {
     scope.postMessage({ index: job.index, error: error instanceof Error ? error.message : String(error) }, []);
   } finally {

@@ -5,7 +5,9 @@ import type { EditEntry } from "../model/editList";
 import { sectionDefaults, type Section } from "../model/elements/section";
 import type { ComposeInput, FrameInput, PointerTrack } from "../render/types";
 import { referenceComposeInput } from "../testing/reference";
-import { exportVideo, newCancelToken, waitForEncoderQueue, type ExportMediaElement, type ExportOptions } from "./exportVideo";
+import { exportVideo, waitForEncoderQueue } from "./exportVideo";
+import { newCancelToken, type ExportMediaElement, type ExportOptions } from "./types";
+import type { ComposePool } from "./composePool";
 import type { ExportPlatform, VideoEncoderLike } from "./platform";
 
 // The world the frame loop meets, faked with the behaviour the loop relies on: an encoder with a
@@ -237,7 +239,7 @@ function world(options: WorldOptions = {}): World {
       scratch: () => null,
       cache: () => new Map(),
     },
-    loadFonts: async () => {},
+    loadFonts: async () => [],
     sink,
     exportPieces,
     now: () => w.clock.now,
@@ -369,6 +371,7 @@ describe("exportVideo's frame loop", () => {
       { kind: "seek", closed: true },
     ]);
     expect(result.source).toBe("seek");
+    expect(result.fallbacks).toEqual([{ kind: "seek", what: "recording" }]);
     expect(result.frames).toBe(20);
   });
 
@@ -412,10 +415,11 @@ describe("exportVideo's frame loop", () => {
     w.P.openInOrder = async (url) => {
       expect(url).toBe("http://media/cam.webm");
       if (opening === "refuses") throw new Error("not a WebM file");
-      const source: FrameSource = {
+      const source: FrameSource & { duration: number } = {
         kind: "decode",
         width: 320,
         height: 240,
+        duration: 60,
         at: async (t) => {
           if (opening === "fails" && asked++ === 2) throw new Error("Decoding error.");
           return `cam ${round(t)}` as unknown as CanvasImageSource;
@@ -426,7 +430,7 @@ describe("exportVideo's frame loop", () => {
     };
     const enabled = { ...project, style: { ...project.style, webcam: { ...project.style.webcam, enabled: true } } };
     // The take starts 0.5 s into the recording and lasts 0.5 s: frames 5 to 9 of the first clip show it.
-    await exportVideo(
+    const result = await exportVideo(
       fakeVideo(),
       enabled,
       track,
@@ -434,10 +438,84 @@ describe("exportVideo's frame loop", () => {
       { webcam: { el: camera, startVideoSec: 0.5, url: "http://media/cam.webm" } },
       w.P,
     );
+    const decoded = opening === "opens";
+    expect(result.sources).toMatchObject({ webcam: decoded ? "decode" : "seek" });
+    expect(result.fallbacks).toEqual(decoded ? [] : [{ kind: "seek", what: "webcam" }]);
     expect(frames.slice(0, 5)).toEqual(shown);
     expect(seeked.map(round)).toEqual(seeks);
     expect(w.warnings).toEqual(warnings);
     expect(closed).toEqual(opening === "refuses" ? [] : [true]);
+  });
+
+  it.each([
+    ["a copy for a worker fails part-way through a frame", 4, null],
+    ["the run is cancelled with frames at the workers", null, 3],
+  ])("%s: every copy made is closed, and so are the workers", async (_, failsAt, cancelAt) => {
+    const w = world();
+    const token = newCancelToken();
+    let copies = 0;
+    let open = 0;
+    let submitted = 0;
+    const pool = { closed: false };
+    w.P.snapshot = async () => {
+      if (++copies === failsAt) throw new Error("snapshot failed");
+      open++;
+      let closed = false;
+      return { close: () => void (!closed && open--, (closed = true)) } as unknown as VideoFrame;
+    };
+    w.P.composePool = () =>
+      ({
+        size: 2,
+        needsImage: () => false,
+        submit: () => {
+          if (++submitted === cancelAt) token.cancelled = true;
+        },
+        take: async () => ({ bitmap: { close() {} }, blurDrawn: true, missingFonts: [] }),
+        close: () => void (pool.closed = true),
+      }) as unknown as ComposePool;
+    const camera = Object.assign(fakeVideo(), { duration: 5 });
+    Object.defineProperty(camera, "currentTime", {
+      get: () => 0,
+      set: () => queueMicrotask(() => camera.dispatchEvent(new Event("seeked"))),
+    });
+    const enabled = { ...project, style: { ...project.style, webcam: { ...project.style.webcam, enabled: true } } };
+    const run = exportVideo(
+      fakeVideo(),
+      enabled,
+      track,
+      options({ cancelToken: token }),
+      { webcam: { el: camera, startVideoSec: 0 } },
+      w.P,
+    );
+    await expect(run).rejects.toThrow(failsAt ? "snapshot failed" : "cancelled");
+    expect(copies).toBeGreaterThan(1);
+    expect(open).toBe(0);
+    expect(pool.closed).toBe(true);
+    expect(w.sources.every((source) => source.closed)).toBe(true);
+  });
+
+  it("lists every stand-in once: a font that did not load, a picture not ready, a blur covered", async () => {
+    const w = world();
+    let missing: string | undefined;
+    w.P.loadFonts = async (fonts) => {
+      missing ??= fonts[0];
+      return fonts.filter((f) => f === missing);
+    };
+    const image = w.P.env.image;
+    w.P.env.image = (key) => (key === "img:/p/late.png" ? undefined : image(key));
+    let drawn = 0;
+    const compose = w.P.drawers.composeFrame;
+    w.P.drawers.composeFrame = (ctx, input, env) => compose(ctx, input, env) && drawn++ !== 4;
+    const styled = {
+      ...project,
+      style: { ...project.style, background: "img:/p/late.png" },
+    } as ComposeInput;
+    const result = await exportVideo(fakeVideo(), styled, track, options(), {}, w.P);
+    expect(result.fallbacks.map((f) => f.kind)).toEqual(["picture", "font", "blur"]);
+    expect(result.fallbacks[0].what).toBe("img:/p/late.png");
+    expect(result.fallbacks[1].what).toBe(missing);
+    expect(result.fallbacks[2].what).toBe("0.40 s");
+    expect(result.sources).toEqual({ recording: "decode" });
   });
 
   it("an encoder error fails the export at the next frame with the encoder's own error; nothing is written", async () => {

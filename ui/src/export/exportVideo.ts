@@ -5,11 +5,10 @@
 import { ArrayBufferTarget, Muxer, StreamTarget } from "mp4-muxer";
 import { webAudioBuffer } from "../media/audio";
 import { seekVideo, type FrameSource, type SeekableVideo, type SeekOptions } from "../media/frames";
-import type { EditEntry } from "../model/editList";
 import type { Section } from "../model/elements/section";
 import type { RenderEnv } from "../render/env";
 import { framePlan } from "../render/plan";
-import type { ComposeInput, FrameInput, MediaFrame, PictureSource, PointerTrack, WebcamFrame } from "../render/types";
+import type { ComposeInput, FrameInput, PictureSource, PointerTrack, WebcamFrame } from "../render/types";
 import {
   AUDIO_BITS_PER_SEC,
   AUDIO_CHANNELS,
@@ -18,109 +17,20 @@ import {
   pickAudioCodec,
   remapAudioToEdit,
   type AudioCodecChoice,
-  type ExportAudioLayer,
 } from "./audio";
-import { sectionFiles } from "../render/drawers/sections/needs";
+import { sectionFiles, sectionFonts } from "../render/drawers/sections/needs";
 import { annexBToAvc, avcDecoderConfig } from "./avc";
 import type { ComposeJob, ComposePool } from "./composePool";
-import { inOrderMedia } from "./inOrderMedia";
+import { inOrderMedia, lastEntries } from "./inOrderMedia";
 import { chooseEncoder, encoderCandidates } from "./candidates";
 import { entryFrames, entrySpeed, exportEntries, isIdentityEdit } from "./edit";
 import { PieceStream, slices } from "./pieces";
+import type { ExportExtras, ExportFallback, ExportMediaElement, ExportOptions, ExportResult, InsertMediaPreparer } from "./types";
 import { pageExportPlatform, type AudioEncoderLike, type ExportPlatform, type VideoEncoderLike } from "./platform";
 import { exportBitrate, isExportQuality, type ExportQuality } from "./quality";
 import type { SharpenPass } from "./sharpen";
+import { fallbackNote } from "./fallbacks";
 import { formatRemaining, TimeLeft, timingSummary, type PhaseSeconds } from "./timing";
-
-/** The flag the dialog's Cancel sets; `signal` also stops waits at once. */
-export interface CancelToken {
-  cancelled: boolean;
-  readonly signal?: AbortSignal;
-}
-
-/** A cancel token whose flag, once set, aborts its signal. */
-export function newCancelToken(): CancelToken {
-  const controller = new AbortController();
-  return {
-    get cancelled() {
-      return controller.signal.aborted;
-    },
-    set cancelled(on: boolean) {
-      if (on) controller.abort();
-    },
-    signal: controller.signal,
-  };
-}
-
-/** Positions the imported media a frame shows; `get` answers their frames, like the studio's media cache. */
-export interface InsertMediaPreparer {
-  get(file: string): MediaFrame | undefined;
-  prepare(section: Section, local: number): Promise<void>;
-  prepareFrame?(sourceTime: number): Promise<void>;
-}
-
-export interface ExportOptions {
-  width: number;
-  height: number;
-  fps: number;
-  path: string;
-  onProgress?: (fraction: number, text: string) => void;
-  cancelToken?: CancelToken;
-  /** 0 to 1. */
-  sharpen?: number;
-  quality?: ExportQuality;
-  entries?: readonly EditEntry[];
-  /** The picture's place in the video's pixels. */
-  sourceRect?: { x: number; y: number; w: number; h: number };
-  /** The recording's asset URL, for decoding in order. */
-  sourceUrl?: string;
-  /** Above this estimated file size the MP4 is fragmented and streamed while it is made. */
-  memoryLimitBytes?: number;
-  /** Composing workers to use (0: compose on the page); the engine's own choice when missing. */
-  composeWorkers?: number;
-}
-
-export interface ExportWebcam {
-  el: ExportMediaElement;
-  startVideoSec: number;
-  /** The take's asset URL, for decoding it in order; without it (or when it cannot be decoded) the element is seeked. */
-  url?: string;
-}
-
-export interface ExportExtras {
-  audio?: readonly ExportAudioLayer[];
-  webcam?: ExportWebcam | null;
-  insertMedia?: InsertMediaPreparer | null;
-  /** Asset URLs of imported videos by file: those that open are decoded in order instead of seeked. */
-  mediaUrls?: Readonly<Record<string, string>> | null;
-}
-
-/** The studio's video element as the export uses it. */
-export interface ExportMediaElement extends SeekableVideo {
-  readonly paused: boolean;
-  pause(): void;
-  play(): Promise<void>;
-}
-
-export interface ExportResult {
-  frames: number;
-  seconds: number;
-  source: "decode" | "seek";
-  hardwareEncoder: boolean;
-  encoderNote: string;
-  /** The encoder's codec string ("avc1.640028"). */
-  codec?: string;
-  sharpened: boolean;
-  bytes: number;
-  bitrate: number;
-  profile: PhaseSeconds;
-  /** Whether the file went out as fragmented MP4 while it was made. */
-  streamed: boolean;
-  /** The workers that composed the frames; 0 when the page composed them. */
-  composeWorkers?: number;
-  /** Whether the webcam take was decoded in order (false: its element was seeked, or there is none). */
-  webcamDecoded?: boolean;
-}
 
 export const DEFAULT_MEMORY_LIMIT_BYTES = 1024 ** 3;
 // A seek of the webcam or an imported clip that has not landed by then is given up (the frame
@@ -262,14 +172,32 @@ async function composeJob(
   media: InsertMediaPreparer,
   P: ExportPlatform,
 ): Promise<ComposeJob> {
-  const snapshot = P.snapshot!;
   const job: ComposeJob = { index, entry: frame.entry, t: frame.t, time: frame.time, media: [], images: [], stickers: [] };
+  try {
+    await copyInto(job, pool, index, frame, media, P);
+  } catch (error) {
+    // The copies made before a failed one would stay open.
+    closeJob(job);
+    throw error;
+  }
+  return job;
+}
+
+async function copyInto(
+  job: ComposeJob,
+  pool: ComposePool,
+  index: number,
+  frame: Prepared,
+  media: InsertMediaPreparer,
+  P: ExportPlatform,
+): Promise<void> {
+  const snapshot = P.snapshot!;
   const plan = frame.input ? framePlan(frame.input) : null;
   for (const file of frame.section ? sectionFiles(frame.section) : plan!.media) {
     const m = media.get(file);
     if (m) job.media.push([file, { source: await snapshot(m.source), width: m.width, height: m.height }]);
   }
-  if (!frame.input) return job;
+  if (!frame.input) return;
   const { input } = frame;
   job.picture = { ...input.picture, source: await snapshot(input.picture.source) };
   if (input.webcam) job.webcam = { ...input.webcam, source: await snapshot(input.webcam.source) };
@@ -286,7 +214,6 @@ async function composeJob(
     const source = await snapshot(sticker.frame(input.t - effect.start));
     job.stickers.push([file, { kind: sticker.kind, width: sticker.width, height: sticker.height, source }]);
   }
-  return job;
 }
 
 function closeJob(job: ComposeJob): void {
@@ -314,16 +241,27 @@ export async function exportVideo(
   const token = options.cancelToken ?? { cancelled: false };
   const sharpen = Math.min(1, Math.max(0, options.sharpen || 0));
   const quality: ExportQuality = isExportQuality(options.quality) ? options.quality : "high";
-  const inOrder =
-    extras.mediaUrls && P.openInOrder
-      ? inOrderMedia(extras.insertMedia ?? noMedia, extras.mediaUrls, project.style.background, P.openInOrder, P.warn)
-      : null;
-  const media = inOrder?.preparer ?? extras.insertMedia ?? noMedia;
   if (!P.VideoEncoder) throw new Error("WebCodecs is not available in this WebView2 runtime.");
   const Encoder = P.VideoEncoder;
 
   const { trimStart, trimEnd } = project;
   const entries = exportEntries(options.entries, trimStart, trimEnd);
+  const inOrder =
+    extras.mediaUrls && P.openInOrder
+      ? inOrderMedia(
+          extras.insertMedia ?? noMedia,
+          extras.mediaUrls,
+          project.style.background,
+          P.openInOrder,
+          P.warn,
+          lastEntries(entries, project.inserts),
+        )
+      : null;
+  const media = inOrder?.preparer ?? extras.insertMedia ?? noMedia;
+  const fallbacks: ExportFallback[] = [];
+  const fellBack = (kind: ExportFallback["kind"], what: string) => {
+    if (!fallbacks.some((f) => f.kind === kind && f.what === what)) fallbacks.push({ kind, what });
+  };
   const counts = entries.map((e) => entryFrames(e, fps));
   const total = Math.max(
     1,
@@ -493,6 +431,7 @@ export async function exportVideo(
     const noteBlur = (drawn: boolean, t: number) => {
       if (drawn || blurWarned) return;
       blurWarned = true;
+      fellBack("blur", `${t.toFixed(2)} s`);
       P.warn(`[export] a privacy blur could not be drawn at ${t.toFixed(2)} s; its region is covered instead`);
     };
 
@@ -503,6 +442,7 @@ export async function exportVideo(
       if (entry.kind === "insert") {
         const local = k / fps;
         await media.prepare(entry.insert, local);
+        if (!pool) for (const font of await P.loadFonts(sectionFonts(entry.insert))) fellBack("font", font);
         profile.decode += (P.now() - t0) / 1000;
         return { entry: e, t: local, time: at / fps, section: entry.insert };
       }
@@ -537,7 +477,9 @@ export async function exportVideo(
         t,
         webcam: webcamFrame,
       };
-      if (!pool) await P.loadFonts(framePlan(input).fonts);
+      const plan = framePlan(input);
+      for (const key of plan.images) if (!P.env.image(key)) fellBack("picture", key);
+      if (!pool) for (const font of await P.loadFonts(plan.fonts)) fellBack("font", font);
       profile.decode += (P.now() - t0) / 1000;
       return { entry: e, t, time: at / fps, input };
     };
@@ -558,6 +500,7 @@ export async function exportVideo(
       const composed = await pool!.take(index);
       profile.compose += (P.now() - t0) / 1000;
       noteBlur(composed.blurDrawn, frame.t);
+      for (const font of composed.missingFonts) fellBack("font", font);
       try {
         await encodeFrame(pass ? pass.apply(composed.bitmap, sharpen) : composed.bitmap);
       } finally {
@@ -588,6 +531,7 @@ export async function exportVideo(
         queued++;
         if (inFlight.length > pool.size * AHEAD_PER_WORKER) await encodeOldest();
       }
+      inOrder?.entryDone(e);
     }
     while (inFlight.length > 0) {
       if (token.cancelled) throw new Error("cancelled");
@@ -629,6 +573,13 @@ export async function exportVideo(
       bytes = buffer.byteLength;
       await P.exportPieces(P.sink, path, slices(buffer));
     }
+    const sources: Record<string, "decode" | "seek"> = { recording: sourceKind, ...inOrder?.sources() };
+    if (webcam) sources.webcam = webcamDecoded ? "decode" : "seek";
+    const seeked = Object.keys(sources).filter((file) => sources[file] === "seek");
+    for (const file of seeked) {
+      if (file !== "recording" || options.sourceUrl) fellBack("seek", file);
+    }
+    if (fallbacks.length > 0) P.log(`[export] done with stand-ins: ${fallbackNote(fallbacks)}`);
     report(1, "Done");
     if (!wasPaused) await video.play().catch(() => {});
     return {
@@ -645,6 +596,8 @@ export async function exportVideo(
       streamed,
       composeWorkers,
       webcamDecoded,
+      sources,
+      fallbacks,
     };
   } catch (error) {
     return failStream(error);

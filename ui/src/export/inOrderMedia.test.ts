@@ -1,12 +1,11 @@
 import { describe, expect, it } from "vitest";
-import type { FrameSource } from "../media/frames";
 import { sectionDefaults, type Section } from "../model/elements/section";
 import { sectionMediaTime } from "../render/drawers/sections/drawSection";
-import type { InsertMediaPreparer } from "./exportVideo";
-import { inOrderMedia } from "./inOrderMedia";
+import { inOrderMedia, lastEntries, type InOrderSource } from "./inOrderMedia";
+import type { InsertMediaPreparer } from "./types";
 
 // Sources that name the time they were asked for; the studio's preparer notes what it was asked.
-function world(fails: { open?: string; at?: string } = {}) {
+function world(fails: { open?: string; at?: string } = {}, last = new Map<string, number>()) {
   const opened: string[] = [];
   const closed: string[] = [];
   const warnings: string[] = [];
@@ -20,11 +19,11 @@ function world(fails: { open?: string; at?: string } = {}) {
     if (url === fails.open) throw new Error("not an MP4 file; not a WebM file");
     opened.push(url);
     let asked = 0;
-    const source: FrameSource & { duration?: number } = {
+    const source: InOrderSource = {
       kind: "decode",
       width: 64,
       height: 36,
-      duration: url.includes("bg") ? 4 : undefined,
+      duration: url.includes("bg") ? 4 : 0,
       at: async (t) => {
         if (url === fails.at && asked++ > 0) throw new Error("Decoding error.");
         return `${url} @ ${Math.round(t * 100) / 100}` as unknown as CanvasImageSource;
@@ -34,7 +33,7 @@ function world(fails: { open?: string; at?: string } = {}) {
     return source;
   };
   const urls = { "a.mp4": "/m/a.mp4", "b.webm": "/m/b.webm", "bg.mp4": "/m/bg.mp4" };
-  const media = inOrderMedia(inner, urls, "vid:bg.mp4", open, (...parts) => void warnings.push(parts.join(" ")));
+  const media = inOrderMedia(inner, urls, "vid:bg.mp4", open, (...parts) => void warnings.push(parts.join(" ")), last);
   return { media, opened, closed, warnings, seeks };
 }
 
@@ -77,6 +76,7 @@ describe("inOrderMedia", () => {
     expect(shown(w.media, "b.webm")).toBe("element b.webm");
     expect(shown(w.media, "a.mp4")).toMatch(/^\/m\/a\.mp4 @ /);
     expect(w.seeks).toEqual("open" in fails ? ["s1 2.5", "s1 2.6"] : ["s1 2.6"]);
+    expect(w.media.sources()).toEqual({ "a.mp4": "decode", "b.webm": "seek" });
   });
 
   it("a clip without a URL and a background that does not know its length are the preparer's", async () => {
@@ -88,10 +88,31 @@ describe("inOrderMedia", () => {
       { get: () => undefined, prepare: async () => {}, prepareFrame: async (t) => void w.seeks.push(`background ${t}`) },
       { "bg.webm": "/m/bg.webm" },
       "vid:bg.webm",
-      async () => ({ kind: "decode", width: 1, height: 1, at: async () => ({}) as CanvasImageSource, close() {} }),
+      async () => ({ kind: "decode", width: 1, height: 1, duration: 0, at: async () => ({}) as CanvasImageSource, close() {} }),
       () => {},
     );
     await noLength.preparer.prepareFrame!(3);
     expect(w.seeks).toEqual(["s2 1", "background 3"]);
+  });
+
+  it("closes a clip once the last entry showing it is done, and the background only at the end", async () => {
+    const overlay = { ...section, id: "o", mode: "overlay", at: 6, duration: 1, media: [video("o.mp4")] } as Section;
+    const entries = [
+      { kind: "video" as const, start: 0, end: 5, speed: 1 },
+      { kind: "insert" as const, insert: section },
+      { kind: "video" as const, start: 5, end: 10, speed: 1 },
+    ];
+    const last = lastEntries(entries, [overlay]);
+    expect(Object.fromEntries(last)).toEqual({ "a.mp4": 1, "b.webm": 1, "o.mp4": 2 });
+    const w = world({}, last);
+    await w.media.preparer.prepareFrame!(1);
+    w.media.entryDone(0);
+    await w.media.preparer.prepare(section, 1);
+    expect(w.closed).toEqual([]);
+    w.media.entryDone(1);
+    expect(w.closed.sort()).toEqual(["/m/a.mp4", "/m/b.webm"]);
+    expect(shown(w.media, "a.mp4")).toBe("element a.mp4");
+    w.media.close();
+    expect(w.closed.sort()).toEqual(["/m/a.mp4", "/m/b.webm", "/m/bg.mp4"]);
   });
 });

@@ -9,20 +9,19 @@ export {
 } from "./audio";
 export { chooseEncoder, encoderCandidates, type EncoderCandidate } from "./candidates";
 export { entryFrames, isIdentityEdit } from "./edit";
+export { DEFAULT_MEMORY_LIMIT_BYTES, exportVideo, seekQuietly, waitForEncoderQueue } from "./exportVideo";
+export { fallbackNote } from "./fallbacks";
 export {
-  DEFAULT_MEMORY_LIMIT_BYTES,
-  exportVideo,
   newCancelToken,
-  seekQuietly,
-  waitForEncoderQueue,
   type CancelToken,
   type ExportExtras,
+  type ExportFallback,
   type ExportMediaElement,
   type ExportOptions,
   type ExportResult,
   type ExportWebcam,
   type InsertMediaPreparer,
-} from "./exportVideo";
+} from "./types";
 export { nativeExportSize, type NativeSize } from "./nativeSize";
 export { PIECE_BYTES, PieceStream, slices } from "./pieces";
 export { pageExportPlatform, type ExportPlatform } from "./platform";

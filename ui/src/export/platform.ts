@@ -15,6 +15,8 @@ import { drawSection } from "../render/drawers/sections/drawSection";
 import type { RenderEnv } from "../render/env";
 import type { Ctx2D } from "../render/types";
 import { ComposePool, composeWorkerCount, type ComposeSetup } from "./composePool";
+import type { InOrderSource } from "./inOrderMedia";
+import { fontWaiter } from "./fontWait";
 import { createSharpenPass, type SharpenPass } from "./sharpen";
 
 /** The parts of the encoders the export drives; the page's classes fit. */
@@ -71,7 +73,7 @@ export interface ExportPlatform {
   pickFrameSource(video: SeekableVideo, url: string | undefined, options: SeekOptions): Promise<FrameSource>;
   seekSource(video: SeekableVideo, options: SeekOptions): FrameSource;
   /** A source decoding the video at url in order (the webcam take, an imported clip); fails when it cannot open. */
-  openInOrder?(url: string): Promise<FrameSource>;
+  openInOrder?(url: string): Promise<InOrderSource>;
   createSharpenPass(width: number, height: number): SharpenPass | null;
   /**
    * Workers composing the frames (`count` of them, or the engine's choice); null where the frames
@@ -83,8 +85,8 @@ export interface ExportPlatform {
   drawers: Drawers;
   /** Everything a frame reads but the imported media, which the preparer answers. */
   env: Omit<RenderEnv, "media">;
-  /** Waits until the faces of these font texts are loaded. */
-  loadFonts(fonts: readonly string[]): Promise<void>;
+  /** Waits for the faces of these font texts, within a deadline; answers those that did not load. */
+  loadFonts(fonts: readonly string[]): Promise<string[]>;
   sink: ExportSink;
   exportPieces: typeof exportPieces;
   now(): number;
@@ -97,15 +99,6 @@ function pageCanvas(width: number, height: number): ExportCanvas | null {
   const canvas = Object.assign(document.createElement("canvas"), { width, height });
   const ctx = canvas.getContext("2d", { alpha: false });
   return ctx ? { canvas, ctx } : null;
-}
-
-const loadedFonts = new Set<string>();
-
-async function loadPageFonts(fonts: readonly string[]): Promise<void> {
-  const missing = fonts.filter((f) => !loadedFonts.has(f));
-  if (missing.length === 0) return;
-  await Promise.all(missing.map((f) => document.fonts.load(f).catch(() => [])));
-  missing.forEach((f) => loadedFonts.add(f));
 }
 
 /**
@@ -162,7 +155,7 @@ export function pageExportPlatform(): ExportPlatform {
       scratch: pageMedia.scratch,
       cache: pageMedia.cache,
     },
-    loadFonts: loadPageFonts,
+    loadFonts: fontWaiter(document.fonts),
     sink: programSink,
     exportPieces,
     now: () => performance.now(),

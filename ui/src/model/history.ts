@@ -30,6 +30,15 @@ export function pushHistory(history: UndoHistory, snapshot: string): UndoHistory
   return { stack, index: stack.length - 1 };
 }
 
+/** The current snapshot replaced in place: the same steps, no new one. */
+export function amendHistory(history: UndoHistory, snapshot: string): UndoHistory {
+  if (history.index < 0) return startHistory(snapshot);
+  if (history.stack[history.index] === snapshot) return history;
+  const stack = history.stack.slice();
+  stack[history.index] = snapshot;
+  return { stack, index: history.index };
+}
+
 export function canUndo(history: UndoHistory): boolean {
   return history.index > 0;
 }

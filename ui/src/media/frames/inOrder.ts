@@ -1,20 +1,21 @@
-import { DemuxedFrameSource } from "./demuxed";
-import { SequentialFrameSource } from "./sequential";
-import { errorText, pagePlatform, type DecodePlatform, type FrameSource } from "./types";
+import type { DecodedFrameSource } from "./decoded";
+import { openWebm } from "./demuxed";
+import { openMp4 } from "./sequential";
+import { errorText, pagePlatform, type DecodePlatform } from "./types";
 
 /**
  * A source decoding the video at url in order: an MP4 through its movie header, else a WebM
  * through the demuxer. Fails with both reasons when neither opens.
  */
-export async function openInOrder(url: string, platform: DecodePlatform = pagePlatform()): Promise<FrameSource> {
+export async function openInOrder(url: string, platform: DecodePlatform = pagePlatform()): Promise<DecodedFrameSource> {
   let mp4Error: unknown;
   try {
-    return await SequentialFrameSource.open(url, platform);
+    return await openMp4(url, platform);
   } catch (error) {
     mp4Error = error;
   }
   try {
-    return await DemuxedFrameSource.open(url, platform);
+    return await openWebm(url, platform);
   } catch (error) {
     throw new Error(`${errorText(mp4Error)}; ${errorText(error)}`, { cause: error });
   }

@@ -1,5 +1,5 @@
 import { SeekFrameSource, type SeekableVideo, type SeekOptions } from "./seek";
-import { SequentialFrameSource } from "./sequential";
+import { openMp4 } from "./sequential";
 import { errorText, pagePlatform, type DecodePlatform, type FrameSource } from "./types";
 
 /** Decoding in order when the recording's MP4 opens here, else seeking the studio's element. */
@@ -11,7 +11,7 @@ export async function pickFrameSource(
 ): Promise<FrameSource> {
   if (url) {
     try {
-      const source = await SequentialFrameSource.open(url, platform);
+      const source = await openMp4(url, platform);
       if (source.width > 0 && source.height > 0) return source;
       source.close();
     } catch (error) {

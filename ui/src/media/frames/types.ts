@@ -17,6 +17,8 @@ export interface DecodePlatform {
   EncodedVideoChunk: typeof EncodedVideoChunk;
   setTimeout: (run: () => void, ms: number) => unknown;
   clearTimeout: (handle: unknown) => void;
+  /** Milliseconds on a steady clock: deadlines are measured on it. */
+  now: () => number;
 }
 
 export function pagePlatform(): DecodePlatform {
@@ -26,6 +28,7 @@ export function pagePlatform(): DecodePlatform {
     EncodedVideoChunk: globalThis.EncodedVideoChunk,
     setTimeout: (run, ms) => setTimeout(run, ms),
     clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    now: () => performance.now(),
   };
 }
 

@@ -65,6 +65,10 @@ async function openReady(meta: RecordingEntry, project?: string) {
 }
 
 const advance = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
+const cutAtFive = () => {
+  fireEvent.click(screen.getByRole("button", { name: "To 5 s" }));
+  fireEvent.click(screen.getByRole("button", { name: "Cut at playhead" }));
+};
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -85,6 +89,11 @@ describe("StudioEditor", () => {
   it("shows Saving and Saved, why nothing is written for an unreadable file, and where a broken one was kept", async () => {
     await openReady(recordingEntry(1_700_000_000_000));
     expect(document.querySelector(".save-ind")!.textContent).toBe("");
+    // Opening writes nothing; an edit is saved.
+    await advance(800);
+    expect(document.querySelector(".save-ind")!.textContent).toBe("");
+    expect(world.writes).toEqual([]);
+    cutAtFive();
     await advance(800);
     expect(document.querySelector(".save-ind")!.textContent).toBe("Saved");
     cleanup();
@@ -100,6 +109,7 @@ describe("StudioEditor", () => {
     cleanup();
     world = new World();
     await openReady(recordingEntry(1_700_000_000_002), "{");
+    cutAtFive();
     await advance(800);
     expect(document.querySelector(".save-ind")!.textContent).toBe(
       "Unreadable project file kept as rec-1700000000002.project.unreadable.json · Saved",
@@ -113,10 +123,10 @@ describe("StudioEditor", () => {
       JSON.parse(world.writes.at(-1)!.content).clips.map((c: { start: number; end: number }) => [c.start, c.end]);
     const undo = () => screen.getByRole("button", { name: "Undo" });
     const redo = () => screen.getByRole("button", { name: "Redo" });
-    // At 0 the playhead is too close to the clip's start: nothing to cut.
+    // At 0 the playhead is too close to the clip's start: nothing to cut, nothing written.
     fireEvent.click(screen.getByRole("button", { name: "Cut at playhead" }));
     await advance(800);
-    expect(clips()).toEqual([[0, 10]]);
+    expect(world.writes).toEqual([]);
     expect(undo()).toHaveProperty("disabled", true);
     fireEvent.click(screen.getByRole("button", { name: "To 5 s" }));
     fireEvent.click(screen.getByRole("button", { name: "Cut at playhead" }));
@@ -191,6 +201,7 @@ describe("StudioEditor", () => {
 
   it("saves at once on Back", async () => {
     await openReady(recordingEntry(1_700_000_000_000));
+    cutAtFive();
     await advance(100);
     fireEvent.click(screen.getByRole("button", { name: "Back to library" }));
     await advance(0);
@@ -230,7 +241,7 @@ describe("StudioEditor", () => {
     await openReady(recordingEntry(1_700_000_000_000), project);
     const zooms = async () => {
       await advance(800);
-      return JSON.parse(world.writes.at(-1)!.content).zooms.map((z: { id: string }) => z.id);
+      return JSON.parse(world.writes.at(-1)?.content ?? project).zooms.map((z: { id: string }) => z.id);
     };
     const del = () => screen.getByRole("button", { name: "Delete" });
     expect(del()).toHaveProperty("disabled", true);

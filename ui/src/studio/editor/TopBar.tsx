@@ -106,7 +106,13 @@ export function TopBar({
           <IconRedo />
         </button>
       </div>
-      <span className={state.projectUnreadable !== null ? "save-ind unreadable" : "save-ind"}>{saveNote(state)}</span>
+      {/* data-opened: the take and its project have loaded (opening itself writes nothing to show). */}
+      <span
+        className={state.projectUnreadable !== null ? "save-ind unreadable" : "save-ind"}
+        data-opened={state.projectLoaded && state.ready ? "" : undefined}
+      >
+        {saveNote(state)}
+      </span>
       <span className="editor-spacer" />
       <ThemeToggle />
       <button type="button" className="btn btn-primary" onClick={onExport}>

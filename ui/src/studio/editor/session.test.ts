@@ -9,7 +9,7 @@ import { recordingEntry } from "../../testing/recordings";
 import { addZoom, cutAtPlayhead, importBackgroundClip, nudgeSelected } from "../ops";
 import type { PlaybackOps } from "../preview/types";
 import { World, fakeLayer, MISSING } from "./fakes";
-import { createEditorSession, SAVE_DELAY_MS, type EditorSession } from "./session";
+import { createEditorSession, SAVE_DELAY_MS, UNDO_DELAY_MS, type EditorSession } from "./session";
 
 const flush = () => vi.advanceTimersByTimeAsync(0);
 
@@ -99,9 +99,12 @@ describe("opening", () => {
 });
 
 describe("autosave", () => {
-  it("writes one compact save 800 ms after the editor is ready, keys in document order", async () => {
+  it("writes nothing on open, then one compact save 800 ms after an edit, keys in document order", async () => {
     open();
     await ready();
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(world.writes).toEqual([]);
+    session.update((s) => ({ ...s, aspectKey: "1:1" }));
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS - 1);
     expect(world.writes).toEqual([]);
     await vi.advanceTimersByTimeAsync(1);
@@ -133,7 +136,7 @@ describe("autosave", () => {
     world.failWrite = false;
     session.update((s) => ({ ...s, aspectKey: "21:9" }));
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
-    expect(world.writes).toHaveLength(2);
+    expect(world.writes).toHaveLength(1);
     expect(saved().aspectKey).toBe("21:9");
   });
 
@@ -181,10 +184,10 @@ describe("closing", () => {
     await vi.advanceTimersByTimeAsync(300);
     session.close();
     await flush();
-    expect(world.writes).toHaveLength(2);
+    expect(world.writes).toHaveLength(1);
     expect(saved().aspectKey).toBe("9:16");
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
-    expect(world.writes).toHaveLength(2);
+    expect(world.writes).toHaveLength(1);
   });
 
   it("before the program ends, writes an edit still waiting for its timer and answers once it is written", async () => {
@@ -195,7 +198,7 @@ describe("closing", () => {
     const [beforeExit] = world.beforeExit;
     // Nothing pending: answered at once, nothing written.
     await beforeExit();
-    expect(world.writes).toHaveLength(1);
+    expect(world.writes).toHaveLength(0);
 
     session.update((s) => ({ ...s, style: { ...s.style, background: "ocean" } }));
     await vi.advanceTimersByTimeAsync(300);
@@ -211,10 +214,10 @@ describe("closing", () => {
     release();
     await flush();
     expect([answered, again]).toEqual([true, true]);
-    expect(world.writes).toHaveLength(2);
+    expect(world.writes).toHaveLength(1);
     expect(saved().style.background).toBe("ocean");
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
-    expect(world.writes).toHaveLength(2);
+    expect(world.writes).toHaveLength(1);
     session.close();
     expect(world.beforeExit.size).toBe(0);
   });
@@ -277,6 +280,52 @@ describe("pictures", () => {
   });
 });
 
+describe("opening a saved project", () => {
+  // Every load arriving late (layers, webcam take) after the history and the save timer started.
+  async function reopen(file: string | Error) {
+    const meta = recordingEntry(1_700_000_000_000, { mic: { file: "m.wav", offsetMs: 0 } });
+    world = new World();
+    open(meta);
+    await ready(file);
+    await vi.advanceTimersByTimeAsync(UNDO_DELAY_MS + SAVE_DELAY_MS);
+    world.layer("mic").resolve(fakeLayer("mic"));
+    await flush();
+    world.webcam.resolve({ startVideoSec: 0.5 });
+    await flush();
+    world.videos[1].loaded(30);
+    await vi.advanceTimersByTimeAsync(5_000);
+  }
+
+  it.each([
+    ["saved by the editor", true],
+    ["never saved", false],
+  ])("a take %s opens with undo disabled and writes nothing", async (_, wasSaved) => {
+    let file: string | Error = new Error(MISSING);
+    if (wasSaved) {
+      await reopen(file);
+      session.update((s) => ({ ...s, aspectKey: "1:1" }));
+      await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+      session.close();
+      file = world.writes.at(-1)!.content;
+    }
+    await reopen(file);
+    expect(world.writes).toEqual([]);
+    expect(canUndo(session.state.get().history)).toBe(false);
+    if (typeof file === "string") {
+      expect(session.state.get().aspectKey).toBe("1:1");
+      expect(session.state.get().webcamSegs).toEqual((JSON.parse(file) as Project).webcamSegs);
+    }
+    // The first edit is one step, and undoing it gives the project as it opened.
+    const opened = session.state.get().history.stack[0];
+    session.update((s) => ({ ...s, aspectKey: "4:5" }));
+    await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
+    expect(world.writes).toHaveLength(1);
+    session.undo();
+    expect(session.state.get().history.stack[session.state.get().history.index]).toBe(opened);
+    expect(canUndo(session.state.get().history)).toBe(false);
+  });
+});
+
 describe("undo", () => {
   it("makes one step of ten quick moves; undo then redo gives the same project back", async () => {
     open();
@@ -316,12 +365,14 @@ describe("audio settings", () => {
     open(recordingEntry(1_700_000_000_000, { mic: { file: "m.wav", offsetMs: 0 } }));
     const settings = { enabled: false, volume: 0.8, gate: 0.4, normalize: true };
     await ready(stored({ audio: { mic: settings } }));
+    session.update((s) => ({ ...s, aspectKey: "1:1" }));
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
     expect(saved().audio).toEqual({ mic: settings });
     world.layer("mic").resolve(fakeLayer("mic"));
     await flush();
     expect(session.state.get().layers).toMatchObject([{ kind: "mic", ...settings }]);
     expect(world.audios[0].src).toBe("asset://mic.wav");
+    session.update((s) => ({ ...s, aspectKey: "4:3" }));
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
     expect(parseProject(world.writes.at(-1)!.content)?.audio).toEqual({ mic: settings });
   });
@@ -333,6 +384,8 @@ describe("audio settings", () => {
     world.layer("mic").resolve(null);
     await flush();
     world.layer("system").resolve(fakeLayer("system"));
+    await flush();
+    session.update((s) => ({ ...s, aspectKey: "1:1" }));
     await vi.advanceTimersByTimeAsync(SAVE_DELAY_MS);
     expect(saved().audio).toEqual({ mic, system: { enabled: false, volume: 1, gate: 0, normalize: false } });
   });
@@ -349,12 +402,14 @@ describe("audio settings", () => {
 });
 
 describe("webcam segment", () => {
+  // A saved project is as the user left it; only a take with no project yet gets a first segment.
   it.each([
-    ["no segments", [], 1, [[0.5, 10]]],
-    ["one of its own", [{ id: "w", start: 2, end: 3 }], 1, [[2, 3]]],
-  ])("a project with %s", async (_, webcamSegs, count, spans) => {
+    ["no project file", null, 1, [[0.5, 10]]],
+    ["a project with no segments", [], 0, []],
+    ["a project with one of its own", [{ id: "w", start: 2, end: 3 }], 1, [[2, 3]]],
+  ])("%s", async (_, webcamSegs, count, spans) => {
     open();
-    await ready(stored({ webcamSegs: webcamSegs as never }));
+    await ready(webcamSegs ? stored({ webcamSegs: webcamSegs as never }) : new Error(MISSING));
     world.webcam.resolve({ startVideoSec: 0.5 });
     await flush();
     expect(world.videos[1].src).toBe("asset:///v/rec-1700000000000.webcam.webm");
@@ -363,7 +418,7 @@ describe("webcam segment", () => {
     const segs = session.state.get().webcamSegs;
     expect(segs).toHaveLength(count);
     expect(segs.map((s) => [s.start, s.end])).toEqual(spans);
-    if (webcamSegs.length === 0) {
+    if (webcamSegs === null) {
       expect(segs[0]).toMatchObject({ transition: "cut", transitionDur: 0.45, outro: false });
       expect(segs[0].style).toEqual(session.state.get().style.webcam);
       expect(segs[0].style).not.toBe(session.state.get().style.webcam);

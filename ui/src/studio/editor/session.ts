@@ -6,7 +6,7 @@ import type { AudioKind, AudioLayer } from "../../media/audio";
 import { clipsFromPauses, wholeClip } from "../../model/clips";
 import { clockIds } from "../../model/ids";
 import { parseProject, projectFileSuffix } from "../../model/project";
-import { pushHistory, redoStep, startHistory, undoStep, type HistoryStep } from "../../model/history";
+import { amendHistory, pushHistory, redoStep, startHistory, undoStep, type HistoryStep } from "../../model/history";
 import { emptyPointerTrack, toPointerTrack } from "../../render/camera/pointer";
 import { createAudioCleanup, type AudioCleanup } from "../audio";
 import type { PlaybackOps, PlaybackSink, SectionPreview } from "../preview/types";
@@ -92,8 +92,6 @@ export interface EditorSession {
   rename(name: string): Promise<boolean>;
   /** Saves at once (when saving is allowed) and leaves. */
   back(): void;
-  /** Writes a save that is still waiting for its timer. */
-  flush(): void;
   close(): void;
 }
 
@@ -167,6 +165,11 @@ export function createEditorSession(
   let undoTimer: unknown = null;
   let seenFields: unknown[] | null = null;
   let seenText: string | null = null;
+  // What the file holds, or would hold without the user's edits: loading's own changes (defaults
+  // it fills in, settings of layers that arrive late) come back on every open, so they are folded
+  // in here and never written or made an undo step by themselves.
+  let baseText: string | null = null;
+  let loading = 0;
   let seenSnapshot: string | null = null;
   let cleanupKey = "";
   const requested = new Set<string>();
@@ -215,6 +218,15 @@ export function createEditorSession(
     afterChange();
   };
   const update = (change: (s: EditorState) => EditorState) => set(change(states.get()));
+  /** A change made by loading the recording or its project, not by the user. */
+  const load = (change: (s: EditorState) => EditorState) => {
+    loading++;
+    try {
+      update(change);
+    } finally {
+      loading--;
+    }
+  };
 
   const clearTimer = (handle: unknown) => {
     if (handle !== null) deps.clearTimeout(handle);
@@ -234,9 +246,11 @@ export function createEditorSession(
     const s = states.get();
     if (!canSave(s)) return;
     const text = saveText(projectDocument(s));
+    if (text === baseText) return;
     set({ ...states.get(), saveStatus: "saving" });
     try {
       await deps.writeRecordingText(projectName, text);
+      baseText = text;
       set({ ...states.get(), saveStatus: "saved" });
     } catch (error) {
       deps.log("project save failed", error);
@@ -276,9 +290,12 @@ export function createEditorSession(
     seenFields = fields;
     const doc = projectDocument(s);
     const text = saveText(doc);
+    const byLoad = loading > 0;
     if (text !== seenText) {
       seenText = text;
-      if (canSave(s)) {
+      // A load's change while no edit waits to be written is the file as it will read again.
+      if (byLoad && saveTimer === null && writing === null) baseText = text;
+      else if (canSave(s) && text !== baseText) {
         clearTimer(saveTimer);
         saveTimer = deps.setTimeout(() => {
           saveTimer = null;
@@ -293,6 +310,10 @@ export function createEditorSession(
       set({ ...s, history: startHistory(snapshot) });
       return;
     }
+    if (byLoad && undoTimer === null) {
+      set({ ...s, history: amendHistory(s.history, snapshot) });
+      return;
+    }
     clearTimer(undoTimer);
     undoTimer = deps.setTimeout(pushNow, UNDO_DELAY_MS);
   };
@@ -300,7 +321,7 @@ export function createEditorSession(
   const cleanup: AudioCleanup<AudioBuffer> = createAudioCleanup<AudioBuffer>(
     {
       layers: () => states.get().layers,
-      apply: (kind, buffer) => update((s) => ({ ...s, layers: s.layers.map((l) => (l.kind === kind ? { ...l, buffer } : l)) })),
+      apply: (kind, buffer) => load((s) => ({ ...s, layers: s.layers.map((l) => (l.kind === kind ? { ...l, buffer } : l)) })),
       element: (kind) => audioEls.get(kind) ?? null,
     },
     deps.cleanupPlatform,
@@ -371,7 +392,7 @@ export function createEditorSession(
         deps.log("mouse data missing", error);
         return emptyPointerTrack;
       })
-      .then((track) => alive() && update((s) => ({ ...s, track })));
+      .then((track) => alive() && load((s) => ({ ...s, track })));
   }
 
   function loadVideo() {
@@ -383,7 +404,7 @@ export function createEditorSession(
       if (!alive()) return;
       const d = v.duration;
       const duration = Number.isFinite(d) && d > 0 ? d : meta.durationMs / 1000;
-      update((s) => ({
+      load((s) => ({
         ...s,
         duration,
         clips: s.clips.length > 0 ? s.clips : firstClips(duration),
@@ -416,7 +437,7 @@ export function createEditorSession(
       element.src = layer.url;
       audioEls.set(layer.kind, element);
     }
-    update((s) => layersLoaded(s, layers));
+    load((s) => layersLoaded(s, layers));
 
     const timing = await deps.loadWebcamTiming(meta).catch(() => null);
     if (!timing || !alive()) return;
@@ -429,7 +450,7 @@ export function createEditorSession(
       w.removeEventListener("loadedmetadata", onMeta);
       void deps.mediaDuration(w).then((duration) => {
         if (!alive()) return;
-        update((s) => ({ ...s, webcamTake: { url, startVideoSec: timing.startVideoSec, duration } }));
+        load((s) => ({ ...s, webcamTake: { url, startVideoSec: timing.startVideoSec, duration } }));
       });
     };
     w.addEventListener("loadedmetadata", onMeta);
@@ -458,8 +479,9 @@ export function createEditorSession(
       unreadable = file.reason;
     }
     if (unreadable !== null) deps.log(`${projectName} unreadable, not saving`, unreadable);
-    update((s) => {
-      const base = file.kind === "project" ? applyProject(s, file.project) : s;
+    // A saved project is as the user left it: its webcam segments (none, too) are not filled in.
+    load((s) => {
+      const base = file.kind === "project" ? { ...applyProject(s, file.project), webcamSegChecked: true } : s;
       return { ...base, projectLoaded: true, projectUnreadable: unreadable, projectKeptAs: keptAs };
     });
   }
@@ -555,9 +577,6 @@ export function createEditorSession(
     back() {
       if (canSave(states.get())) void saveNow();
       callbacks.onBack();
-    },
-    flush() {
-      if (saveTimer !== null && canSave(states.get())) void saveNow();
     },
     close() {
       if (closed) return;

@@ -17,6 +17,8 @@ const result: ExportResult = {
   bitrate: 5_000_000,
   profile: { decode: 1, compose: 1, capture: 0, encoder: 0 },
   streamed: false,
+  sources: { recording: "decode" },
+  fallbacks: [],
 };
 const job: EngineJob = {
   meta: recordingEntry(1_700_000_000_000, { width: 1280, height: 720 }),
@@ -88,6 +90,23 @@ describe("the export engine's page", () => {
     const e = engine(async () => Promise.reject(new Error("No supported H.264 encoder configuration found.")));
     await runEngineJob(e.deps);
     expect(e.finished).toEqual([{ error: "No supported H.264 encoder configuration found." }]);
+  });
+
+  it("a finish the program refuses is reported, to the program and on the page", async () => {
+    const e = engine(async () => result);
+    const finish = e.deps.finish;
+    let refused = false;
+    e.deps.finish = async (outcome) => {
+      await finish(outcome);
+      if (!refused) {
+        refused = true;
+        throw new Error("result too large");
+      }
+    };
+    const outcome = await runEngineJob(e.deps);
+    const error = "The export engine could not report how the export ended: result too large";
+    expect(outcome).toEqual({ error });
+    expect(e.finished).toEqual([{ result: { ...result, engine: "Chromium 156" } }, { error }]);
   });
 
   it("a job the program cannot give is a failure too", async () => {

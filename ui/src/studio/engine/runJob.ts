@@ -6,7 +6,6 @@ import { recordingFileUrl } from "../../bridge/assets";
 import type { ExportResult } from "../../export";
 import { emit } from "../../framework/events";
 import { MediaCache, wantedMedia } from "../../media/mediaCache";
-import { parseProject } from "../../model/project";
 import { programEditorDeps, type EditorDeps } from "../editor/deps";
 import { editorExportInputs } from "../editor/EditorExport";
 import { createEditorSession } from "../editor/session";
@@ -61,7 +60,14 @@ export async function runEngineJob(deps: EngineJobDeps): Promise<{ result: Engin
   } catch (error) {
     outcome = { error: message(error) };
   }
-  await deps.finish(outcome);
+  try {
+    await deps.finish(outcome);
+  } catch (error) {
+    // The program did not take the end: it is told that much, so the dialog does not wait on.
+    outcome = { error: `The export engine could not report how the export ended: ${message(error)}` };
+    deps.run.log(outcome.error);
+    await deps.finish(outcome).catch(() => {});
+  }
   return outcome;
 }
 
@@ -82,18 +88,15 @@ async function exportJob(job: EngineJob, deps: EngineJobDeps): Promise<EngineRes
       "The recording did not load in the export engine.",
       deps.settle,
     );
-    // A fresh session gives a webcam take its first segment when the project has none; the
-    // studio's project is what it is, so its segments are put back as they were sent.
-    const sent = parseProject(job.projectText);
-    if (sent) session.update((state) => ({ ...state, webcamSegs: sent.webcamSegs }));
     const s = session.state.get();
     const wanted = wantedMedia(s.inserts, s.style.background);
     media.update(wanted);
-    // Media that does not load is drawn as the studio would draw it: as it stands.
+    // Media that does not load is drawn as the studio would draw it (as it stands), and named.
     await settle(work, () => wanted.every((w) => media.get(w.file) !== undefined), "", {
       ...deps.settle,
       timeoutMs: MEDIA_TIMEOUT_MS,
     }).catch(() => {});
+    const notReady = wanted.filter((w) => media.get(w.file) === undefined).map((w) => w.file);
 
     let result: ExportResult | null = null;
     let failure: string | null = null;
@@ -110,7 +113,9 @@ async function exportJob(job: EngineJob, deps: EngineJobDeps): Promise<EngineRes
     await runExport(job.choice, editorExportInputs(session, null, media, job.name), update, runDeps);
     if (failure !== null) throw new Error(String(failure).replace(/^Error: /, ""));
     if (result === null) throw new Error("The export did not run.");
-    return { ...(result as ExportResult), engine: deps.engine };
+    const done = result as ExportResult;
+    const unready = notReady.map((file) => ({ kind: "picture" as const, what: file }));
+    return { ...done, fallbacks: [...unready, ...(done.fallbacks ?? [])], engine: deps.engine };
   } finally {
     media.clear();
     session.close();

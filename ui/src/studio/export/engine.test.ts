@@ -1,10 +1,11 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { newCancelToken } from "../../export";
 import { recordingEntry } from "../../testing/recordings";
 import {
   codecLabel,
   ENGINE_ENDED_EVENT,
   ENGINE_PROGRESS_EVENT,
+  ENGINE_SILENCE_MS,
   engineName,
   exportEngine,
   type EngineEnded,
@@ -49,6 +50,33 @@ const result = { frames: 90, bytes: 1000, codec: "avc1.640028", engine: "Chromiu
 const turn = () => new Promise((resolve) => setTimeout(resolve, 0));
 
 describe("the export engine as the studio drives it", () => {
+  it.each([
+    ["never reports", 0],
+    ["stops reporting", 3],
+  ])("a run whose engine %s ends with an error, cancelled, once nothing is heard for the deadline", async (_, reports) => {
+    vi.useFakeTimers();
+    try {
+      const p = program();
+      const running = exportEngine(p.transport).run(job, () => {}, newCancelToken());
+      let failure: unknown = null;
+      void running.catch((e: unknown) => (failure = e));
+      await vi.advanceTimersByTimeAsync(0);
+      for (let i = 0; i < reports; i++) {
+        await vi.advanceTimersByTimeAsync(ENGINE_SILENCE_MS - 1_000);
+        p.send(ENGINE_PROGRESS_EVENT, { progress: 0.1 * i, stage: "Rendering" });
+      }
+      await vi.advanceTimersByTimeAsync(ENGINE_SILENCE_MS - 1);
+      expect(failure).toBeNull();
+      await vi.advanceTimersByTimeAsync(1);
+      expect(String(failure)).toContain("The export engine stopped answering: nothing heard from it for 90 s.");
+      expect(p.calls).toEqual([`start ${job.path}`, "cancel"]);
+      expect(p.listening()).toBe(0);
+      expect(vi.getTimerCount()).toBe(0);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("hands the job over, passes the page's progress on and resolves with the result; then stops listening", async () => {
     const p = program();
     const seen: [number, string][] = [];

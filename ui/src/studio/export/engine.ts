@@ -52,15 +52,38 @@ const programTransport: EngineTransport = {
   listen: (event, handler) => listen(event, (e) => handler(e.payload as never)),
 };
 
-export function exportEngine(transport: EngineTransport = programTransport): ExportEngine {
+/**
+ * The longest the studio waits for a word of the engine (its progress or its end). The program
+ * ends a run whose engine does not take its job or stops reporting well before this; this bound
+ * holds when the program's own word is lost too.
+ */
+export const ENGINE_SILENCE_MS = 90_000;
+
+export function exportEngine(transport: EngineTransport = programTransport, silenceMs = ENGINE_SILENCE_MS): ExportEngine {
   return {
     async run(job, onProgress, token) {
       let ended: (payload: EngineEnded) => void = () => {};
       const end = new Promise<EngineEnded>((resolve) => (ended = resolve));
+      let silence: ReturnType<typeof setTimeout> | undefined;
+      const heard = () => {
+        clearTimeout(silence);
+        silence = setTimeout(() => {
+          void transport.cancel().catch(() => {});
+          const seconds = Math.round(silenceMs / 1000);
+          ended({
+            ok: false,
+            started: true,
+            error: `The export engine stopped answering: nothing heard from it for ${seconds} s.`,
+          });
+        }, silenceMs);
+      };
       // Listening first: a run that fails at once must not end unheard.
       const unlisten = [
         await transport.listen<EngineEnded>(ENGINE_ENDED_EVENT, (payload) => ended(payload)),
-        await transport.listen<EngineProgress>(ENGINE_PROGRESS_EVENT, (p) => onProgress(p.progress, p.stage)),
+        await transport.listen<EngineProgress>(ENGINE_PROGRESS_EVENT, (p) => {
+          heard();
+          onProgress(p.progress, p.stage);
+        }),
       ];
       const cancel = () => void transport.cancel().catch(() => {});
       try {
@@ -71,11 +94,13 @@ export function exportEngine(transport: EngineTransport = programTransport): Exp
         }
         token.signal?.addEventListener("abort", cancel);
         if (token.cancelled) cancel();
+        heard();
         const outcome = await end;
         if (outcome.ok) return { kind: "done", result: outcome.result };
         if (!outcome.started) return { kind: "unavailable", reason: outcome.error };
         throw new Error(outcome.error);
       } finally {
+        clearTimeout(silence);
         token.signal?.removeEventListener("abort", cancel);
         unlisten.forEach((stop) => stop());
       }

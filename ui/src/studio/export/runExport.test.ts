@@ -61,6 +61,8 @@ const result: ExportResult = {
   bitrate: 37_004_774,
   profile: { decode: 1, compose: 6, capture: 1, encoder: 2 },
   streamed: false,
+  sources: { recording: "decode" },
+  fallbacks: [],
 };
 
 function setup(more: Partial<ExportRunInputs> = {}, answer: () => Promise<ExportResult> = async () => result) {
@@ -236,6 +238,22 @@ describe("runExport with the export engine", () => {
     });
     expect(s.calls).toContain(
       "[export] 1920×1080@30 in 0:08 (2.5× realtime) · software encoder · H.264 High · export engine (Chromium 156)",
+    );
+  });
+
+  it("names in the done note what the frames were drawn without", async () => {
+    const s = setup({ job });
+    const fallbacks = [
+      { kind: "font" as const, what: "800 40px Manrope" },
+      { kind: "seek" as const, what: "clip.webm" },
+    ];
+    const e = engine(async () => ({
+      kind: "done",
+      result: { ...result, codec: "avc1.640028", engine: "Chromium 156", fallbacks },
+    }));
+    await runExport(choice, s.inputs, s.update, { ...s.deps, engine: e.it, pageEngine: "Qt WebEngine 6.4 (Chromium 102)" });
+    expect(s.last().doneNote).toBe(
+      "1920×1080 · 30 fps · 48.2 MB · H.264 High · export engine (Chromium 156). 1 font missing: 800 40px Manrope · 1 video seeked instead of decoded: clip.webm",
     );
   });
 

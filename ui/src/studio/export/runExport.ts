@@ -13,6 +13,7 @@ import {
   type ExportOptions,
   type ExportResult,
   type InsertMediaPreparer,
+  fallbackNote,
 } from "../../export";
 import type { AudioLayer } from "../../media/audio";
 import type { SeekableVideo, SeekOptions } from "../../media/frames";
@@ -255,7 +256,10 @@ export async function runExport(
   };
   try {
     const { result, where } = await run();
-    const note = `${width}×${height} · ${choice.fps} fps · ${(result.bytes / 1_048_576).toFixed(1)} MB · ${codecLabel(result.codec)} · ${where}`;
+    const made = `${width}×${height} · ${choice.fps} fps · ${(result.bytes / 1_048_576).toFixed(1)} MB · ${codecLabel(result.codec)} · ${where}`;
+    // What the frames were drawn without goes in the note too: the file is done but not as asked.
+    const stood = fallbackNote(result.fallbacks ?? []);
+    const note = stood ? `${made}. ${stood}` : made;
     resultLines(result, width, height, choice.fps, where).forEach(deps.log);
     update({ donePath: path, doneNote: note });
   } catch (error) {
