@@ -5,8 +5,11 @@
 //                                           and keeps it painted until it is killed
 //   pelko_screen_probe shape ID             prints how many rectangles make the window's bounding
 //                                           shape (1 for a window that is not shaped)
+//   pelko_screen_probe unmapped ID          prints "watching" once it listens, then the wall-clock
+//                                           time in ms at which the window is unmapped or destroyed
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,7 +22,7 @@
 namespace {
 
 int usage(const char* self) {
-  std::fprintf(stderr, "usage: %s pixel X Y [COUNT] | window RRGGBB X Y WIDTH HEIGHT | shape ID\n", self);
+  std::fprintf(stderr, "usage: %s pixel X Y [COUNT] | window RRGGBB X Y WIDTH HEIGHT | shape ID | unmapped ID\n", self);
   return 2;
 }
 
@@ -43,6 +46,23 @@ int shape(::Display* display, Window id) {
   XRectangle* rectangles = XShapeGetRectangles(display, id, ShapeBounding, &count, &ordering);
   if (rectangles != nullptr) XFree(rectangles);
   std::printf("%d\n", count);
+  return 0;
+}
+
+// The moment the server tells of it: a test that polls with a new process each time measures its
+// own start-ups instead.
+int unmapped(::Display* display, Window id) {
+  XSelectInput(display, id, StructureNotifyMask);
+  XWindowAttributes attributes{};
+  bool mapped = XGetWindowAttributes(display, id, &attributes) != 0 && attributes.map_state != IsUnmapped;
+  std::printf("watching\n");
+  std::fflush(stdout);
+  for (XEvent event; mapped;) {
+    XNextEvent(display, &event);
+    mapped = event.type != UnmapNotify && event.type != DestroyNotify;
+  }
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
   return 0;
 }
 
@@ -88,6 +108,7 @@ int main(int argc, char** argv) {
     return pixel(display, std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 1);
   }
   if (what == "shape" && argc == 3) return shape(display, std::strtoul(argv[2], nullptr, 0));
+  if (what == "unmapped" && argc == 3) return unmapped(display, std::strtoul(argv[2], nullptr, 0));
   if (what == "window" && argc == 7) {
     return window(display, std::strtoul(argv[2], nullptr, 16), std::atoi(argv[3]), std::atoi(argv[4]),
                   static_cast<unsigned>(std::atoi(argv[5])), static_cast<unsigned>(std::atoi(argv[6])));
