@@ -9,7 +9,7 @@ import { programLibraryDeps, type LibraryDeps } from "./deps";
 import { displayName, formatDuration, formatRelativeDate, formatSize } from "./format";
 import { libraryTotals, visibleRecordings } from "./list";
 import { RecordingThumb } from "./RecordingThumb";
-import { revealFailureText } from "./revealFailure";
+import { revealFailureText } from "../base/revealFailure";
 
 export const HOVER_PREVIEW_MS = 350;
 

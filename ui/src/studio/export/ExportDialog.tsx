@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { QUALITY_KEYS, type ExportQuality, type NativeSize } from "../../export";
 import { SegmentedControl, SelectBox } from "../../kit";
-import { revealFailureText } from "../../library/revealFailure";
+import { revealFailureText } from "../../base/revealFailure";
 import {
   fpsHints,
   loadExportPrefs,
