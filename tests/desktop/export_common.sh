@@ -23,6 +23,18 @@ press_main() {
   [ "$(in_main "(() => { const b = $(button_in "$1" "${2:-body}"); if (!b || b.disabled) return false; b.click(); return true; })()")" = true ]
 }
 
+# A 3-s take made with ffmpeg in the recordings folder $1, with the id $2 (rec- and its start in
+# ms) and its metadata.
+make_take() {
+  local folder=$1 id=$2
+  ffmpeg -v error -f lavfi -i "testsrc=size=320x240:rate=30:duration=3" -c:v libx264 -pix_fmt yuv420p "$folder/$id.mp4"
+  cat >"$folder/$id.meta.json" <<JSON
+{"id":"$id","videoFile":"$id.mp4","width":320,"height":240,"fps":30,
+ "monitor":{"x":0,"y":0,"width":320,"height":240},"captureKind":"monitor","crop":null,"mic":null,
+ "systemAudio":null,"pauses":[],"startedAtMs":${id#rec-},"durationMs":3000,"firstFrameOffsetMs":0}
+JSON
+}
+
 # Starts the program for the home folder $home with the environment given, and opens the one take
 # of its library in the studio.
 open_take() {
