@@ -12,14 +12,9 @@ App::App(AppContext context, std::unique_ptr<Shell> shell, StateRegistry states)
     : context_(std::move(context)), shell_(std::move(shell)), states_(std::move(states)) {}
 
 App::~App() {
-  if (ending_ && ending_->timer.joinable()) {
-    {
-      std::lock_guard lock(ending_->mutex);
-      ending_->over = true;
-    }
-    ending_->wake.notify_all();
-    ending_->timer.join();
-  }
+  stop_ending_timer();
+  // Before the server: a queued save still answers its page, and nothing is cut off midway.
+  join_lanes();
   if (server_) server_->stop();
   // A plugin's worker may still be answering or sending progress through the server: end the
   // plugins while the server's event loop still exists.
@@ -211,6 +206,80 @@ void App::closed(const std::shared_ptr<Connection>& connection) {
   if (ending_started_) shell_->post([this, key = connection.get()] { page_saved(key); });
 }
 
+void App::stop_ending_timer() {
+  if (!ending_ || !ending_->timer.joinable()) return;
+  {
+    std::lock_guard lock(ending_->mutex);
+    ending_->over = true;
+  }
+  ending_->wake.notify_all();
+  ending_->timer.join();
+}
+
+bool App::call_off_exit() {
+  if (!ending_) return false;
+  {
+    std::lock_guard lock(ending_->mutex);
+    // Past this the loop has been asked to end.
+    if (ending_->over) return false;
+  }
+  stop_ending_timer();
+  ending_.reset();
+  ending_started_ = false;
+  return true;
+}
+
+void App::run_off_loop(const std::string& lane_name, std::function<void()> task) {
+  Lane* lane = nullptr;
+  {
+    std::lock_guard lock(lanes_mutex_);
+    if (lanes_closed_) return;
+    auto& slot = lanes_[lane_name];
+    if (!slot) {
+      slot = std::make_unique<Lane>();
+      slot->thread = std::thread([lane = slot.get()] {
+        std::unique_lock lock(lane->mutex);
+        for (;;) {
+          lane->wake.wait(lock, [lane] { return lane->stopping || !lane->tasks.empty(); });
+          if (lane->tasks.empty()) return;
+          auto next = std::move(lane->tasks.front());
+          lane->tasks.pop_front();
+          lock.unlock();
+          try {
+            next();
+          } catch (const std::exception& error) {
+            std::cerr << "[pelko] a task off the loop failed: " << error.what() << std::endl;
+          }
+          lock.lock();
+        }
+      });
+    }
+    lane = slot.get();
+  }
+  {
+    std::lock_guard lock(lane->mutex);
+    lane->tasks.push_back(std::move(task));
+  }
+  lane->wake.notify_one();
+}
+
+void App::join_lanes() {
+  std::map<std::string, std::unique_ptr<Lane>, std::less<>> lanes;
+  {
+    std::lock_guard lock(lanes_mutex_);
+    lanes_closed_ = true;
+    lanes.swap(lanes_);
+  }
+  for (auto& [name, lane] : lanes) {
+    {
+      std::lock_guard lock(lane->mutex);
+      lane->stopping = true;
+    }
+    lane->wake.notify_one();
+  }
+  for (auto& [name, lane] : lanes) lane->thread.join();
+}
+
 bool App::request_exit_after_saves(int exit_code, std::chrono::milliseconds wait) {
   if (ending_) return true;
   // Before the pages hear it: one that goes right after must not be waited for.
@@ -220,10 +289,14 @@ bool App::request_exit_after_saves(int exit_code, std::chrono::milliseconds wait
   ending_ = std::make_unique<Ending>();
   ending_->exit_code = exit_code;
   for (const auto& connection : asked) ending_->waiting.insert(connection.get());
+  ending_->round = ++ending_rounds_;
   ending_->timer = std::thread([this, wait, ending = ending_.get()] {
     std::unique_lock lock(ending->mutex);
     if (ending->wake.wait_for(lock, wait, [ending] { return ending->over; })) return;
-    shell_->post([this] { end_after_saves(); });
+    // The end may be called off before this runs, and another begun.
+    shell_->post([this, round = ending->round] {
+      if (ending_ && ending_->round == round) end_after_saves();
+    });
   });
   return true;
 }
@@ -240,7 +313,8 @@ void App::end_after_saves() {
     ending_->over = true;
   }
   ending_->wake.notify_all();
-  if (!request_exit(ending_->exit_code)) std::exit(ending_->exit_code);
+  // A loop that cannot take the request is ending already; the threads are joined on the way out.
+  (void)request_exit(ending_->exit_code);
 }
 
 void App::subscribe(const std::shared_ptr<Connection>& connection, const std::string& event, bool on) {
@@ -320,15 +394,16 @@ void App::first_turn() {
   for (auto& task : waiting) task();
 }
 
-void App::post_after_windows(std::function<void()> task) {
+bool App::post_after_windows(std::function<void()> task) {
   {
     std::lock_guard lock(windows_mutex_);
     if (!windows_ready_) {
       before_windows_.push_back(std::move(task));
-      return;
+      return true;
     }
   }
   shell_->post(std::move(task));
+  return false;
 }
 
 int App::run() {

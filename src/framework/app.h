@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -78,6 +79,11 @@ class App {
   // saved, or after `wait` at the latest; the loop keeps serving the pages' calls meanwhile. Main
   // thread only; a request while one waits changes nothing. False when the loop cannot end.
   bool request_exit_after_saves(int exit_code, std::chrono::milliseconds wait);
+  // Calls off an end that waits for the pages' saves, before the loop has been asked to end: the
+  // program runs on. Main thread; false when no end waits or it has gone too far.
+  bool call_off_exit();
+  // True while an end waits for the pages' saves or the loop is ending. Main thread.
+  bool ending() const { return ending_ != nullptr; }
   // A plugin ends the process before any window opens (a second copy handing over).
   void exit_before_windows(int exit_code) { early_exit_ = exit_code; }
   std::optional<int> early_exit() const { return early_exit_; }
@@ -97,7 +103,14 @@ class App {
 
   // Runs `task` on the main thread once the configured windows exist (at once when they do). May be
   // called from any thread, and before the shell is there: a second copy may hand over that early.
-  void post_after_windows(std::function<void()> task);
+  // True when it waits for the windows.
+  bool post_after_windows(std::function<void()> task);
+
+  // Runs `task` on the named lane's own thread, after every task given to that lane before it;
+  // lanes overlap one another and the loop. For work that waits (a child's verdict, a file system
+  // that may hang), so that the loop keeps serving every window meanwhile. A task must not touch
+  // the shell. Tasks still queued when the loop ends run before the application goes.
+  void run_off_loop(const std::string& lane, std::function<void()> task);
 
   // Sends a window event to every page that listens for it; `label` limits it to one window's pages.
   // Answers the connections it went to.
@@ -151,6 +164,7 @@ class App {
   // timer thread that ends the wait.
   struct Ending {
     int exit_code = 0;
+    std::uint64_t round = 0;
     std::set<const Connection*> waiting;
     std::mutex mutex;
     std::condition_variable wake;
@@ -158,6 +172,21 @@ class App {
     std::thread timer;
   };
   std::unique_ptr<Ending> ending_;
+  std::uint64_t ending_rounds_ = 0;
+  void stop_ending_timer();
+
+  // A serial worker: its thread takes the tasks in order until it is told to stop with none left.
+  struct Lane {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+    std::thread thread;
+  };
+  std::mutex lanes_mutex_;
+  std::map<std::string, std::unique_ptr<Lane>, std::less<>> lanes_;
+  bool lanes_closed_ = false;
+  void join_lanes();
   // Set once an end waits: until then a connection's end needs no word to the main thread.
   std::atomic<bool> ending_started_{false};
 

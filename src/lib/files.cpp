@@ -243,15 +243,21 @@ Result<json> reveal_in_explorer(const std::string& path) {
 }
 
 void add_file_commands(CommandTable& table) {
-  table.add("write_recording_text", with_texts("name", "content", write_recording_text));
-  table.add("read_recording_text", with_text("name", read_recording_text));
-  table.add("read_mouse_data", with_text("id", read_mouse_data));
-  table.add("read_text_abs", with_text("path", read_text_abs));
-  table.add("rename_recording", with_texts("id", "name", rename_recording));
-  table.add("delete_recording", with_text("id", delete_recording));
-  table.add("import_media", with_texts("id", "path", import_media));
-  table.add("read_image_data_url", with_text("path", read_image_data_url));
-  table.add("reveal_in_explorer", with_text("path", reveal_in_explorer));
+  // The folder may sit on a file system that hangs, and a media copy takes a while: off the loop,
+  // in one lane, so that a page's writes land in the order it sent them.
+  auto files = [&table](std::string name, CommandFn run) {
+    table.add_off_loop(std::move(name), kFilesLane, std::move(run));
+  };
+  files("write_recording_text", with_texts("name", "content", write_recording_text));
+  files("read_recording_text", with_text("name", read_recording_text));
+  files("read_mouse_data", with_text("id", read_mouse_data));
+  files("read_text_abs", with_text("path", read_text_abs));
+  files("rename_recording", with_texts("id", "name", rename_recording));
+  files("delete_recording", with_text("id", delete_recording));
+  files("import_media", with_texts("id", "path", import_media));
+  files("read_image_data_url", with_text("path", read_image_data_url));
+  // Waits for the file manager's bus and for the opener's verdict.
+  table.add_off_loop("reveal_in_explorer", kOpenerLane, with_text("path", reveal_in_explorer));
 }
 
 }  // namespace pelko

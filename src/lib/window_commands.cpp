@@ -3,7 +3,6 @@
 #include "config/embedded.h"
 #include "platform/desktop/opener.h"
 #include "platform/png/png.h"
-#include "recorder/recorder.h"
 
 namespace pelko {
 
@@ -59,13 +58,9 @@ void add_window_commands(CommandTable& table) {
     return null_or(exclude_from_capture(app, *label));
   });
   table.add("quit_app", [](App& app, const Invocation&) -> Result<json> {
-    if (!end_program(app)) {
-      // Ending here skips the end of the loop, which stops a running take: stop it first.
-      if (auto* state = app.states().try_get<RecorderState>(); state != nullptr && is_recording(*state)) {
-        (void)stop_recording(*state);
-      }
-      std::exit(0);
-    }
+    // A loop that cannot take the request is ending already: the end of the loop stops a running
+    // take and joins the threads, which ending the process here would cut short.
+    (void)end_program(app);
     return json(nullptr);
   });
   table.add("open_url", [](App&, const Invocation& call) -> Result<json> {

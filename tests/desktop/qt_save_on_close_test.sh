@@ -9,12 +9,7 @@ home=$scratch/home
 folder=$home/Videos/Pelko
 mkdir -p "$folder"
 id=rec-1765000000501
-ffmpeg -v error -f lavfi -i "testsrc=size=320x240:rate=30:duration=3" -c:v libx264 -pix_fmt yuv420p "$folder/$id.mp4"
-cat >"$folder/$id.meta.json" <<JSON
-{"id":"$id","videoFile":"$id.mp4","width":320,"height":240,"fps":30,
- "monitor":{"x":0,"y":0,"width":320,"height":240},"captureKind":"monitor","crop":null,"mic":null,
- "systemAudio":null,"pauses":[],"startedAtMs":1765000000501,"durationMs":3000,"firstFrameOffsetMs":0}
-JSON
+make_take "$id" 3
 
 # Starts the program and opens the take in the studio of its main window, its first save done.
 open_take() {

@@ -7,6 +7,8 @@
 //                                           shape (1 for a window that is not shaped)
 //   pelko_screen_probe watch STEP MS COUNT   every MS ms, COUNT times, prints the wall-clock time in ms
 //                                           and the screen's pixels on a STEP-pixel grid, one line each
+//   pelko_screen_probe unmapped ID          prints "watching" once it listens, then the wall-clock
+//                                           time in ms at which the window is unmapped or destroyed
 #include <unistd.h>
 
 #include <chrono>
@@ -24,7 +26,9 @@ namespace {
 
 int usage(const char* self) {
   std::fprintf(stderr,
-               "usage: %s pixel X Y [COUNT] | window RRGGBB X Y WIDTH HEIGHT | shape ID | watch STEP MS COUNT\n", self);
+               "usage: %s pixel X Y [COUNT] | window RRGGBB X Y WIDTH HEIGHT | shape ID | watch STEP MS COUNT | "
+               "unmapped ID\n",
+               self);
   return 2;
 }
 
@@ -48,6 +52,23 @@ int shape(::Display* display, Window id) {
   XRectangle* rectangles = XShapeGetRectangles(display, id, ShapeBounding, &count, &ordering);
   if (rectangles != nullptr) XFree(rectangles);
   std::printf("%d\n", count);
+  return 0;
+}
+
+// The moment the server tells of it: a test that polls with a new process each time measures its
+// own start-ups instead.
+int unmapped(::Display* display, Window id) {
+  XSelectInput(display, id, StructureNotifyMask);
+  XWindowAttributes attributes{};
+  bool mapped = XGetWindowAttributes(display, id, &attributes) != 0 && attributes.map_state != IsUnmapped;
+  std::printf("watching\n");
+  std::fflush(stdout);
+  for (XEvent event; mapped;) {
+    XNextEvent(display, &event);
+    mapped = event.type != UnmapNotify && event.type != DestroyNotify;
+  }
+  auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
   return 0;
 }
 
@@ -124,6 +145,7 @@ int main(int argc, char** argv) {
   }
   if (what == "watch" && argc == 5) return watch(display, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
   if (what == "shape" && argc == 3) return shape(display, std::strtoul(argv[2], nullptr, 0));
+  if (what == "unmapped" && argc == 3) return unmapped(display, std::strtoul(argv[2], nullptr, 0));
   if (what == "window" && argc == 7) {
     return window(display, std::strtoul(argv[2], nullptr, 16), std::atoi(argv[3]), std::atoi(argv[4]),
                   static_cast<unsigned>(std::atoi(argv[5])), static_cast<unsigned>(std::atoi(argv[6])));

@@ -192,7 +192,7 @@ TEST_F(SingleInstance, AMalformedHandOverIsIgnoredAndTheCopyRunsOn) {
   for (const char* line : malformed) {
     EXPECT_EQ(send_line(socket_path, line), "") << "taken: " << line;
   }
-  EXPECT_EQ(wait_exit(running_.front(), 0ms), std::nullopt) << "the running copy ended";
+  EXPECT_EQ(wait_exit(running_.front(), 20ms), std::nullopt) << "the running copy ended";
   EXPECT_EQ(window(*page, "main")["visible"], false) << "a malformed message was handed on";
   EXPECT_EQ(send_line(socket_path, R"({"args":["pelko"],"cwd":"/"})"), "ok");
   expect_main_brought_forward(*page);
@@ -281,6 +281,62 @@ TEST_F(SingleInstance, AStaleSocketDoesNotStopTheNextStart) {
   auto [origin, secret_path] = test::ready_lines(out);
   EXPECT_FALSE(origin.empty()) << "the start stopped at the stale socket";
   EXPECT_EQ((fs::status(stale).permissions() & (fs::perms::group_all | fs::perms::others_all)), fs::perms::none);
+}
+
+// A launch while the program waits for its pages' saves (its studio closed with the launcher
+// hidden): the end is called off and main comes back, instead of a window that then vanishes.
+TEST_F(SingleInstance, ALaunchDuringTheSaveWaitKeepsTheProgramAndShowsMain) {
+  auto page = start_first();
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->call("event:listen", {{"event", "app://before-exit"}})["ok"], true);
+  ASSERT_EQ(page->call("hide_launcher")["ok"], true);
+  ASSERT_EQ(page->call("show_studio")["ok"], true);
+  ASSERT_EQ(page->call("window:close", {{"label", "main"}})["ok"], true);
+  auto asked = page->receive_within(2s).message;
+  ASSERT_TRUE(asked.has_value()) << "the page was not asked to save";
+  ASSERT_EQ((*asked)["event"], "app://before-exit");
+  ASSERT_EQ(window(*page, "main")["visible"], false);
+
+  fs::path out = scratch_ / "second.out";
+  pid_t second = start(out);
+  EXPECT_EQ(wait_exit(second, 10s), 0) << contents(out.string() + ".err");
+  EXPECT_EQ(contents(out), "") << "the second copy opened a server";
+  // Past the 2 s the end would have waited, the first copy runs on with main shown.
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_FALSE(wait_exit(running_.front(), 20ms).has_value()) << "the first copy ended after taking the launch";
+  EXPECT_EQ(window(*page, "main")["visible"], true);
+  // Closing main again ends it as before.
+  ASSERT_EQ(page->call("window:close", {{"label", "main"}})["ok"], true);
+  ASSERT_EQ(page->receive_within(2s).message.value_or(json())["event"], "app://before-exit");
+  EXPECT_EQ(page->call("page:saved")["ok"], true);
+  EXPECT_EQ(wait_exit(running_.front(), 5s), 0);
+  running_.clear();
+}
+
+// A launch once the first copy has been asked to end, while it is still winding down (held here by
+// a reveal whose opener takes its time): the second copy waits for it to go and then runs itself.
+TEST_F(SingleInstance, ALaunchWhileTheFirstCopyEndsStartsOnceItHasGone) {
+  fs::path bin = scratch_ / "bin";
+  fs::create_directories(bin);
+  std::ofstream(bin / "xdg-open") << "#!/bin/sh\nsleep 5\n";
+  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+  auto page = start_first(
+      {.env = {{"PATH", bin.string() + ":" + std::getenv("PATH")}, {"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}});
+  ASSERT_TRUE(page);
+  page->send({{"id", 99}, {"cmd", "reveal_in_explorer"}, {"args", {{"path", scratch_.path().string()}}}});
+  std::this_thread::sleep_for(200ms);
+  ASSERT_EQ(page->call("quit_app")["ok"], true);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_FALSE(wait_exit(running_.front(), 20ms).has_value()) << "the first copy did not wait for its reveal";
+
+  fs::path out = scratch_ / "second.out";
+  pid_t second = start(out);
+  running_.push_back(second);
+  EXPECT_FALSE(wait_exit(second, 1s).has_value()) << "the second copy ended while the first was still there";
+  EXPECT_EQ(wait_exit(running_.front(), 5s), 0);
+  running_.erase(running_.begin());
+  auto [origin, secret_path] = test::ready_lines(out, 20s);
+  EXPECT_FALSE(origin.empty()) << "the second copy did not start: " << contents(out.string() + ".err");
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "app/startup.h"
 #include "config/app_config.h"
@@ -35,30 +38,31 @@ inline std::unique_ptr<App> make_app(std::unique_ptr<HeadlessShell> shell = std:
   return std::move(*app);
 }
 
-// Calls one program command as the dispatcher would; unknown names answer the dispatcher's text.
-inline Result<json> call(App& app, const std::string& command, json args = json::object(),
-                         const std::string& label = "main") {
-  Result<json> answer = fail("no answer");
+// Calls one program command as the dispatcher would and waits for its answer, which a command off
+// the loop sends from its lane; unknown names answer the dispatcher's text.
+inline Result<json> invoke_and_wait(App& app, const std::string& command, std::variant<json, std::string> body,
+                                    const std::string& label) {
+  auto answered = std::make_shared<std::promise<Result<json>>>();
   Invocation invocation;
   invocation.command = command;
-  invocation.body = std::move(args);
+  invocation.body = std::move(body);
   invocation.window_label = label;
-  invocation.answer = [&](Result<json> result) { answer = std::move(result); };
+  invocation.answer = [answered](Result<json> result) { answered->set_value(std::move(result)); };
   if (!invoke_handler(app, invocation)) return fail(unknown_command_text(command));
-  return answer;
+  auto answer = answered->get_future();
+  if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return fail("no answer");
+  return answer.get();
+}
+
+inline Result<json> call(App& app, const std::string& command, json args = json::object(),
+                         const std::string& label = "main") {
+  return invoke_and_wait(app, command, std::move(args), label);
 }
 
 // The same with a raw byte body.
 inline Result<json> call_raw(App& app, const std::string& command, std::string bytes,
                              const std::string& label = "main") {
-  Result<json> answer = fail("no answer");
-  Invocation invocation;
-  invocation.command = command;
-  invocation.body = std::move(bytes);
-  invocation.window_label = label;
-  invocation.answer = [&](Result<json> result) { answer = std::move(result); };
-  if (!invoke_handler(app, invocation)) return fail(unknown_command_text(command));
-  return answer;
+  return invoke_and_wait(app, command, std::move(bytes), label);
 }
 
 }  // namespace pelko::test

@@ -6,7 +6,8 @@ namespace pelko {
 
 bool OpenerPlugin::handle(App& app, Invocation& call) {
   if (!call.command.starts_with("opener:")) return false;
-  app.shell().post([this, call] { call.answer(run(call)); });
+  // Revealing waits for the opener's verdict: off the loop, like the program's own command.
+  app.run_off_loop(kOpenerLane, [this, call] { call.answer(run(call)); });
   return true;
 }
 

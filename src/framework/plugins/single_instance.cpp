@@ -7,8 +7,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <future>
+#include <memory>
 #include <optional>
+#include <thread>
 
 #include "framework/json.h"
 
@@ -39,6 +44,34 @@ bool read_line(int fd, std::string& line) {
     line += c;
   }
   return false;
+}
+
+// A running copy that is ending says so, and this one starts once it has gone; not for ever.
+constexpr std::string_view kEndingReply = "ending";
+constexpr auto kEndedCopyWait = std::chrono::seconds(20);
+constexpr auto kEndedCopyPoll = std::chrono::milliseconds(25);
+constexpr auto kDecisionPoll = std::chrono::milliseconds(50);
+
+// True once the process has gone, or only its exit status is left for its parent.
+bool process_gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  auto close = text.rfind(')');
+  if (close == std::string::npos || close + 2 >= text.size()) return true;
+  char state = text[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
+// Waits for the copy at the other end of `client` to end, so that its windows and its web engine's
+// profile are gone before this copy brings up its own.
+void wait_for_peer_to_end(int client) {
+  ucred peer{};
+  socklen_t length = sizeof peer;
+  if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.pid <= 0) return;
+  for (auto deadline = std::chrono::steady_clock::now() + kEndedCopyWait;
+       std::chrono::steady_clock::now() < deadline && !process_gone(peer.pid);) {
+    std::this_thread::sleep_for(kEndedCopyPoll);
+  }
 }
 
 std::string current_directory() {
@@ -74,6 +107,31 @@ std::optional<HandOver> read_hand_over(const std::string& line) {
   return hand_over;
 }
 
+// Hands the launch to the loop and answers whether it was taken.
+bool take_hand_over(App& app, const SecondInstanceHandler& handler, const std::atomic<bool>& stopping,
+                    HandOver hand_over) {
+  auto decided = std::make_shared<std::promise<bool>>();
+  auto decision = decided->get_future();
+  bool later = app.post_after_windows([&app, handler, decided, hand_over = std::move(hand_over)] {
+    // A launch while the program waits for its pages' saves calls the end off: the user wants it
+    // back. Once the loop has been asked to end, the second copy starts after this one instead.
+    bool taken = !app.ending() || app.call_off_exit();
+    if (taken && handler) handler(app, hand_over.arguments, hand_over.cwd);
+    decided->set_value(taken);
+  });
+  // Nothing ends before the windows exist; the handler runs once they do.
+  if (later) return true;
+  while (!stopping) {
+    if (decision.wait_for(kDecisionPoll) != std::future_status::ready) continue;
+    try {
+      return decision.get();
+    } catch (const std::future_error&) {
+      return false;  // the loop ended without running it
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 fs::path SingleInstancePlugin::socket_path(const fs::path& folder, const std::string& identifier) {
@@ -85,6 +143,7 @@ SingleInstancePlugin::SingleInstancePlugin(fs::path socket_folder, std::vector<s
     : folder_(std::move(socket_folder)), arguments_(std::move(arguments)), handler_(std::move(handler)) {}
 
 SingleInstancePlugin::~SingleInstancePlugin() {
+  stopping_ = true;
   if (thread_.joinable()) {
     (void)write_all(wake_write_.get(), "w");
     thread_.join();
@@ -105,10 +164,16 @@ Status SingleInstancePlugin::start(App& app) {
     if (client < 0) return fail(os_error_text(errno));
     if (::connect(client, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) == 0) {
       std::string reply;
-      bool handed_over = write_all(client, hand_over_line(arguments_, current_directory())) == 0 &&
-                         read_line(client, reply) && reply == "ok";
+      bool answered =
+          write_all(client, hand_over_line(arguments_, current_directory())) == 0 && read_line(client, reply);
+      if (answered && reply == kEndingReply) {
+        // It was closing when this one started: this one becomes the running copy.
+        wait_for_peer_to_end(client);
+        ::close(client);
+        continue;
+      }
       ::close(client);
-      if (handed_over) {
+      if (answered && reply == "ok") {
         app.exit_before_windows(0);
         return {};
       }
@@ -158,10 +223,8 @@ void SingleInstancePlugin::serve(App& app) {
         read_line(peer, line)) {
       // Anything else is dropped unanswered; this copy runs on.
       if (auto hand_over = read_hand_over(line)) {
-        (void)write_all(peer, "ok\n");
-        app.post_after_windows([this, &app, hand_over = std::move(*hand_over)] {
-          if (handler_) handler_(app, hand_over.arguments, hand_over.cwd);
-        });
+        bool taken = take_hand_over(app, handler_, stopping_, std::move(*hand_over));
+        (void)write_all(peer, taken ? "ok\n" : std::string(kEndingReply) + "\n");
       }
     }
     ::close(peer);

@@ -40,6 +40,7 @@ class SingleInstancePlugin final : public Plugin {
   UniqueFd wake_read_;
   UniqueFd wake_write_;
   std::thread thread_;
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace pelko

@@ -166,7 +166,7 @@ describe("tiles", () => {
     folder.failReveal = "xdg-open: no method available for opening '/home/u/Videos/Pelko'";
     fireEvent.click(button());
     await settle();
-    expect(alert()).toBe(`${folder.failReveal}\n/home/u/Videos/Pelko`);
+    expect(alert()).toBe("No file manager could open /home/u/Videos/Pelko (xdg-open: no method available)");
     folder.failReveal = null;
     fireEvent.click(button());
     await settle();

@@ -9,6 +9,7 @@ import { programLibraryDeps, type LibraryDeps } from "./deps";
 import { displayName, formatDuration, formatRelativeDate, formatSize } from "./format";
 import { libraryTotals, visibleRecordings } from "./list";
 import { RecordingThumb } from "./RecordingThumb";
+import { revealFailureText } from "../base/revealFailure";
 
 export const HOVER_PREVIEW_MS = 350;
 
@@ -230,9 +231,7 @@ export function LibraryView({ dir, onOpen, deps = programLibraryDeps }: LibraryV
       </header>
       {revealFailure ? (
         <div className="lib-alert" role="alert">
-          {revealFailure.error}
-          {"\n"}
-          {revealFailure.folder}
+          {revealFailureText(revealFailure.folder, revealFailure.error)}
         </div>
       ) : null}
       <div className="lib-body">

@@ -119,7 +119,7 @@ describe("ExportDialog while running and when done", () => {
     });
     const alert = () => screen.queryByRole("alert")?.textContent ?? null;
     await act(async () => fireEvent.click(screen.getByText("Show in folder")));
-    expect(alert()).toBe(`${failure}\n/home/u/Videos`);
+    expect(alert()).toBe("No file manager could open /home/u/Videos (xdg-open: no method available)");
     // The next export's file is another one.
     view.rerender(<ExportDialog {...props} donePath="/home/u/Desktop/take-2.mp4" />);
     expect(alert()).toBeNull();

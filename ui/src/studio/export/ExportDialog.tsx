@@ -3,6 +3,7 @@
 import { useState } from "react";
 import { QUALITY_KEYS, type ExportQuality, type NativeSize } from "../../export";
 import { SegmentedControl, SelectBox } from "../../kit";
+import { revealFailureText } from "../../base/revealFailure";
 import {
   fpsHints,
   loadExportPrefs,
@@ -88,9 +89,7 @@ export function ExportDialog(props: ExportDialogProps) {
         {doneNote ? <div className="exp-note">{doneNote}</div> : null}
         {revealFailure?.path === donePath ? (
           <div className="exp-error" role="alert">
-            {revealFailure.error}
-            {"\n"}
-            {donePath.replace(/[\\/][^\\/]*$/, "")}
+            {revealFailureText(donePath.replace(/[\\/][^\\/]*$/, ""), revealFailure.error)}
           </div>
         ) : null}
         <div className="exp-buttons">
