@@ -30,7 +30,7 @@ export interface DrawnFrame {
  * recorded: how a trace of the program (bench/studio-program) tells composes apart.
  */
 export function markDrawn(frame: DrawnFrame): void {
-  console.timeStamp(`preview ${frame.kind} ${frame.outTime.toFixed(4)} ${frame.drawMs.toFixed(2)}`);
+  console.timeStamp(`preview ${frame.kind} ${frame.outTime.toFixed(4)} ${frame.drawMs.toFixed(2)} ${frame.from ?? "element"}`);
 }
 
 export interface PlaybackOptions {
