@@ -216,6 +216,12 @@ const click = (win: string, x: number, y: number) =>
     "1",
   ]);
 
+/** The playhead at output 0, and a second for the picture there to settle. */
+async function toStart(page: Cdp): Promise<void> {
+  await page.eval(`${button("Go to start")}.click()`);
+  await sleep(1000);
+}
+
 /**
  * Plays `seconds` of output from output 0: the composes drawn before it, their rate, and the CPU
  * of the program's processes meanwhile (% of one core, in all and by kind). With
@@ -227,8 +233,7 @@ async function playFrom0(
   name: string,
   seconds: number,
 ) {
-  await page.eval(`${button("Go to start")}.click()`);
-  await sleep(1000);
+  await toStart(page);
   let cpu = 0;
   let byKind = "";
   const keep = process.env.PELKO_BENCH_TRACES;
@@ -427,8 +432,7 @@ async function measure(
   }
 
   // Scrubbing, paused: the playhead dragged across the video track; frames drawn a second while it moves.
-  await page.eval(`${button("Go to start")}.click()`);
-  await sleep(1000);
+  await toStart(page);
   const loadScrub = loadAverage();
   const scrubbed = await traced(
     page,
@@ -449,8 +453,7 @@ async function measure(
 
   // Where the engine's time goes while playing: its threads' busy share and their largest slices.
   if (size === "default") {
-    await page.eval(`${button("Go to start")}.click()`);
-    await sleep(1000);
+    await toStart(page);
     const loadTrace = loadAverage();
     const events = await traced(
       page,

@@ -399,8 +399,9 @@ export function createPlayback(
       } else if (d.kind === "picture") {
         const webcam = syncPicture(inputs, d.t, d.speed);
         // Paused, the frame at the playhead comes from the decoder's window when it holds it or is
-        // decoding it; the element seeks too, for playback to go on from there.
-        const win = state.playing ? null : windowFor(video);
+        // decoding it; the element seeks too, for playback to go on from there. Playing, the
+        // window stands in only while the element seeks.
+        const win = state.playing && !video.seeking ? null : windowFor(video);
         win?.seek(d.t);
         const held = win?.frameAt(d.t) ?? null;
         const key = {
