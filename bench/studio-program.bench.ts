@@ -451,27 +451,6 @@ async function measure(
     `${size} scrub paused: ${scrubFps.toFixed(1)} frames a second while dragging (${distinct} frames in ${span.toFixed(1)} s, ${during.filter((c) => c.from === "window").length} of ${during.length} composes from the decoder's window)   target: >= 15  ${verdict(scrubFps >= 15)}   (load ${loadScrub})`,
   );
 
-  // Where the engine's time goes while playing: its threads' busy share and their largest slices.
-  if (size === "default") {
-    await toStart(page);
-    const loadTrace = loadAverage();
-    const events = await traced(
-      page,
-      `${size}-threads`,
-      THREAD_CATEGORIES,
-      async () => {
-        await page.eval(`${button("Play")}.click()`);
-        await sleep(TRACE_SECONDS * 1000);
-        await page.eval(
-          `(() => { const b = ${button("Pause")}; if (b) b.click(); })()`,
-        );
-      },
-    );
-    lines.push(
-      `${size} threads while playing ${TRACE_SECONDS} s (busy = time inside top-level trace slices)   (load ${loadTrace})`,
-      ...threadTable(events, TRACE_SECONDS).map((l) => `  ${l}`),
-    );
-  }
   return lines;
 }
 
@@ -595,17 +574,39 @@ async function layerTable(
   return lines;
 }
 
-const THREAD_CATEGORIES = [
-  "__metadata",
-  "toplevel",
-  "gpu",
-  "cc",
-  "viz",
-  "skia",
-  "blink",
-  "devtools.timeline",
-  "disabled-by-default-devtools.timeline",
-];
+/**
+ * Where the engine's time goes while playing: each thread's busy share and its largest slices,
+ * from a trace of the GPU, compositor and page threads. Last in a run: a trace of these
+ * categories is the heaviest the engine records.
+ */
+async function threadTrace(page: Cdp, size: string): Promise<string[]> {
+  await toStart(page);
+  const load = loadAverage();
+  try {
+    const events = await traced(
+      page,
+      `${size}-threads`,
+      THREAD_CATEGORIES,
+      async () => {
+        await page.eval(`${button("Play")}.click()`);
+        await sleep(TRACE_SECONDS * 1000);
+        await page.eval(
+          `(() => { const b = ${button("Pause")}; if (b) b.click(); })()`,
+        );
+      },
+    );
+    return [
+      `${size} threads while playing ${TRACE_SECONDS} s (busy = time inside top-level trace slices)   (load ${load})`,
+      ...threadTable(events, TRACE_SECONDS).map((l) => `  ${l}`),
+    ];
+  } catch (error) {
+    return [
+      `${size} threads while playing: no trace (${String(error)})   (load ${load})`,
+    ];
+  }
+}
+
+const THREAD_CATEGORIES = ["toplevel", "gpu", "cc", "viz", "devtools.timeline"];
 
 /** Each thread's busy share and its largest kinds of top-level slice, busiest first. */
 function threadTable(events: TraceEvent[], seconds: number): string[] {
@@ -757,6 +758,12 @@ test("studio in the program: the reference edit at the default and the maximised
       await sleep(2000);
       say(await measure(page, pid, "maximised"));
     }
+    say(
+      await threadTrace(
+        page,
+        sizes.includes("maximised") ? "maximised" : "default",
+      ),
+    );
     say([`load average (1, 5, 15 min) at the end: ${loadAverage()}`]);
   } finally {
     page?.close();

@@ -2,7 +2,7 @@
 // port: the desktop tests' command line (tests/desktop/devtools.cjs) and the benchmark that
 // drives the studio in the program (bench/studio-program) both use it. Plain CommonJS, so Node
 // runs it as it is.
-/* global require, module, setTimeout, fetch */
+/* global require, module, setTimeout, clearTimeout, fetch */
 // eslint-disable-next-line @typescript-eslint/no-require-imports -- plain CommonJS, which Node runs as it is
 const WebSocket = require("ws");
 
@@ -77,8 +77,8 @@ class Cdp {
     throw new Error(`not true after ${seconds} s: ${expression}`);
   }
 
-  /** Records a trace of `categories` while `during` runs, and answers its events. */
-  async trace(categories, during) {
+  /** Records a trace of `categories` while `during` runs, and answers its events; fails when the trace has not ended `seconds` after it was asked to. */
+  async trace(categories, during, seconds = 60) {
     const events = [];
     this.on("Tracing.dataCollected", (p) => events.push(...p.value));
     const complete = new Promise((resolve) => this.on("Tracing.tracingComplete", () => resolve()));
@@ -87,7 +87,11 @@ class Cdp {
       await during();
     } finally {
       await this.send("Tracing.end");
-      await complete;
+      let late;
+      const deadline = new Promise((_, reject) => {
+        late = setTimeout(() => reject(new Error(`the trace did not end within ${seconds} s`)), seconds * 1000);
+      });
+      await Promise.race([complete, deadline]).finally(() => clearTimeout(late));
       this.off("Tracing.dataCollected");
       this.off("Tracing.tracingComplete");
     }

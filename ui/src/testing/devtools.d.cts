@@ -18,7 +18,7 @@ export declare class Cdp {
   off(method: string): void;
   eval<T>(expression: string): Promise<T>;
   until(expression: string, seconds?: number): Promise<void>;
-  trace(categories: string[], during: () => Promise<void>): Promise<TraceEvent[]>;
+  trace(categories: string[], during: () => Promise<void>, seconds?: number): Promise<TraceEvent[]>;
   close(): void;
 }
 
