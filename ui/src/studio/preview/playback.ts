@@ -372,7 +372,10 @@ export function createPlayback(
     frame() {
       const inputs = read();
       const { canvas, video } = inputs;
-      if (inputs.exporting || !canvas || !video || !inputs.compose || !inputs.track || !inputs.ready || video.readyState < 2) {
+      // A seeking element has no frame to give (readyState 1 until it lands): the decoder's window may.
+      const standIn = video !== null && video.seeking && video.readyState >= 1 && windowFor(video) !== null;
+      const loading = !video || (video.readyState < 2 && !standIn);
+      if (inputs.exporting || !canvas || !video || !inputs.compose || !inputs.track || !inputs.ready || loading) {
         // What the canvas held may be gone by the time it draws again.
         composing = forgetShown(composing);
         still = 0;
@@ -383,7 +386,9 @@ export function createPlayback(
       const ctx = ctxOf(canvas);
       if (!ctx) return true;
       const { mode } = inputs;
+      const bare = video.readyState < 2;
       if (mode.kind !== "none") {
+        if (bare) return true;
         const t = video.currentTime;
         const key = { kind: mode.kind, time: t, inputs: modeInputs(inputs, mode) };
         if (decide(inputs, canvas, key, inputs.timeline.srcToOut(t), video.seeking)) drawEditMode(inputs, ctx, video);
@@ -409,6 +414,11 @@ export function createPlayback(
           time: d.t,
           inputs: [inputs.compose, inputs.track, inputs.pictureSize, inputs.sourceOffset, webcam?.source, held],
         };
+        // Without a frame of the window, a seeking element that has none either is waited for.
+        if (!held && bare) {
+          still = 0;
+          return true;
+        }
         const pictureSeeking = held ? false : win?.busy || video.seeking;
         const seeking = pictureSeeking || Boolean(inputs.webcamElement?.seeking && webcam);
         if (decide(inputs, canvas, key, inputs.timeline.srcToOut(d.t), seeking, held ? video : null)) {
