@@ -73,12 +73,13 @@ function fakes() {
     if (failRead) throw new Error("could not read the recording (500)");
     return Uint8Array.from({ length: to - from }, (_, k) => (Math.floor((from + k) / 100) - 10) & 0xff);
   };
-  const window = new SeekWindow(samples, { codec: "avc1.64002a" }, read, platform);
+  const clock = { ms: 0 };
+  const window = new SeekWindow(samples, { codec: "avc1.64002a" }, read, platform, WINDOW_FRAMES, () => clock.ms);
   const live = () => frames.filter((f) => !f.closed).length;
   const settle = async () => {
     for (let i = 0; i < 20 && window.busy; i++) await new Promise((resolve) => setTimeout(resolve, 0));
   };
-  return { window, frames, decoded, reads, live, settle, failReads: () => (failRead = true) };
+  return { window, frames, decoded, reads, live, settle, clock, failReads: () => (failRead = true) };
 }
 
 const frameIndex = (frame: VideoFrame | null) => (frame ? Math.round((frame.timestamp / 1e6) * FPS) : null);
@@ -150,6 +151,33 @@ describe("SeekWindow", () => {
     expect(f.window.decodes).toBe(3);
     expect(frameIndex(f.window.frameAt(200 / FPS))).toBe(200);
     expect(f.decoded.map((run) => run[0].timestamp)).toEqual([0, 120, 180].map((i) => Math.round((i / FPS) * 1e6)));
+  });
+
+  it("while the playhead is dragged, offers the held frame nearest it; a lone seek gets only its exact frame", async () => {
+    const f = fakes();
+    f.window.seek(100 / FPS);
+    await f.settle();
+    // A click far off: nothing is offered in place of the frame on its way.
+    f.clock.ms = 1000;
+    f.window.seek(120 / FPS);
+    expect(f.window.scrubFrame(120 / FPS)).toBeNull();
+    await f.settle();
+    // A drag onwards, a move every 40 ms: the nearest held frame stands in for each time not held yet.
+    for (const [ms, index] of [
+      [2000, 125],
+      [2040, 140],
+      [2080, 150],
+    ]) {
+      f.clock.ms = ms;
+      f.window.seek(index / FPS);
+    }
+    expect(f.window.frameAt(150 / FPS)).toBeNull();
+    expect(frameIndex(f.window.scrubFrame(150 / FPS))).toBe(120 + AHEAD_FRAMES);
+    // More than a second away, nothing is near enough.
+    expect(f.window.scrubFrame(200 / FPS)).toBeNull();
+    // Once the drag has stopped, only the exact frame is shown.
+    f.clock.ms = 3000;
+    expect(f.window.scrubFrame(150 / FPS)).toBeNull();
   });
 
   it("tells its listeners when the frame at the playhead lands", async () => {

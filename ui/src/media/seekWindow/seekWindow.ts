@@ -12,6 +12,10 @@ import { errorText, pagePlatform, type DecodePlatform } from "../frames/types";
 export const WINDOW_FRAMES = 30;
 /** Frames decoded past the asked one, so steps forward land at once. */
 export const AHEAD_FRAMES = 10;
+/** Asks for new times closer together than this are a drag of the playhead. */
+export const SCRUB_GAP_MS = 150;
+/** While dragging, a held frame this close to the playhead is shown until the exact one lands. */
+const SCRUB_REACH_SEC = 1;
 const EPS = 1e-6;
 
 /** One coded sample of the video track, in decode order. */
@@ -32,6 +36,8 @@ export type ByteReader = (from: number, to: number, into: Uint8Array<ArrayBuffer
 export interface FrameWindow {
   /** The held frame whose span holds source time t, or null. */
   frameAt(t: number): VideoFrame | null;
+  /** While the playhead is dragged, the held frame nearest t (within a second) as it goes; null otherwise. */
+  scrubFrame(t: number): VideoFrame | null;
   /** Moves the playhead to t: frames too far from it are closed, and the frame at t is decoded unless held or on its way. */
   seek(t: number): void;
   /** A frame is being decoded or waits to be. */
@@ -64,6 +70,8 @@ export class SeekWindow implements FrameWindow {
   private error: unknown = null;
   /** Decodes started (for tests and figures). */
   decodes = 0;
+  /** When the playhead last moved, and whether it moved then within SCRUB_GAP_MS of the move before. */
+  private moved = { atMs: Number.NEGATIVE_INFINITY, dragging: false };
 
   constructor(
     private readonly samples: readonly CodedSample[],
@@ -71,6 +79,7 @@ export class SeekWindow implements FrameWindow {
     private readonly read: ByteReader,
     private readonly platform: Pick<DecodePlatform, "VideoDecoder" | "EncodedVideoChunk">,
     private readonly bound = WINDOW_FRAMES,
+    private readonly now: () => number = () => performance.now(),
   ) {
     this.byTime = samples.map((_, i) => i).sort((a, b) => samples[a].cts - samples[b].cts);
     samples.forEach((s, i) => this.indexOfStamp.set(stamp(s.cts), i));
@@ -130,6 +139,10 @@ export class SeekWindow implements FrameWindow {
 
   seek(t: number): void {
     if (this.failed) return;
+    if (t !== this.playhead) {
+      const at = this.now();
+      this.moved = { atMs: at, dragging: at - this.moved.atMs < SCRUB_GAP_MS };
+    }
     this.playhead = t;
     this.trim();
     const target = this.sampleAt(t);
@@ -144,6 +157,15 @@ export class SeekWindow implements FrameWindow {
     }
     this.waiting = null;
     void this.decode(target);
+  }
+
+  scrubFrame(t: number): VideoFrame | null {
+    if (!this.moved.dragging || this.now() - this.moved.atMs > 4 * SCRUB_GAP_MS) return null;
+    let best: VideoFrame | null = null;
+    for (const f of this.held)
+      if (Math.abs(seconds(f) - t) <= SCRUB_REACH_SEC && (!best || Math.abs(seconds(f) - t) < Math.abs(seconds(best) - t)))
+        best = f;
+    return best;
   }
 
   onFrame(listener: () => void): () => void {

@@ -408,7 +408,8 @@ export function createPlayback(
         // window stands in only while the element seeks.
         const win = state.playing && !video.seeking ? null : windowFor(video);
         win?.seek(d.t);
-        const held = win?.frameAt(d.t) ?? null;
+        // While the playhead is dragged, the nearest decoded frame shows until the exact one lands.
+        const held = win ? (win.frameAt(d.t) ?? win.scrubFrame(d.t)) : null;
         const key = {
           kind: "picture" as const,
           time: d.t,
