@@ -758,12 +758,15 @@ test("studio in the program: the reference edit at the default and the maximised
       await sleep(2000);
       say(await measure(page, pid, "maximised"));
     }
-    say(
-      await threadTrace(
-        page,
-        sizes.includes("maximised") ? "maximised" : "default",
-      ),
-    );
+    // Opt-in: on Qt WebEngine 6.4 a trace of these categories has ended the engine's tracing
+    // ("basic_string: construction from null") and the page stopped answering.
+    if (process.env.PELKO_BENCH_THREADS === "1")
+      say(
+        await threadTrace(
+          page,
+          sizes.includes("maximised") ? "maximised" : "default",
+        ),
+      );
     say([`load average (1, 5, 15 min) at the end: ${loadAverage()}`]);
   } finally {
     page?.close();

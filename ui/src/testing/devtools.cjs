@@ -86,12 +86,12 @@ class Cdp {
     try {
       await during();
     } finally {
-      await this.send("Tracing.end");
       let late;
       const deadline = new Promise((_, reject) => {
         late = setTimeout(() => reject(new Error(`the trace did not end within ${seconds} s`)), seconds * 1000);
       });
-      await Promise.race([complete, deadline]).finally(() => clearTimeout(late));
+      const ended = this.send("Tracing.end").then(() => complete);
+      await Promise.race([ended, deadline]).finally(() => clearTimeout(late));
       this.off("Tracing.dataCollected");
       this.off("Tracing.tracingComplete");
     }
