@@ -173,8 +173,8 @@ describe("SeekWindow", () => {
     }
     expect(f.window.frameAt(150 / FPS)).toBeNull();
     expect(frameIndex(f.window.scrubFrame(150 / FPS))).toBe(120 + AHEAD_FRAMES);
-    // More than a second away, nothing is near enough.
-    expect(f.window.scrubFrame(200 / FPS)).toBeNull();
+    // However far the drag has run ahead of the decoder, the picture follows with what it has.
+    expect(frameIndex(f.window.scrubFrame(200 / FPS))).toBe(120 + AHEAD_FRAMES);
     // Once the drag has stopped, only the exact frame is shown.
     f.clock.ms = 3000;
     expect(f.window.scrubFrame(150 / FPS)).toBeNull();

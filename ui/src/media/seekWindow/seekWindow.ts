@@ -14,8 +14,6 @@ export const WINDOW_FRAMES = 30;
 export const AHEAD_FRAMES = 10;
 /** Asks for new times closer together than this are a drag of the playhead. */
 export const SCRUB_GAP_MS = 150;
-/** While dragging, a held frame this close to the playhead is shown until the exact one lands. */
-const SCRUB_REACH_SEC = 1;
 const EPS = 1e-6;
 
 /** One coded sample of the video track, in decode order. */
@@ -36,7 +34,7 @@ export type ByteReader = (from: number, to: number, into: Uint8Array<ArrayBuffer
 export interface FrameWindow {
   /** The held frame whose span holds source time t, or null. */
   frameAt(t: number): VideoFrame | null;
-  /** While the playhead is dragged, the held frame nearest t (within a second) as it goes; null otherwise. */
+  /** While the playhead is dragged, the held frame nearest t, so the picture follows a step behind; null otherwise. */
   scrubFrame(t: number): VideoFrame | null;
   /** Moves the playhead to t: frames too far from it are closed, and the frame at t is decoded unless held or on its way. */
   seek(t: number): void;
@@ -162,9 +160,7 @@ export class SeekWindow implements FrameWindow {
   scrubFrame(t: number): VideoFrame | null {
     if (!this.moved.dragging || this.now() - this.moved.atMs > 4 * SCRUB_GAP_MS) return null;
     let best: VideoFrame | null = null;
-    for (const f of this.held)
-      if (Math.abs(seconds(f) - t) <= SCRUB_REACH_SEC && (!best || Math.abs(seconds(f) - t) < Math.abs(seconds(best) - t)))
-        best = f;
+    for (const f of this.held) if (!best || Math.abs(seconds(f) - t) < Math.abs(seconds(best) - t)) best = f;
     return best;
   }
 
