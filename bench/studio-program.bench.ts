@@ -13,20 +13,29 @@ import {
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import WebSocket from "ws";
+import {
+  Cdp,
+  commandCall as CALL,
+  pageOf,
+  sleep,
+  type TraceEvent,
+} from "../ui/src/testing/devtools.cjs";
+import type { Project } from "../ui/src/model/project";
 import { referenceProject } from "../ui/src/testing/reference";
 
 const ID = "rec-1700000000000";
 const repo = join(__dirname, "..");
 const PLAY_SECONDS = 20;
+const LAYER_PLAY_SECONDS = 10;
+const TRACE_SECONDS = 5;
 const PAUSED_SECONDS = 10;
 const CLICKS = 20;
+const SCRUB_SECONDS = 4;
 const FPS = 30;
 const TICKS_PER_SECOND =
   Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim()) ||
   100;
 
-const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 const loadAverage = () =>
   readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
 const percentile = (v: number[], p: number) =>
@@ -38,134 +47,21 @@ const percentile = (v: number[], p: number) =>
 const ms = (v: number) => `${v.toFixed(1)} ms`;
 const verdict = (ok: boolean) => (ok ? "ok" : "MISSED");
 
-interface TraceEvent {
-  name: string;
-  cat: string;
-  ph: string;
-  ts: number;
-  dur?: number;
-  pid: number;
-  tid: number;
-  args?: { data?: { type?: string; message?: string } };
-}
-
-/** One DevTools connection: commands by id, events by name. */
-class Cdp {
-  private next = 1;
-  private readonly waiting = new Map<
-    number,
-    { resolve: (v: unknown) => void; reject: (e: Error) => void }
-  >();
-  private readonly listeners = new Map<string, ((params: unknown) => void)[]>();
-
-  private constructor(private readonly ws: WebSocket) {
-    ws.on("message", (data) => {
-      const message = JSON.parse(String(data));
-      if (message.id !== undefined) {
-        const w = this.waiting.get(message.id);
-        this.waiting.delete(message.id);
-        if (message.error) w?.reject(new Error(JSON.stringify(message.error)));
-        else w?.resolve(message.result);
-      } else
-        for (const l of this.listeners.get(message.method) ?? [])
-          l(message.params);
-    });
-  }
-
-  static open(url: string): Promise<Cdp> {
-    return new Promise((resolve, reject) => {
-      const ws = new WebSocket(url, {
-        perMessageDeflate: false,
-        maxPayload: 1 << 30,
-      });
-      ws.on("open", () => resolve(new Cdp(ws)));
-      ws.on("error", reject);
-    });
-  }
-
-  send<T = unknown>(method: string, params: object = {}): Promise<T> {
-    const id = this.next++;
-    this.ws.send(JSON.stringify({ id, method, params }));
-    return new Promise((resolve, reject) =>
-      this.waiting.set(id, {
-        resolve: resolve as (v: unknown) => void,
-        reject,
-      }),
+/** A trace of the page while `during` runs; also kept in PELKO_BENCH_TRACES as NAME.json (for chrome://tracing or DevTools). */
+async function traced(
+  page: Cdp,
+  name: string,
+  categories: string[],
+  during: () => Promise<void>,
+): Promise<TraceEvent[]> {
+  const events = await page.trace(categories, during);
+  const keep = process.env.PELKO_BENCH_TRACES;
+  if (keep)
+    writeFileSync(
+      join(keep, `${name}.json`),
+      JSON.stringify({ traceEvents: events }),
     );
-  }
-
-  on(method: string, listener: (params: unknown) => void): void {
-    this.listeners.set(method, [
-      ...(this.listeners.get(method) ?? []),
-      listener,
-    ]);
-  }
-
-  async eval<T>(expression: string): Promise<T> {
-    const answer = await this.send<{
-      result: { value: T };
-      exceptionDetails?: unknown;
-    }>("Runtime.evaluate", {
-      expression,
-      awaitPromise: true,
-      returnByValue: true,
-    });
-    if (answer.exceptionDetails)
-      throw new Error(
-        `${expression.slice(0, 80)}: ${JSON.stringify(answer.exceptionDetails)}`,
-      );
-    return answer.result.value;
-  }
-
-  /** Polls an expression every 50 ms until it is true. */
-  async until(expression: string, seconds = 30): Promise<void> {
-    const end = Date.now() + seconds * 1000;
-    while (Date.now() < end) {
-      if (
-        await this.eval<boolean>(
-          `(() => { try { return !!(${expression}); } catch { return false; } })()`,
-        ).catch(() => false)
-      )
-        return;
-      await sleep(50);
-    }
-    throw new Error(`not true after ${seconds} s: ${expression}`);
-  }
-
-  /** Records a trace of `categories` while `during` runs; its events, also kept in PELKO_BENCH_TRACES as NAME.json. */
-  async trace(
-    name: string,
-    categories: string[],
-    during: () => Promise<void>,
-  ): Promise<TraceEvent[]> {
-    const events: TraceEvent[] = [];
-    const collect = (p: unknown) =>
-      events.push(...(p as { value: TraceEvent[] }).value);
-    this.on("Tracing.dataCollected", collect);
-    const complete = new Promise<void>((resolve) =>
-      this.on("Tracing.tracingComplete", () => resolve()),
-    );
-    await this.send("Tracing.start", {
-      transferMode: "ReportEvents",
-      traceConfig: { includedCategories: categories },
-    });
-    await during();
-    await this.send("Tracing.end");
-    await complete;
-    this.listeners.delete("Tracing.dataCollected");
-    this.listeners.delete("Tracing.tracingComplete");
-    const keep = process.env.PELKO_BENCH_TRACES;
-    if (keep)
-      writeFileSync(
-        join(keep, `${name}.json`),
-        JSON.stringify({ traceEvents: events }),
-      );
-    return events;
-  }
-
-  close(): void {
-    this.ws.close();
-  }
+  return events;
 }
 
 const freePort = () =>
@@ -260,8 +156,14 @@ function composes(events: TraceEvent[]) {
         e.name === "TimeStamp" && e.args?.data?.message?.startsWith("preview "),
     )
     .map((e) => {
-      const [, kind, out, drawMs] = e.args!.data!.message!.split(" ");
-      return { ts: e.ts, kind, outTime: Number(out), drawMs: Number(drawMs) };
+      const [, kind, out, drawMs, from] = e.args!.data!.message!.split(" ");
+      return {
+        ts: e.ts,
+        kind,
+        outTime: Number(out),
+        drawMs: Number(drawMs),
+        from: from ?? "element",
+      };
     })
     .sort((a, b) => a.ts - b.ts);
 }
@@ -278,16 +180,6 @@ function frameEnds(events: TraceEvent[], rendererPid: number): number[] {
     .map((e) => e.ts + (e.dur ?? 0))
     .sort((a, b) => a - b);
 }
-
-const CALL = (command: string, args = "{}") => `(async () => {
-  const rt = window.__PELKO_RUNTIME__;
-  const ws = new WebSocket(rt.origin.replace(/^http/, "ws") + "/ipc?label=" + encodeURIComponent(rt.label));
-  await new Promise((resolve, reject) => { ws.onopen = resolve; ws.onclose = () => reject(new Error("refused")); });
-  ws.send(JSON.stringify({ id: 1, cmd: ${JSON.stringify(command)}, args: ${args} }));
-  const answer = await new Promise((resolve) => { ws.onmessage = (e) => resolve(JSON.parse(e.data)); });
-  ws.close();
-  return answer;
-})()`;
 
 const button = (label: string, within = "body") =>
   `[...document.querySelectorAll('${within} button')].find((b) => (b.getAttribute('aria-label') || b.textContent.trim()) === ${JSON.stringify(label)})`;
@@ -324,6 +216,60 @@ const click = (win: string, x: number, y: number) =>
     "1",
   ]);
 
+/** The playhead at output 0, and a second for the picture there to settle. */
+async function toStart(page: Cdp): Promise<void> {
+  await page.eval(`${button("Go to start")}.click()`);
+  await sleep(1000);
+}
+
+/**
+ * Plays `seconds` of output from output 0: the composes drawn before it, their rate, and the CPU
+ * of the program's processes meanwhile (% of one core, in all and by kind). With
+ * PELKO_BENCH_TRACES, also the page's JavaScript profile.
+ */
+async function playFrom0(
+  page: Cdp,
+  pid: number,
+  name: string,
+  seconds: number,
+) {
+  await toStart(page);
+  let cpu = 0;
+  let byKind = "";
+  const keep = process.env.PELKO_BENCH_TRACES;
+  const played = await traced(page, name, ["devtools.timeline"], async () => {
+    const before = cpuTicks(pid);
+    const started = Date.now();
+    if (keep) {
+      await page.send("Profiler.enable");
+      await page.send("Profiler.setSamplingInterval", { interval: 500 });
+      await page.send("Profiler.start");
+    }
+    await page.eval(`${button("Play")}.click()`);
+    await page.until(
+      `(() => { const [m, s] = document.querySelector('.tr-time').textContent.split(' / ')[0].split(':').map(Number); return m * 60 + s >= ${seconds}; })()`,
+      3 * seconds + 30,
+    );
+    await page.eval(`${button("Pause")}.click()`);
+    const elapsed = (Date.now() - started) / 1000;
+    const after = cpuTicks(pid);
+    byKind = corePercentByKind(before, after, elapsed);
+    cpu = corePercent(before, after, elapsed);
+    if (keep) {
+      const { profile } = await page.send<{ profile: unknown }>(
+        "Profiler.stop",
+      );
+      writeFileSync(join(keep, `${name}.cpuprofile`), JSON.stringify(profile));
+    }
+  });
+  const drawn = composes(played).filter((c) => c.outTime < seconds);
+  const span =
+    drawn.length > 1
+      ? (drawn[drawn.length - 1].ts - drawn[0].ts) / 1e6
+      : Number.NaN;
+  return { drawn, fps: (drawn.length - 1) / span, cpu, byKind };
+}
+
 async function measure(
   page: Cdp,
   pid: number,
@@ -351,7 +297,8 @@ async function measure(
   const load0 = loadAverage();
   let cpu = 0;
   let byKind = "";
-  const paused = await page.trace(
+  const paused = await traced(
+    page,
     `${size}-paused`,
     ["devtools.timeline"],
     async () => {
@@ -371,48 +318,13 @@ async function measure(
   );
 
   // Playing 20 s of output from output 0.
-  await page.eval(`${button("Go to start")}.click()`);
-  await sleep(1000);
   const load1 = loadAverage();
-  let playingCpu = "";
-  // With PELKO_BENCH_TRACES, also the page's JavaScript profile while playing.
-  const keep = process.env.PELKO_BENCH_TRACES;
-  const played = await page.trace(
-    `${size}-playing`,
-    ["devtools.timeline"],
-    async () => {
-      const before = cpuTicks(pid);
-      const started = Date.now();
-      if (keep) {
-        await page.send("Profiler.enable");
-        await page.send("Profiler.setSamplingInterval", { interval: 500 });
-        await page.send("Profiler.start");
-      }
-      await page.eval(`${button("Play")}.click()`);
-      await page.until(
-        `(() => { const [m, s] = document.querySelector('.tr-time').textContent.split(' / ')[0].split(':').map(Number); return m * 60 + s >= ${PLAY_SECONDS}; })()`,
-        3 * PLAY_SECONDS + 30,
-      );
-      await page.eval(`${button("Pause")}.click()`);
-      const seconds = (Date.now() - started) / 1000;
-      playingCpu = corePercentByKind(before, cpuTicks(pid), seconds);
-      if (keep) {
-        const { profile } = await page.send<{ profile: unknown }>(
-          "Profiler.stop",
-        );
-        writeFileSync(
-          join(keep, `${size}-playing.cpuprofile`),
-          JSON.stringify(profile),
-        );
-      }
-    },
-  );
-  const drawn = composes(played).filter((c) => c.outTime < PLAY_SECONDS);
-  const seconds =
-    drawn.length > 1
-      ? (drawn[drawn.length - 1].ts - drawn[0].ts) / 1e6
-      : Number.NaN;
-  const fps = (drawn.length - 1) / seconds;
+  const {
+    drawn,
+    fps,
+    cpu: playingTotal,
+    byKind: playingCpu,
+  } = await playFrom0(page, pid, `${size}-playing`, PLAY_SECONDS);
   const slots = new Set(drawn.map((c) => Math.floor(c.outTime * FPS + 1e-6)));
   const wanted = PLAY_SECONDS * FPS;
   let dropped = 0;
@@ -449,9 +361,15 @@ async function measure(
     canvas.remove();
     return (frames.length - 1) / ((frames[frames.length - 1] - frames[0]) / 1000);
   })()`);
-  const target = size === "default" ? 27 : 20;
+  // Default: 30 fps or 0.9 of the floor; maximised: 0.8 of the floor.
+  const [targetFps, targetShare] =
+    size === "default" ? [30, 0.9] : [Infinity, 0.8];
+  const targetText =
+    size === "default"
+      ? ">= 30 fps or >= 0.9 of the floor"
+      : ">= 0.8 of the floor";
   lines.push(
-    `${size} playing: ${fps.toFixed(1)} fps (floor ${floor.toFixed(1)} fps, ${(fps / floor).toFixed(2)} of it), ${dropped} of ${wanted} slots dropped, compose p50 ${ms(percentile(draw, 0.5))} p95 ${ms(percentile(draw, 0.95))}   target: >= ${target} fps or >= 0.9 of the floor  ${verdict(fps >= target || fps >= 0.9 * floor)}   (load ${load1})`,
+    `${size} playing: ${fps.toFixed(1)} fps (floor ${floor.toFixed(1)} fps, ${(fps / floor).toFixed(2)} of it), program ${playingTotal.toFixed(0)} % of one core, ${dropped} of ${wanted} slots dropped, compose p50 ${ms(percentile(draw, 0.5))} p95 ${ms(percentile(draw, 0.95))}   target: ${targetText}  ${verdict(fps >= targetFps || fps >= targetShare * floor)}   (load ${load1})`,
     `  by process while playing (% of one core): ${playingCpu}`,
   );
 
@@ -471,7 +389,8 @@ async function measure(
     if (playing) await page.eval(`${button("Play")}.click()`);
     await sleep(1000);
     const load = loadAverage();
-    const events = await page.trace(
+    const events = await traced(
+      page,
       `${size}-clicks-${playing ? "playing" : "paused"}`,
       ["devtools.timeline", "disabled-by-default-devtools.timeline.frame"],
       async () => {
@@ -497,18 +416,271 @@ async function measure(
     const rendererPid = downs[0]?.pid ?? 0;
     const ends = frameEnds(events, rendererPid);
     const latencies: number[] = [];
+    const firstAfter: ReturnType<typeof composes> = [];
     for (const down of downs) {
       const compose = marks.find((c) => c.ts >= down.ts);
+      if (compose) firstAfter.push(compose);
       const end = compose && ends.find((t) => t >= compose.ts);
       if (end !== undefined) latencies.push((end - down.ts) / 1000);
     }
     const limit = playing ? 150 : 100;
     const p95 = percentile(latencies, 0.95);
+    const fromWindow = firstAfter.filter((c) => c.from === "window").length;
     lines.push(
-      `${size} click ${playing ? "playing" : "paused"}: click to paint p50 ${ms(percentile(latencies, 0.5))} p95 ${ms(p95)} over ${latencies.length} of ${downs.length} clicks   target: p95 <= ${limit} ms  ${verdict(p95 <= limit && latencies.length === CLICKS)}   (load ${load})`,
+      `${size} click ${playing ? "playing" : "paused"}: click to paint p50 ${ms(percentile(latencies, 0.5))} p95 ${ms(p95)} over ${latencies.length} of ${downs.length} clicks (${fromWindow} drawn from the decoder's window)   target: p95 <= ${limit} ms  ${verdict(p95 <= limit && latencies.length === CLICKS)}   (load ${load})`,
     );
   }
+
+  // Scrubbing, paused: the playhead dragged across the video track; frames drawn a second while it moves.
+  await toStart(page);
+  const loadScrub = loadAverage();
+  const scrubbed = await traced(
+    page,
+    `${size}-scrub`,
+    ["devtools.timeline"],
+    () => drag(win, track, SCRUB_SECONDS),
+  );
+  const during = composes(scrubbed).filter((c) => c.kind === "picture");
+  const distinct = new Set(during.map((c) => c.outTime)).size;
+  const span =
+    during.length > 1
+      ? (during[during.length - 1].ts - during[0].ts) / 1e6
+      : Number.NaN;
+  const scrubFps = Math.max(0, distinct - 1) / span;
+  lines.push(
+    `${size} scrub paused: ${scrubFps.toFixed(1)} frames a second while dragging (${distinct} frames in ${span.toFixed(1)} s, ${during.filter((c) => c.from === "window").length} of ${during.length} composes from the decoder's window)   target: >= 15  ${verdict(scrubFps >= 15)}   (load ${loadScrub})`,
+  );
+
   return lines;
+}
+
+/** Opens the recording in the studio from the library and waits until its timeline is complete. */
+async function openStudio(page: Cdp): Promise<void> {
+  await page.until(
+    `[...document.querySelectorAll('.rec-tile')].some((t) => !t.classList.contains('rec-skeleton'))`,
+  );
+  await page.eval(
+    `[...document.querySelectorAll('.rec-tile')].find((t) => !t.classList.contains('rec-skeleton')).click()`,
+  );
+  await page.until(`document.querySelector('.save-ind[data-opened]')`, 120);
+  // The audio layers load and are cleaned up after the video: their lanes come last.
+  await page.until(
+    `document.querySelectorAll('.tl-lane .lane-wave').length >= 2`,
+    120,
+  );
+  await sleep(3000);
+}
+
+/** Back to the library, the project written anew, and the recording opened again. */
+async function reopenWith(page: Cdp, recordings: string, project: Project) {
+  await page.eval(`${button("Back to library")}.click()`);
+  await page.until(`!document.querySelector('.preview-canvas')`, 30);
+  // The studio saves as it leaves: the project is written after that.
+  await sleep(1500);
+  writeFileSync(
+    join(recordings, `${ID}.project.json`),
+    JSON.stringify(project),
+  );
+  await openStudio(page);
+}
+
+const none = <T>(list: readonly T[]): T[] => list.slice(0, 0);
+
+/** Each layer of the reference edit and the edit without it. */
+const LAYERS: [string, (p: Project) => Project][] = [
+  [
+    "background",
+    (p) => ({ ...p, style: { ...p.style, background: "#202020", bgBlur: 0 } }),
+  ],
+  [
+    "window frame and shadow",
+    (p) => ({ ...p, style: { ...p.style, frame: "none", shadow: 0 } }),
+  ],
+  ["privacy blur", (p) => ({ ...p, blurs: none(p.blurs) })],
+  [
+    "cursor and its effects",
+    (p) => ({
+      ...p,
+      style: {
+        ...p.style,
+        cursorStyle: "none",
+        cursorFx: Object.fromEntries(
+          Object.entries(p.style.cursorFx).map(([k, v]) => [
+            k,
+            { ...v, on: false },
+          ]),
+        ) as Project["style"]["cursorFx"],
+      },
+    }),
+  ],
+  [
+    "keystrokes",
+    (p) => ({
+      ...p,
+      style: {
+        ...p.style,
+        keystrokes: { ...p.style.keystrokes, enabled: false },
+      },
+    }),
+  ],
+  [
+    "webcam",
+    (p) => ({
+      ...p,
+      style: { ...p.style, webcam: { ...p.style.webcam, enabled: false } },
+    }),
+  ],
+  ["text", (p) => ({ ...p, texts: none(p.texts) })],
+  ["section", (p) => ({ ...p, inserts: none(p.inserts) })],
+  ["region effects", (p) => ({ ...p, fx: none(p.fx) })],
+  ["3D camera", (p) => ({ ...p, cams: none(p.cams) })],
+  ["motion blur", (p) => ({ ...p, style: { ...p.style, zoomBlur: 0 } })],
+];
+
+/** The default window playing the edit with each layer turned off in turn, beside the whole edit; the whole edit is open again after. */
+async function layerTable(
+  page: Cdp,
+  pid: number,
+  recordings: string,
+): Promise<string[]> {
+  const lines = [
+    `default layers: ${LAYER_PLAY_SECONDS} s from output 0 with one layer off; fps and the program's CPU (% of one core) beside the whole edit's`,
+  ];
+  const row = async (name: string, project: Project) => {
+    await reopenWith(page, recordings, project);
+    const load = loadAverage();
+    const { fps, cpu } = await playFrom0(
+      page,
+      pid,
+      `default-layers-${name.replace(/\W+/g, "-")}`,
+      LAYER_PLAY_SECONDS,
+    );
+    return { fps, cpu, load };
+  };
+  const all = await row("all", referenceProject());
+  lines.push(
+    `  default all layers: ${all.fps.toFixed(1)} fps, program ${all.cpu.toFixed(0)} %   (load ${all.load})`,
+  );
+  for (const [name, off] of LAYERS) {
+    const r = await row(name, off(referenceProject()));
+    lines.push(
+      `  default without ${name}: ${r.fps.toFixed(1)} fps (${r.fps - all.fps >= 0 ? "+" : ""}${(r.fps - all.fps).toFixed(1)}), program ${r.cpu.toFixed(0)} % (${r.cpu - all.cpu >= 0 ? "+" : ""}${(r.cpu - all.cpu).toFixed(0)})   (load ${r.load})`,
+    );
+  }
+  await reopenWith(page, recordings, referenceProject());
+  return lines;
+}
+
+/**
+ * Where the engine's time goes while playing: each thread's busy share and its largest slices,
+ * from a trace of the GPU, compositor and page threads. Last in a run: a trace of these
+ * categories is the heaviest the engine records.
+ */
+async function threadTrace(page: Cdp, size: string): Promise<string[]> {
+  await toStart(page);
+  const load = loadAverage();
+  try {
+    const events = await traced(
+      page,
+      `${size}-threads`,
+      THREAD_CATEGORIES,
+      async () => {
+        await page.eval(`${button("Play")}.click()`);
+        await sleep(TRACE_SECONDS * 1000);
+        await page.eval(
+          `(() => { const b = ${button("Pause")}; if (b) b.click(); })()`,
+        );
+      },
+    );
+    return [
+      `${size} threads while playing ${TRACE_SECONDS} s (busy = time inside top-level trace slices)   (load ${load})`,
+      ...threadTable(events, TRACE_SECONDS).map((l) => `  ${l}`),
+    ];
+  } catch (error) {
+    return [
+      `${size} threads while playing: no trace (${String(error)})   (load ${load})`,
+    ];
+  }
+}
+
+const THREAD_CATEGORIES = ["toplevel", "gpu", "cc", "viz", "devtools.timeline"];
+
+/** Each thread's busy share and its largest kinds of top-level slice, busiest first. */
+function threadTable(events: TraceEvent[], seconds: number): string[] {
+  const names = new Map<string, string>();
+  const processes = new Map<number, string>();
+  for (const e of events)
+    if (e.ph === "M" && e.name === "thread_name")
+      names.set(`${e.pid}/${e.tid}`, e.args?.name ?? "?");
+    else if (e.ph === "M" && e.name === "process_name")
+      processes.set(e.pid, e.args?.name ?? "?");
+  const byThread = new Map<string, TraceEvent[]>();
+  for (const e of events)
+    if (e.ph === "X" && e.dur !== undefined) {
+      const key = `${e.pid}/${e.tid}`;
+      byThread.set(key, [...(byThread.get(key) ?? []), e]);
+    }
+  const rows: { busy: number; line: string }[] = [];
+  for (const [key, list] of byThread) {
+    list.sort((a, b) => a.ts - b.ts || (b.dur ?? 0) - (a.dur ?? 0));
+    // Only the outermost slices: nested ones are already inside their parent's time.
+    let end = -Infinity;
+    let busy = 0;
+    const kinds = new Map<string, number>();
+    for (const e of list) {
+      if (e.ts < end) continue;
+      end = e.ts + e.dur!;
+      busy += e.dur!;
+      kinds.set(e.name, (kinds.get(e.name) ?? 0) + e.dur!);
+    }
+    const top = [...kinds]
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 4)
+      .map(([name, us]) => `${name} ${(us / 1000 / seconds).toFixed(1)} ms/s`)
+      .join(", ");
+    const pid = Number(key.split("/")[0]);
+    rows.push({
+      busy,
+      line: `${processes.get(pid) ?? pid} / ${names.get(key) ?? key}: busy ${((100 * busy) / 1e6 / seconds).toFixed(0)} %; ${top}`,
+    });
+  }
+  return rows
+    .sort((a, b) => b.busy - a.busy)
+    .slice(0, 8)
+    .map((r) => r.line);
+}
+
+/** Drags the playhead across the track with the pointer, from 10 % to 90 % of it, over `seconds`. */
+async function drag(
+  win: string,
+  track: { x: number; y: number; w: number; h: number },
+  seconds: number,
+): Promise<void> {
+  const y = Math.round(track.y + track.h / 2);
+  const at = (f: number) => String(Math.round(track.x + f * track.w));
+  execFileSync("xdotool", [
+    "mousemove",
+    "--window",
+    win,
+    at(0.1),
+    String(y),
+    "mousedown",
+    "1",
+  ]);
+  const steps = Math.round(seconds * 40);
+  const started = Date.now();
+  for (let i = 1; i <= steps; i++) {
+    execFileSync("xdotool", [
+      "mousemove",
+      "--window",
+      win,
+      at(0.1 + (0.8 * i) / steps),
+      String(y),
+    ]);
+    const wait = started + (i * seconds * 1000) / steps - Date.now();
+    if (wait > 0) await sleep(wait);
+  }
+  execFileSync("xdotool", ["mouseup", "1"]);
 }
 
 test("studio in the program: the reference edit at the default and the maximised window", async () => {
@@ -556,59 +728,43 @@ test("studio in the program: the reference edit at the default and the maximised
     let url: string | null = null;
     for (let i = 0; i < 300 && url === null; i++) {
       await sleep(200);
-      const targets = await fetch(`http://127.0.0.1:${port}/json`)
-        .then(
-          (r) =>
-            r.json() as Promise<
-              { type: string; webSocketDebuggerUrl: string }[]
-            >,
-        )
-        .catch(() => []);
-      for (const t of targets.filter((t) => t.type === "page")) {
-        const c = await Cdp.open(t.webSocketDebuggerUrl).catch(() => null);
-        const label = await c
-          ?.eval<string>(
-            "window.__PELKO_RUNTIME__ && window.__PELKO_RUNTIME__.label",
-          )
-          .catch(() => null);
-        if (label === "main") url = t.webSocketDebuggerUrl;
-        c?.close();
-      }
+      url = await pageOf(port, "main");
     }
     if (!url) throw new Error("the main window's page never answered");
     page = await Cdp.open(url);
     await page.eval(CALL("show_studio"));
-    await page.until(
-      `[...document.querySelectorAll('.rec-tile')].some((t) => !t.classList.contains('rec-skeleton'))`,
-    );
-    await page.eval(
-      `[...document.querySelectorAll('.rec-tile')].find((t) => !t.classList.contains('rec-skeleton')).click()`,
-    );
-    await page.until(`document.querySelector('.save-ind[data-opened]')`, 120);
+    await openStudio(page);
     await page.eval(
       `window.__floorSrc = window.__PELKO_RUNTIME__.origin + '/asset/' + encodeURIComponent(${JSON.stringify(join(recordings, `${ID}.mp4`))}).replace(/%2F/g, '/')`,
     );
-    // The audio layers load and are cleaned up after the video: their lanes come last.
-    await page.until(
-      `document.querySelectorAll('.tl-lane .lane-wave').length >= 2`,
-      120,
-    );
-    await sleep(3000);
 
-    const lines = [
+    // Each block is printed as soon as it is measured; the window size names each line.
+    const say = (lines: string[]) => console.log(lines.join("\n"));
+    say([
       "studio in the program: the reference recording and edit in the studio of build/pelko, 1920x1080 display, software GL",
-    ];
+    ]);
     const sizes = process.env.PELKO_BENCH_SIZES ?? "default,maximised";
-    if (sizes.includes("default"))
-      lines.push(...(await measure(page, pid, "default")));
+    if (sizes.includes("default")) {
+      say(await measure(page, pid, "default"));
+      if (process.env.PELKO_BENCH_LAYERS !== "0")
+        say(await layerTable(page, pid, recordings));
+    }
     if (sizes.includes("maximised")) {
       await page.eval(`${button("Maximize")}.click()`);
       await page.until(`innerWidth >= 1800`, 10);
       await sleep(2000);
-      lines.push(...(await measure(page, pid, "maximised")));
+      say(await measure(page, pid, "maximised"));
     }
-    lines.push(`load average (1, 5, 15 min) at the end: ${loadAverage()}`);
-    console.log(lines.join("\n"));
+    // Opt-in: on Qt WebEngine 6.4 a trace of these categories has ended the engine's tracing
+    // ("basic_string: construction from null") and the page stopped answering.
+    if (process.env.PELKO_BENCH_THREADS === "1")
+      say(
+        await threadTrace(
+          page,
+          sizes.includes("maximised") ? "maximised" : "default",
+        ),
+      );
+    say([`load average (1, 5, 15 min) at the end: ${loadAverage()}`]);
   } finally {
     page?.close();
     program?.kill();

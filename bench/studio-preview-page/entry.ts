@@ -8,11 +8,6 @@
 // canvas size ("800x450 fps"), then "bench:done".
 import { loadReferenceFaces } from "../../ui/e2e/render/composeScenes";
 import { mountTimeline } from "../../ui/e2e/support/mountTimeline";
-import type { AudioKind, AudioLayer } from "../../ui/src/media/audio";
-import { MediaCache, wantedMedia } from "../../ui/src/media/mediaCache";
-import { trimClips } from "../../ui/src/model/clips";
-import { buildEditTimeline } from "../../ui/src/model/editList";
-import { newFrameLayout } from "../../ui/src/render/types";
 import {
   timelineClicks,
   timelineClips,
@@ -22,14 +17,10 @@ import {
 import {
   createPlayback,
   startFrameLoop,
-  studioRenderEnv,
   type DrawnFrame,
-  type PreviewInputs,
 } from "../../ui/src/studio/preview";
-import {
-  referenceComposeInput,
-  referenceProject,
-} from "../../ui/src/testing/reference";
+import { referenceProject } from "../../ui/src/testing/reference";
+import { referencePreviewInputs } from "../../ui/src/testing/reference/previewInputs";
 
 const FPS = 30;
 const FLOOR_SECONDS = 5;
@@ -76,63 +67,23 @@ async function run(): Promise<void> {
   await media(webcam, params.get("webcam")!);
   const mic = await media(new Audio(), params.get("mic")!);
 
-  const project = referenceProject();
-  const compose = referenceComposeInput(project);
-  const duration =
-    Number.isFinite(video.duration) && video.duration > 0
-      ? video.duration
-      : compose.meta.durationMs / 1000;
-  const clipSpans = trimClips(project.clips, 0, duration);
-  const timeline = buildEditTimeline(clipSpans, project.inserts);
-  const cache = new MediaCache(
-    (file) => new URL(`media/${file}`, location.href).href,
-  );
-  cache.update(wantedMedia(project.inserts, project.style.background));
-
   const canvas = document.createElement("canvas");
   canvas.style.width = "100%";
   document.body.append(canvas);
-
-  const micLayer = {
-    kind: "mic",
-    label: "Microphone",
-    url: mic.src,
-    startVideoSec: Number(params.get("micStart") ?? 0),
-    duration: mic.duration,
-    enabled: true,
-    volume: 1,
-    gate: 0,
-    normalize: false,
-  } as unknown as AudioLayer;
-  const inputs: PreviewInputs = {
-    exporting: false,
-    canvas,
+  const project = referenceProject();
+  const inputs = referencePreviewInputs({
     video,
-    ready: true,
-    compose,
-    track: compose.track,
-    mode: { kind: "none" },
-    contentOrigin: { x: 0, y: 0 },
-    contentSize: { w: compose.meta.width, h: compose.meta.height },
-    pictureSize: { w: compose.meta.width, h: compose.meta.height },
-    sourceOffset: { x: 0, y: 0 },
-    clipSpans,
-    timeline,
-    duration,
-    fps: FPS,
-    layers: [micLayer],
-    audioElements: new Map<AudioKind, HTMLMediaElement>([["mic", mic]]),
-    webcamElement: webcam,
-    webcamTake: {
-      url: webcam.src,
+    canvas,
+    project,
+    mediaUrl: (file) => new URL(`media/${file}`, location.href).href,
+    webcam: {
+      element: webcam,
       startVideoSec: Number(params.get("webcamStart") ?? 0),
-      duration: webcam.duration,
     },
-    media: cache,
-    mediaVersion: 0,
-    layout: newFrameLayout(),
-    env: studioRenderEnv(cache, {}, 1),
-  };
+    mic: { element: mic, startVideoSec: Number(params.get("micStart") ?? 0) },
+  });
+  const timeline = inputs.timeline;
+  const compose = inputs.compose!;
 
   // The timeline as the editor shows it (without waveform lanes), re-rendered per playhead time.
   const holder = document.createElement("div");

@@ -2,14 +2,12 @@
 // recording in a video element, drawn onto a canvas as the editor draws it, beside a cold compose
 // of the same inputs for the browser tests.
 import { loadReferenceFaces } from "../render/composeScenes";
-import { trimClips } from "../../src/model/clips";
-import { buildEditTimeline } from "../../src/model/editList";
 import { composeFrame } from "../../src/render/compose";
 import { newFrameLayout, type ComposeInput } from "../../src/render/types";
-import { MediaCache } from "../../src/media/mediaCache";
-import { createPlayback, startFrameLoop, studioRenderEnv, type PreviewInputs } from "../../src/studio/preview";
+import { createPlayback, startFrameLoop, type DrawnFrame, type PreviewInputs } from "../../src/studio/preview";
 import { followFonts, mediaVersion, onMediaReady } from "../../src/studio/preview/readiness";
-import { referenceComposeInput, referenceProject } from "../../src/testing/reference";
+import { WINDOW_FRAMES } from "../../src/media/seekWindow/seekWindow";
+import { referencePreviewInputs } from "../../src/testing/reference/previewInputs";
 
 declare global {
   interface Window {
@@ -20,8 +18,11 @@ declare global {
 let inputs: PreviewInputs | null = null;
 let playback: ReturnType<typeof createPlayback> | null = null;
 let composes = 0;
+let last: DrawnFrame | null = null;
+/** The playhead's source time when the last frame was drawn. */
+let drawnAt = Number.NaN;
 
-async function start(videoUrl: string, width: number, height: number): Promise<void> {
+async function start(videoUrl: string, width: number, height: number, decodedSeeks = true): Promise<void> {
   await loadReferenceFaces();
   const video = document.createElement("video");
   video.muted = true;
@@ -32,41 +33,18 @@ async function start(videoUrl: string, width: number, height: number): Promise<v
     video.onloadeddata = resolve;
     video.onerror = () => reject(new Error(`the video does not load: ${videoUrl}`));
   });
-  const project = referenceProject();
-  const compose = referenceComposeInput(project);
-  const clipSpans = trimClips(project.clips, 0, video.duration);
   const canvas = document.createElement("canvas");
   [canvas.width, canvas.height] = [width, height];
   document.body.append(canvas);
-  const cache = new MediaCache((file) => new URL(file, location.href).href);
-  const base: Omit<PreviewInputs, "mediaVersion"> = {
-    exporting: false,
-    canvas,
-    video,
-    ready: true,
-    compose,
-    track: compose.track,
-    mode: { kind: "none" },
-    contentOrigin: { x: 0, y: 0 },
-    contentSize: { w: compose.meta.width, h: compose.meta.height },
-    pictureSize: { w: compose.meta.width, h: compose.meta.height },
-    sourceOffset: { x: 0, y: 0 },
-    clipSpans,
-    timeline: buildEditTimeline(clipSpans, project.inserts),
-    duration: video.duration,
-    fps: 30,
-    layers: [],
-    audioElements: new Map(),
-    webcamElement: null,
-    webcamTake: null,
-    media: cache,
-    layout: newFrameLayout(),
-    env: studioRenderEnv(cache, {}, 1),
-  };
-  inputs = { ...base, mediaVersion: mediaVersion() };
+  inputs = referencePreviewInputs({ video, canvas, mediaUrl: (file) => new URL(`media/${file}`, location.href).href });
   const read = () => ({ ...inputs!, mediaVersion: mediaVersion() });
   const sink = { setTime: () => {}, setPlaying: () => {}, setSectionPreview: () => {} };
-  playback = createPlayback(read, sink, () => performance.now(), { drawn: () => void composes++ });
+  const drawn = (frame: DrawnFrame) => {
+    composes++;
+    last = frame;
+    drawnAt = playback!.state().time;
+  };
+  playback = createPlayback(read, sink, () => performance.now(), { drawn, ...(decodedSeeks ? {} : { seekWindow: null }) });
   startFrameLoop(playback);
   followFonts(document.fonts);
   onMediaReady(playback.wake);
@@ -78,17 +56,27 @@ const pixels = (canvas: HTMLCanvasElement) =>
 export const loop = {
   start,
   composes: () => composes,
-  /** The video has its frame and no compose happened for `ms`. */
+  /** What the last drawn frame's picture came from, and the decoder's window: frames held, its bound, decodes run. */
+  source: () => {
+    const w = playback!.seekWindow() as { size?: number; decodes?: number } | null;
+    return { from: last?.from ?? null, held: w?.size ?? null, bound: WINDOW_FRAMES, decodes: w?.decodes ?? null };
+  },
+  /** The decoder's window is open (or was never asked for). */
+  windowOpen: () => playback!.seekWindow() !== null,
+  /** The playhead's frame is drawn, the video and the decoder's window have their frames, and no compose happened for `ms`. */
   async settled(ms = 400): Promise<void> {
     let seen = -1;
     for (;;) {
       const video = inputs!.video!;
-      if (!video.seeking && composes === seen && composes > 0) return;
+      const decoding = playback!.seekWindow()?.busy ?? false;
+      const atPlayhead = drawnAt === playback!.state().time;
+      if (!video.seeking && !decoding && atPlayhead && composes === seen && composes > 0) return;
       seen = composes;
       await new Promise((resolve) => setTimeout(resolve, ms));
     }
   },
   seek: (t: number) => playback!.seekSource(t),
+  step: (n: number) => playback!.stepFrames(n),
   /** A new compose input, as an edit of the style gives. */
   restyle(patch: Partial<ComposeInput["style"]>) {
     inputs = { ...inputs!, compose: { ...inputs!.compose!, style: { ...inputs!.compose!.style, ...patch } } };
@@ -98,14 +86,27 @@ export const loop = {
     [inputs!.canvas!.width, inputs!.canvas!.height] = [width, height];
     playback!.wake();
   },
-  /** The canvas as the loop left it, and the same inputs composed cold onto a new canvas. */
+  /**
+   * The canvas as the loop left it, and the same inputs composed cold onto a new canvas from the
+   * element. When the loop drew a frame of the decoder's window, the element's frame is first
+   * drawn at its own size into a canvas as that frame was, so that only the frame itself can
+   * differ and not how it was scaled.
+   */
   compare() {
+    const viaCanvas = last?.from === "window";
     const shown = inputs!.canvas!;
     const cold = document.createElement("canvas");
     [cold.width, cold.height] = [shown.width, shown.height];
     const ctx = cold.getContext("2d", { alpha: false })!;
     const i = inputs!;
-    const picture = { source: i.video!, width: i.pictureSize.w, height: i.pictureSize.h, srcX: 0, srcY: 0 };
+    let source: CanvasImageSource = i.video!;
+    if (viaCanvas) {
+      const frame = document.createElement("canvas");
+      [frame.width, frame.height] = [i.video!.videoWidth, i.video!.videoHeight];
+      frame.getContext("2d", { alpha: false })!.drawImage(i.video!, 0, 0);
+      source = frame;
+    }
+    const picture = { source, width: i.pictureSize.w, height: i.pictureSize.h, srcX: 0, srcY: 0 };
     const t = playback!.state().time;
     composeFrame(
       ctx,

@@ -143,6 +143,7 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
       stop();
       stopFonts();
       for (const u of unwatch) u();
+      p.dispose();
       session.setPlayback(null);
     };
   }, [session, layout]);

@@ -6,6 +6,8 @@ import { clipFileOf, isClipBackground } from "../../render/drawers/background";
 import { composeFrame, drawBlurRegion } from "../../render/compose";
 import type { WebcamFrame } from "../../render/types";
 import type { Section } from "../../model/elements/section";
+import { errorText } from "../../media/frames/types";
+import { SeekWindow, type FrameWindow } from "../../media/seekWindow/seekWindow";
 import { initialComposeClock, composeTook, forgetShown, planCompose, type PictureKey } from "./composeStep";
 import { planFrame } from "./frameStep";
 import { planOperation, type PlaybackOp } from "./operations";
@@ -19,6 +21,8 @@ export interface DrawnFrame {
   outTime: number;
   /** Clock milliseconds the drawing took. */
   drawMs: number;
+  /** What the recording's picture came from: the video element, or a frame of the decoder's window (paused). */
+  from?: "element" | "window";
 }
 
 /**
@@ -26,13 +30,20 @@ export interface DrawnFrame {
  * recorded: how a trace of the program (bench/studio-program) tells composes apart.
  */
 export function markDrawn(frame: DrawnFrame): void {
-  console.timeStamp(`preview ${frame.kind} ${frame.outTime.toFixed(4)} ${frame.drawMs.toFixed(2)}`);
+  console.timeStamp(`preview ${frame.kind} ${frame.outTime.toFixed(4)} ${frame.drawMs.toFixed(2)} ${frame.from ?? "element"}`);
 }
 
 export interface PlaybackOptions {
   /** Hears each frame drawn through composeFrame or drawSection. */
   drawn?: (frame: DrawnFrame) => void;
+  /**
+   * Opens the window of decoded frames paused seeks draw from, for the recording at a URL; null:
+   * paused seeks wait for the element. By default the page's decoder, where it has one.
+   */
+  seekWindow?: ((url: string) => Promise<FrameWindow>) | null;
 }
+
+const pageSeekWindow = typeof VideoDecoder === "function" ? (url: string) => SeekWindow.open(url) : null;
 
 export type Playback = PlaybackOps & {
   /**
@@ -46,6 +57,10 @@ export type Playback = PlaybackOps & {
   onWake(listener: () => void): () => void;
   /** The playback state as the last frame or operation left it. */
   state(): PlaybackState;
+  /** The decoder's window, once open (for figures and tests). */
+  seekWindow(): FrameWindow | null;
+  /** Releases the decoded frames and the kept picture; the editor closes. */
+  dispose(): void;
 };
 
 type Ctx = CanvasRenderingContext2D;
@@ -80,15 +95,16 @@ const samePreview = (a: SectionPreview | null, b: SectionPreview | null): boolea
  */
 export class FrameWatch {
   count = 0;
-  private readonly watched = new WeakSet<object>();
+  private readonly counts = new WeakMap<object, number>();
 
   constructor(private readonly heard: () => void = () => {}) {}
 
   watch(video: HTMLVideoElement | null): void {
-    if (!video || this.watched.has(video)) return;
-    this.watched.add(video);
+    if (!video || this.counts.has(video)) return;
+    this.counts.set(video, 0);
     const bump = () => {
       this.count++;
+      this.counts.set(video, (this.counts.get(video) ?? 0) + 1);
       this.heard();
     };
     // Kept armed, so that the frame a paused seek brings is heard too.
@@ -102,6 +118,11 @@ export class FrameWatch {
     }
     video.addEventListener("seeked", bump);
     video.addEventListener("loadeddata", bump);
+  }
+
+  /** The new frames of one element. */
+  countOf(video: HTMLVideoElement): number {
+    return this.counts.get(video) ?? 0;
   }
 }
 
@@ -129,6 +150,11 @@ export function createPlayback(
   const frames = new FrameWatch(wake);
   /** Display frames in a row that drew nothing, paused: after two the loop may sleep. */
   let still = 0;
+  const openWindow = options.seekWindow === undefined ? pageSeekWindow : options.seekWindow;
+  let decoded: { url: string; window: FrameWindow | null; unhear: () => void } | null = null;
+  /** The window frame last turned into a picture, and the canvas it was drawn into once (kept, grown only). */
+  let kept: { canvas: HTMLCanvasElement; ctx: Ctx; frame: VideoFrame | null } | null = null;
+  let disposed = false;
 
   const publish = () => {
     if (state.time !== shown.time) sink.setTime((shown.time = state.time));
@@ -165,6 +191,46 @@ export function createPlayback(
     if (!inputs.video) return;
     apply(inputs, planOperation(state, editOf(inputs), readVideo(inputs.video), op));
     wake();
+  };
+
+  /** The decoder's window for the element's recording; opened on first use, null until open or when it failed. */
+  const windowFor = (video: HTMLVideoElement): FrameWindow | null => {
+    if (!openWindow || disposed) return null;
+    const url = video.currentSrc || video.src;
+    if (!url) return null;
+    if (decoded?.url !== url) {
+      decoded?.window?.close();
+      decoded?.unhear();
+      const entry: NonNullable<typeof decoded> = { url, window: null, unhear: () => {} };
+      decoded = entry;
+      openWindow(url).then(
+        (w) => {
+          if (decoded !== entry || disposed) return w.close();
+          entry.window = w;
+          entry.unhear = w.onFrame(wake);
+        },
+        (error: unknown) => console.warn(`[preview] decoded seeks unavailable, seeking the element: ${errorText(error)}`),
+      );
+    }
+    const w = decoded.window;
+    return w && !w.failed ? w : null;
+  };
+
+  /** A window frame as a picture: converted from YUV once into the kept canvas, which the drawers then read as often as they like. */
+  const pictureOf = (frame: VideoFrame): HTMLCanvasElement | null => {
+    const { displayWidth: w, displayHeight: h } = frame;
+    if (!kept || kept.canvas.width < w || kept.canvas.height < h) {
+      const canvas = kept?.canvas ?? document.createElement("canvas");
+      [canvas.width, canvas.height] = [Math.max(w, canvas.width), Math.max(h, canvas.height)];
+      const ctx = canvas.getContext("2d", { alpha: false });
+      if (!ctx) return null;
+      kept = { canvas, ctx, frame: null };
+    }
+    if (kept.frame !== frame) {
+      kept.ctx.drawImage(frame, 0, 0, w, h);
+      kept.frame = frame;
+    }
+    return kept.canvas;
   };
 
   const ctxOf = (canvas: HTMLCanvasElement): Ctx | null => {
@@ -257,16 +323,23 @@ export function createPlayback(
     return webcam;
   };
 
-  const drawPicture = (inputs: PreviewInputs, ctx: Ctx, video: HTMLVideoElement, t: number, webcam: WebcamFrame | undefined) => {
+  const drawPicture = (
+    inputs: PreviewInputs,
+    ctx: Ctx,
+    source: CanvasImageSource,
+    t: number,
+    webcam: WebcamFrame | undefined,
+    from: DrawnFrame["from"],
+  ) => {
     const compose = inputs.compose!;
     const { pictureSize: P, sourceOffset: o } = inputs;
-    const picture = { source: video, width: P.w, height: P.h, srcX: o.x, srcY: o.y };
+    const picture = { source, width: P.w, height: P.h, srcX: o.x, srcY: o.y };
     const started = now();
     const { width: W, height: H } = ctx.canvas;
     composeFrame(ctx, { W, H, picture, project: compose, track: inputs.track!, t, webcam, layout: inputs.layout }, inputs.env);
     const ms = now() - started;
     composing = composeTook(composing, ms);
-    options.drawn?.({ kind: "picture", outTime: inputs.timeline.srcToOut(t), drawMs: ms });
+    options.drawn?.({ kind: "picture", outTime: inputs.timeline.srcToOut(t), drawMs: ms, from });
   };
 
   /** Draws the picture `key` names unless the canvas already shows it; `seeking`: an element it is drawn from is still seeking. */
@@ -276,6 +349,8 @@ export function createPlayback(
     key: Omit<PictureKey, "width" | "height" | "media" | "frames">,
     outTime: number,
     seeking: boolean,
+    /** An element whose new frames do not change this picture (the video, while a window frame stands in for it). */
+    unseen: HTMLVideoElement | null = null,
   ) => {
     const full: PictureKey = {
       ...key,
@@ -283,7 +358,7 @@ export function createPlayback(
       width: canvas.width,
       height: canvas.height,
       media: inputs.mediaVersion,
-      frames: frames.count,
+      frames: frames.count - (unseen ? frames.countOf(unseen) : 0),
     };
     const slot = Math.floor(outTime * inputs.fps + 1e-6);
     const decision = planCompose(composing, full, { playing: state.playing, slot, nowMs: now(), seeking });
@@ -297,7 +372,10 @@ export function createPlayback(
     frame() {
       const inputs = read();
       const { canvas, video } = inputs;
-      if (inputs.exporting || !canvas || !video || !inputs.compose || !inputs.track || !inputs.ready || video.readyState < 2) {
+      // A seeking element has no frame to give (readyState 1 until it lands): the decoder's window may.
+      const standIn = video !== null && video.seeking && video.readyState >= 1 && windowFor(video) !== null;
+      const loading = !video || (video.readyState < 2 && !standIn);
+      if (inputs.exporting || !canvas || !video || !inputs.compose || !inputs.track || !inputs.ready || loading) {
         // What the canvas held may be gone by the time it draws again.
         composing = forgetShown(composing);
         still = 0;
@@ -308,7 +386,9 @@ export function createPlayback(
       const ctx = ctxOf(canvas);
       if (!ctx) return true;
       const { mode } = inputs;
+      const bare = video.readyState < 2;
       if (mode.kind !== "none") {
+        if (bare) return true;
         const t = video.currentTime;
         const key = { kind: mode.kind, time: t, inputs: modeInputs(inputs, mode) };
         if (decide(inputs, canvas, key, inputs.timeline.srcToOut(t), video.seeking)) drawEditMode(inputs, ctx, video);
@@ -323,13 +403,29 @@ export function createPlayback(
         if (decide(inputs, canvas, key, d.outTime, false)) drawSectionFrame(inputs, ctx, d.section, d.local, d.outTime);
       } else if (d.kind === "picture") {
         const webcam = syncPicture(inputs, d.t, d.speed);
+        // Paused, the frame at the playhead comes from the decoder's window when it holds it or is
+        // decoding it; the element seeks too, for playback to go on from there. Playing, the
+        // window stands in only while the element seeks.
+        const win = state.playing && !video.seeking ? null : windowFor(video);
+        win?.seek(d.t);
+        // While the playhead is dragged, the nearest decoded frame shows until the exact one lands.
+        const held = win ? (win.frameAt(d.t) ?? win.scrubFrame(d.t)) : null;
         const key = {
           kind: "picture" as const,
           time: d.t,
-          inputs: [inputs.compose, inputs.track, inputs.pictureSize, inputs.sourceOffset, webcam?.source],
+          inputs: [inputs.compose, inputs.track, inputs.pictureSize, inputs.sourceOffset, webcam?.source, held],
         };
-        const seeking = video.seeking || Boolean(inputs.webcamElement?.seeking && webcam);
-        if (decide(inputs, canvas, key, inputs.timeline.srcToOut(d.t), seeking)) drawPicture(inputs, ctx, video, d.t, webcam);
+        // Without a frame of the window, a seeking element that has none either is waited for.
+        if (!held && bare) {
+          still = 0;
+          return true;
+        }
+        const pictureSeeking = held ? false : win?.busy || video.seeking;
+        const seeking = pictureSeeking || Boolean(inputs.webcamElement?.seeking && webcam);
+        if (decide(inputs, canvas, key, inputs.timeline.srcToOut(d.t), seeking, held ? video : null)) {
+          const picture = held ? pictureOf(held) : null;
+          drawPicture(inputs, ctx, picture ?? video, d.t, webcam, picture ? "window" : "element");
+        }
       }
       return d.kind === "nothing" || still < 2;
     },
@@ -339,6 +435,14 @@ export function createPlayback(
       return () => void wakers.delete(listener);
     },
     state: () => state,
+    seekWindow: () => decoded?.window ?? null,
+    dispose() {
+      disposed = true;
+      decoded?.unhear();
+      decoded?.window?.close();
+      decoded = null;
+      kept = null;
+    },
     togglePlay: () => operate({ kind: "togglePlay" }),
     seekSource: (t) => operate({ kind: "seekSource", t }),
     seekOutput: (T) => operate({ kind: "seekOutput", T }),

@@ -1,0 +1,210 @@
+import { describe, expect, it } from "vitest";
+import { AHEAD_FRAMES, SeekWindow, WINDOW_FRAMES, type CodedSample } from "./seekWindow";
+
+const FPS = 30;
+const GOP = 60;
+
+/** 10 s at 30 fps with a key frame every 2 s, 100 bytes a sample. */
+const samples: CodedSample[] = Array.from({ length: 300 }, (_, i) => ({
+  cts: i / FPS,
+  end: (i + 1) / FPS,
+  offset: 1000 + i * 100,
+  size: 100,
+  key: i % GOP === 0,
+}));
+
+interface FakeFrame {
+  timestamp: number;
+  duration: number;
+  closed: boolean;
+  close(): void;
+}
+
+/** A decoder that answers each chunk with a frame on flush, and the frames it made. */
+function fakes() {
+  const frames: FakeFrame[] = [];
+  const decoded: { type: string; timestamp: number; bytes: number[] }[][] = [];
+  const reads: [number, number][] = [];
+  class FakeDecoder {
+    state = "unconfigured";
+    private queue: { type: string; timestamp: number; duration: number; data: Uint8Array }[] = [];
+    constructor(private readonly init: { output(frame: FakeFrame): void }) {}
+    configure() {
+      this.state = "configured";
+    }
+    decode(chunk: { type: string; timestamp: number; duration: number; data: Uint8Array }) {
+      if (this.queue.length === 0 && chunk.type !== "key") throw new Error("a key frame is required");
+      this.queue.push(chunk);
+    }
+    async flush() {
+      await Promise.resolve();
+      decoded.push(this.queue.map((c) => ({ type: c.type, timestamp: c.timestamp, bytes: [...c.data.subarray(0, 2)] })));
+      for (const c of this.queue.splice(0)) {
+        const frame: FakeFrame = {
+          timestamp: c.timestamp,
+          duration: c.duration,
+          closed: false,
+          close() {
+            this.closed = true;
+          },
+        };
+        frames.push(frame);
+        this.init.output(frame);
+      }
+    }
+    close() {
+      this.state = "closed";
+    }
+  }
+  class FakeChunk {
+    constructor(init: object) {
+      Object.assign(this, init);
+    }
+  }
+  const platform = {
+    VideoDecoder: FakeDecoder as unknown as typeof VideoDecoder,
+    EncodedVideoChunk: FakeChunk as unknown as typeof EncodedVideoChunk,
+  };
+  let failRead = false;
+  // Each byte names its sample (offset / 100 - 10) modulo 256, so the test sees which bytes each chunk got.
+  const read = async (from: number, to: number) => {
+    reads.push([from, to]);
+    await Promise.resolve();
+    if (failRead) throw new Error("could not read the recording (500)");
+    return Uint8Array.from({ length: to - from }, (_, k) => (Math.floor((from + k) / 100) - 10) & 0xff);
+  };
+  const clock = { ms: 0 };
+  const window = new SeekWindow(samples, { codec: "avc1.64002a" }, read, platform, WINDOW_FRAMES, () => clock.ms);
+  const live = () => frames.filter((f) => !f.closed).length;
+  const settle = async () => {
+    for (let i = 0; i < 20 && window.busy; i++) await new Promise((resolve) => setTimeout(resolve, 0));
+  };
+  return { window, frames, decoded, reads, live, settle, clock, failReads: () => (failRead = true) };
+}
+
+const frameIndex = (frame: VideoFrame | null) => (frame ? Math.round((frame.timestamp / 1e6) * FPS) : null);
+
+describe("SeekWindow", () => {
+  it("decodes a seek from the key frame before it, a few frames past it, and holds the frame at the time", async () => {
+    const f = fakes();
+    f.window.seek(100.5 / FPS);
+    expect(f.window.frameAt(100.5 / FPS)).toBeNull();
+    await f.settle();
+    expect(frameIndex(f.window.frameAt(100.5 / FPS))).toBe(100);
+    // One read and one decode: samples 60 (the key frame) to 100 + AHEAD.
+    expect(f.reads).toEqual([[1000 + 60 * 100, 1000 + (101 + AHEAD_FRAMES) * 100]]);
+    const run = f.decoded[0];
+    expect(run.map((c) => c.type)).toEqual(["key", ...Array<string>(100 + AHEAD_FRAMES - 60).fill("delta")]);
+    // Each chunk got its own sample's bytes.
+    expect(run.every((c, k) => c.bytes[0] === 60 + k && c.bytes[1] === 60 + k)).toBe(true);
+    // The bound holds, and every frame not held was closed.
+    expect(f.window.size).toBe(WINDOW_FRAMES);
+    expect(f.live()).toBe(WINDOW_FRAMES);
+  });
+
+  it.each([
+    ["a step forward", 101],
+    ["ten steps forward", 100 + AHEAD_FRAMES],
+    ["a step back", 99],
+    ["ten steps back", 90],
+  ])("serves %s from the window without decoding again", async (_name, index) => {
+    const f = fakes();
+    f.window.seek(100 / FPS);
+    await f.settle();
+    f.window.seek(index / FPS);
+    expect(frameIndex(f.window.frameAt(index / FPS))).toBe(index);
+    expect(f.window.busy).toBe(false);
+    expect(f.window.decodes).toBe(1);
+  });
+
+  it("after a jump outside the window decodes from the new key frame and closes the frames left behind", async () => {
+    const f = fakes();
+    f.window.seek(100 / FPS);
+    await f.settle();
+    f.window.seek(250 / FPS);
+    expect(f.window.frameAt(250 / FPS)).toBeNull();
+    await f.settle();
+    expect(frameIndex(f.window.frameAt(250 / FPS))).toBe(250);
+    expect(f.decoded[1][0]).toMatchObject({ type: "key", timestamp: Math.round((240 / FPS) * 1e6) });
+    expect(f.window.frameAt(100 / FPS)).toBeNull();
+    expect(f.window.size).toBeLessThanOrEqual(WINDOW_FRAMES);
+    expect(f.live()).toBe(f.window.size);
+    // The frames kept lean forward of the playhead.
+    const held = Array.from({ length: 300 }, (_, i) => i).filter((i) => f.window.frameAt(i / FPS) !== null);
+    expect(Math.max(...held)).toBe(250 + AHEAD_FRAMES);
+    expect(held.filter((i) => i < 250).length).toBeLessThan(2 * AHEAD_FRAMES + 1);
+  });
+
+  it("while a decode runs, only the latest ask waits, and is decoded after it", async () => {
+    const f = fakes();
+    f.window.seek(10 / FPS);
+    f.window.seek(130 / FPS);
+    f.window.seek(200 / FPS);
+    f.window.seek(15 / FPS);
+    // The last ask is one the running decode brings: nothing waits.
+    await f.settle();
+    expect(f.window.decodes).toBe(1);
+    expect(frameIndex(f.window.frameAt(15 / FPS))).toBe(15);
+    f.window.seek(130 / FPS);
+    f.window.seek(200 / FPS);
+    await f.settle();
+    expect(f.window.decodes).toBe(3);
+    expect(frameIndex(f.window.frameAt(200 / FPS))).toBe(200);
+    expect(f.decoded.map((run) => run[0].timestamp)).toEqual([0, 120, 180].map((i) => Math.round((i / FPS) * 1e6)));
+  });
+
+  it("while the playhead is dragged, offers the held frame nearest it; a lone seek gets only its exact frame", async () => {
+    const f = fakes();
+    f.window.seek(100 / FPS);
+    await f.settle();
+    // A click far off: nothing is offered in place of the frame on its way.
+    f.clock.ms = 1000;
+    f.window.seek(120 / FPS);
+    expect(f.window.scrubFrame(120 / FPS)).toBeNull();
+    await f.settle();
+    // A drag onwards, a move every 40 ms: the nearest held frame stands in for each time not held yet.
+    for (const [ms, index] of [
+      [2000, 125],
+      [2040, 140],
+      [2080, 150],
+    ]) {
+      f.clock.ms = ms;
+      f.window.seek(index / FPS);
+    }
+    expect(f.window.frameAt(150 / FPS)).toBeNull();
+    expect(frameIndex(f.window.scrubFrame(150 / FPS))).toBe(120 + AHEAD_FRAMES);
+    // However far the drag has run ahead of the decoder, the picture follows with what it has.
+    expect(frameIndex(f.window.scrubFrame(200 / FPS))).toBe(120 + AHEAD_FRAMES);
+    // Once the drag has stopped, only the exact frame is shown.
+    f.clock.ms = 3000;
+    expect(f.window.scrubFrame(150 / FPS)).toBeNull();
+  });
+
+  it("tells its listeners when the frame at the playhead lands", async () => {
+    const f = fakes();
+    let heard = 0;
+    f.window.onFrame(() => heard++);
+    f.window.seek(70 / FPS);
+    await f.settle();
+    expect(heard).toBeGreaterThan(0);
+  });
+
+  it("gives up on a failed read, so the element is drawn instead", async () => {
+    const f = fakes();
+    f.failReads();
+    f.window.seek(100 / FPS);
+    await f.settle();
+    expect(f.window.failed).toBe(true);
+    expect(f.window.busy).toBe(false);
+    expect(f.window.frameAt(100 / FPS)).toBeNull();
+  });
+
+  it("closes every frame it holds when closed", async () => {
+    const f = fakes();
+    f.window.seek(100 / FPS);
+    await f.settle();
+    f.window.close();
+    expect(f.live()).toBe(0);
+    expect(f.window.failed).toBe(true);
+  });
+});
