@@ -43,6 +43,8 @@ inline Result<json> call(App& app, const std::string& command, json args = json:
   invocation.command = command;
   invocation.body = std::move(args);
   invocation.window_label = label;
+  // Each window as one socket of its own.
+  invocation.connection_id = std::hash<std::string>{}(label);
   invocation.answer = [&](Result<json> result) { answer = std::move(result); };
   if (!invoke_handler(app, invocation)) return fail(unknown_command_text(command));
   return answer;
@@ -56,6 +58,8 @@ inline Result<json> call_raw(App& app, const std::string& command, std::string b
   invocation.command = command;
   invocation.body = std::move(bytes);
   invocation.window_label = label;
+  // Each window as one socket of its own.
+  invocation.connection_id = std::hash<std::string>{}(label);
   invocation.answer = [&](Result<json> result) { answer = std::move(result); };
   if (!invoke_handler(app, invocation)) return fail(unknown_command_text(command));
   return answer;
