@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <future>
 #include <map>
 #include <set>
 
@@ -33,7 +34,10 @@ struct EngineRun {
   std::thread reader;
   std::thread starter_thread;
   std::thread watchdog;
-  std::atomic<bool> page_taken{false};
+  // Whether the engine took the page, once the starter knows: until then the starter reports a
+  // failed start, the reader an engine that went afterwards.
+  std::promise<bool> page_taken;
+  std::shared_future<bool> took_page = page_taken.get_future().share();
 
   std::mutex mutex;
   std::condition_variable answered;
@@ -159,7 +163,7 @@ std::optional<fs::path> default_error_log() {
 std::string with_last_words(std::string text, ChildProcess& child) {
   std::string said = child.last_error_line();
   if (said.empty()) return text;
-  return text + " The engine's last words: " + said;
+  return text + (text.ends_with('.') ? " " : ". ") + "The engine's last words: " + said;
 }
 
 std::vector<std::string> engine_arguments(const fs::path& profile) {
@@ -307,11 +311,8 @@ Result<json> start_engine(App& app, const Invocation& call) {
   };
   run->reader = std::thread([end_with, raw = run.get()] {
     std::string how = raw->read_until_gone();
-    if (!raw->page_taken) {
-      end_with(
-          failure(with_last_words("The export engine did not start: it stopped (" + how + ").", *raw->child), false));
-      return;
-    }
+    // The starter's calls fail at once when the engine has gone, and it reports a failed start.
+    if (!raw->took_page.get()) return;
     end_with(
         failure(with_last_words("The export engine stopped (" + how + ") before the export was done.", *raw->child)));
   });
@@ -320,7 +321,7 @@ Result<json> start_engine(App& app, const Invocation& call) {
   int timeout_ms = state->start_timeout_ms;
   run->starter_thread = std::thread([end_with, raw = run.get(), origin, secret, timeout_ms] {
     Status taken = take_page(*raw, origin, secret, timeout_ms);
-    raw->page_taken = taken.has_value();
+    raw->page_taken.set_value(taken.has_value());
     if (taken) return;
     (void)raw->child->stop(kStopGraceMs);
     end_with(failure(with_last_words("The export engine did not start: " + taken.error(), *raw->child), false));

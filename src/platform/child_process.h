@@ -36,7 +36,8 @@ struct ChildSpec {
   std::filesystem::path program;
   std::vector<std::string> arguments;  // without the program itself
   // Where its standard error goes, truncated at the start and never longer than the limit; what
-  // comes after the limit is read and dropped, so the child never blocks on it.
+  // comes after the limit is read and dropped, so the child never blocks on it. A log that cannot
+  // be opened is done without; the last line is kept all the same.
   std::optional<std::filesystem::path> error_log;
   std::size_t error_log_limit_bytes = 1u << 20;
 };

@@ -188,8 +188,8 @@ Result<std::unique_ptr<ChildProcess>> start_child_process(const ChildSpec& spec)
   UniqueFd errors_read, child_errors, log;
   if (spec.error_log) {
     if (int error = make_pipe(errors_read, child_errors); error != 0) return fail(os_error_text(error));
+    // A log that cannot be opened costs the log, not the child: its last line is still kept.
     log = UniqueFd(::open(spec.error_log->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!log.valid()) return fail(os_error_text(errno));
   }
   for (UniqueFd* fd : {&child_reads, &we_write, &we_read, &child_writes, &child_errors}) {
     if (!fd->valid()) continue;
