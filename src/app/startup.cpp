@@ -42,14 +42,16 @@ constexpr std::string_view kSecretSuffix = ".secret";
 constexpr std::string_view kExportPartsList = "export-parts";
 
 // What runs that ended without cleaning up left behind: the temporary files of writes a kill
-// cut short, the parts of exports beside the paths chosen for them, the takes they never stopped
-// (repaired before anything lists them), and the secret files of headless runs.
+// cut short, the parts of exports beside the paths chosen for them, the export engine's profiles,
+// the takes they never stopped (repaired before anything lists them), and the secret files of
+// headless runs.
 void remove_leftovers(App& app) {
   if (auto data = data_folder()) {
     std::filesystem::path list = *data / kExportPartsList;
     remove_abandoned_export_parts(list);
     if (auto* exports = app.states().try_get<ExportState>()) exports->parts_list = list;
   }
+  remove_abandoned_engine_profiles();
   if (auto path = recordings_folder_path()) {
     if (auto folder = Folder::open(*path)) folder->remove_abandoned_temporaries();
     (void)recover_takes(*path);
@@ -178,9 +180,9 @@ void configure(Builder& builder, std::vector<std::string> arguments) {
   builder.plugin(std::make_unique<UpdaterPlugin>(std::move(updater)));
   builder.manage(std::make_shared<ExportState>());
   builder.manage(std::make_shared<ExportEngineState>());
-  // A page that goes with a file half written leaves no part of it.
-  builder.on_socket_closed([](App& app, const std::string& label) {
-    if (auto* exports = app.states().try_get<ExportState>()) (void)export_abort(*exports, label);
+  // A page that goes with a file half written leaves no part of it; another socket's files stay.
+  builder.on_socket_closed([](App& app, std::uint64_t connection) {
+    if (auto* exports = app.states().try_get<ExportState>()) (void)export_abort(*exports, connection);
   });
   builder.setup(setup);
   builder.on_window_event(on_window_event);

@@ -146,6 +146,10 @@ bool App::on_message(const std::shared_ptr<Connection>& connection, std::string_
     call.body = (args == message->end() || args->is_null()) ? json::object() : std::move(*args);
   }
   call.window_label = connection->label();
+  call.connection_id = connection->id();
+  if (message && message->is_object()) {
+    if (auto run = message->find("run"); run != message->end() && run->is_string()) call.run_token = *run;
+  }
   route(connection, std::move(call));
   return true;
 }
@@ -200,7 +204,7 @@ void App::closed(const std::shared_ptr<Connection>& connection) {
     subscribers_.erase(connection.get());
   }
   if (socket_closed_ && shell_) {
-    shell_->post([this, label = connection->label()] { socket_closed_(*this, label); });
+    shell_->post([this, id = connection->id()] { socket_closed_(*this, id); });
   }
   // A page that goes while the program waits for it has nothing more to save.
   if (ending_started_) shell_->post([this, key = connection.get()] { page_saved(key); });

@@ -41,7 +41,7 @@ class Plugin {
 using SetupHandler = std::function<Status(App&)>;
 using WindowEventHandler = std::function<void(App&, const std::string& label, WindowEvent&)>;
 // Hears, on the loop's thread, that a page's socket has closed (its window gone, or the page lost).
-using SocketClosedHandler = std::function<void(App&, const std::string& label)>;
+using SocketClosedHandler = std::function<void(App&, std::uint64_t connection_id)>;
 // Answers `call` and returns true when it knows the command; false leaves the call unanswered.
 using InvokeHandler = std::function<bool(App&, Invocation& call)>;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -29,11 +30,11 @@ struct OpenExport {
   std::filesystem::path part_path() const { return folder.path() / part_name; }
 };
 
-// The export sink's open output files, at most one per window, by the window's label. Windows
-// write side by side (a webcam upload from the launcher while the studio exports), so one
-// window's begin never touches another's file.
+// The export sink's open output files, at most one per page socket, by the socket's connection id
+// (a label is only what the page says it is). Pages write side by side (a webcam upload from the
+// launcher while the studio exports), so one page's begin never touches another's file.
 struct ExportState {
-  Guarded<std::map<std::string, OpenExport, std::less<>>> files;
+  Guarded<std::map<std::uint64_t, OpenExport>> files;
   // Where the paths of the open parts are listed, so that the parts a killed run left are found
   // at the next start; none: not listed.
   std::optional<std::filesystem::path> parts_list;

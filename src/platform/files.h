@@ -73,6 +73,10 @@ class OutputFile {
   // Cuts the file to `size` bytes.
   Status truncate(std::uint64_t size);
   Status sync();
+  Status set_permissions(unsigned permissions);
+  // Takes the file's exclusive lock without waiting, held until it is closed: how a writer shows
+  // it is alive to another process, another PID namespace or another host sharing the folder.
+  Status lock();
   // Closes it now, reporting a close that failed; it is closed with its owner otherwise.
   Status close();
   bool is_open() const { return fd_.valid(); }
@@ -96,6 +100,7 @@ class Folder {
   struct Entry {
     Kind kind;
     std::uint64_t size_bytes;
+    unsigned permissions = 0;
   };
   // What the name is, without following a link; nullopt when it names nothing readable.
   std::optional<Entry> entry(std::string_view name) const;
@@ -109,6 +114,11 @@ class Folder {
   // link at the name fails with kSymbolicLinkText; a file that was there keeps its permissions.
   Status replace(std::string_view name, std::string_view bytes) const;
   Status remove(std::string_view name) const;
+  // Removes a regular file unless its writer holds its lock (OutputFile::lock).
+  enum class Removed { removed, in_use, absent };
+  Result<Removed> remove_unless_locked(std::string_view name) const;
+  // Puts the folder's entries (a rename) on disk.
+  Status sync() const;
   // Renames one of its files over another in one step (the system's rename).
   Status rename(std::string_view from, std::string_view to) const;
   // The names of its entries in the order the system lists them; nothing when it cannot.

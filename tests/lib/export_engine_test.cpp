@@ -3,11 +3,13 @@
 // every way a run ends as the studio hears it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -64,6 +66,8 @@ class FakeEngine final : public ChildProcess {
     return bytes;
   }
 
+  std::string last_error_line() override { return ""; }
+
   std::string stop(int) override {
     std::lock_guard lock(mutex_);
     ended_ = true;
@@ -82,6 +86,17 @@ class FakeEngine final : public ChildProcess {
   std::vector<json> calls() {
     std::lock_guard lock(mutex_);
     return calls_;
+  }
+  // The run token the page was given in its runtime script.
+  std::string run_token() {
+    for (const auto& call : calls()) {
+      if (call["method"] != "Page.addScriptToEvaluateOnNewDocument") continue;
+      std::string script = call["params"]["source"];
+      auto open = script.find('{');
+      auto close = script.rfind('}');
+      return json::parse(script.substr(open, close - open + 1)).value("run", "");
+    }
+    return "";
   }
   bool navigated() {
     for (const auto& call : calls()) {
@@ -118,7 +133,8 @@ bool eventually(Check check) {
 class ExportEngine : public ::testing::Test {
  protected:
   // The program with `engine` as what the launcher starts (none: no engine is found).
-  void start_program(std::shared_ptr<FakeEngine> engine, std::optional<std::string> launch_error = std::nullopt) {
+  void start_program(std::shared_ptr<FakeEngine> engine, std::optional<std::string> launch_error = std::nullopt,
+                     std::function<void(ExportEngineState&)> tune = {}) {
     studio_.reset();
     app_.reset();
     app_ = test::RunningApp::program();
@@ -126,6 +142,7 @@ class ExportEngine : public ::testing::Test {
       auto* state = app.states().try_get<ExportEngineState>();
       ASSERT_NE(state, nullptr);
       state->start_timeout_ms = 2000;
+      state->error_log = [] { return std::nullopt; };
       state->find_engine = [engine]() -> std::optional<fs::path> {
         if (!engine) return std::nullopt;
         return fs::path("/usr/bin/fake-engine");
@@ -136,6 +153,7 @@ class ExportEngine : public ::testing::Test {
         // The fake lives on in the test; the program owns a forwarder to it.
         return std::unique_ptr<ChildProcess>(std::make_unique<Forward>(engine));
       };
+      if (tune) tune(*state);
     });
     studio_.emplace(app_->port(), "main", app_->secret());
     ASSERT_EQ(studio_->call("event:listen", {{"event", kExportEngineEnded}})["ok"], true);
@@ -143,10 +161,28 @@ class ExportEngine : public ::testing::Test {
 
   json start(const json& job) { return studio_->call("export_engine_start", {{"job", job}}); }
 
+  // The engine's page, with the token its runtime holds.
+  std::unique_ptr<test::WsClient> engine_page(FakeEngine& engine) {
+    EXPECT_TRUE(eventually([&] { return engine.navigated(); }));
+    auto page = std::make_unique<test::WsClient>(app_->port(), "export", app_->secret());
+    page->present_run(engine.run_token());
+    return page;
+  }
+
+  std::size_t stopping_threads() {
+    std::size_t count = 0;
+    app_->on_loop([&](App& app) {
+      auto* state = app.states().try_get<ExportEngineState>();
+      std::lock_guard lock(state->mutex);
+      count = state->stopping.size();
+    });
+    return count;
+  }
+
   // The next event the studio hears.
-  json ended() {
+  json ended(std::chrono::milliseconds within = 5s) {
     for (;;) {
-      auto got = studio_->receive_within(5s);
+      auto got = studio_->receive_within(within);
       if (!got.message) return json();
       if (got.message->value("event", "") == kExportEngineEnded) return (*got.message)["payload"];
     }
@@ -165,6 +201,7 @@ class ExportEngine : public ::testing::Test {
     Status send(std::string_view bytes) override { return to->send(bytes); }
     Result<std::string> receive() override { return to->receive(); }
     std::string stop(int grace_ms) override { return to->stop(grace_ms); }
+    std::string last_error_line() override { return to->last_error_line(); }
     std::shared_ptr<FakeEngine> to;
   };
 
@@ -208,12 +245,18 @@ TEST_F(ExportEngine, TheEngineGetsTheSecretOnlyOverItsPipeAndItsPageTheJob) {
   EXPECT_EQ(cookie["sameSite"], "Strict");
   EXPECT_EQ(calls[4]["sessionId"], "S1");
   std::string script = calls[4]["params"]["source"];
-  EXPECT_NE(script.find(json{{"label", "export"}, {"origin", origin}}.dump()), std::string::npos) << script;
+  std::string token = engine->run_token();
+  EXPECT_EQ(token.size(), 64u) << script;
+  EXPECT_NE(token, secret);
+  EXPECT_NE(script.find(json{{"label", "export"}, {"origin", origin}, {"run", token}}.dump()), std::string::npos)
+      << script;
+  for (const auto& argument : spec_.arguments) EXPECT_EQ(argument.find(token), std::string::npos) << argument;
   EXPECT_EQ(calls[5]["params"]["url"], origin + "/index.html");
   for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_EQ(calls[i].dump().find(secret), std::string::npos);
 
-  test::WsClient page(app_->port(), "export", app_->secret());
-  EXPECT_EQ(studio_->call("export_engine_job")["error"], "only the export engine's page may ask this");
+  auto owned_page = engine_page(*engine);
+  test::WsClient& page = *owned_page;
+  EXPECT_EQ(studio_->call("export_engine_job")["error"], "export_engine_job not allowed");
   json job = page.call("export_engine_job");
   ASSERT_EQ(job["ok"], true) << job.dump();
   EXPECT_EQ(job["value"], kJob);
@@ -259,9 +302,10 @@ TEST_F(ExportEngine, ARunEndsAsTheStudioHearsItAndLeavesNothing) {
     auto engine = std::make_shared<FakeEngine>();
     start_program(engine);
     ASSERT_EQ(start(kJob)["ok"], true);
-    test::WsClient page(app_->port(), "export", app_->secret());
+    auto owned_page = engine_page(*engine);
+    test::WsClient& page = *owned_page;
     ASSERT_EQ(page.call("export_begin", {{"path", file.string()}})["ok"], true);
-    page.send_raw({{"id", 900}, {"cmd", "export_chunk"}}, std::string(1000, 'x'));
+    page.send_raw({{"id", 900}, {"cmd", "export_chunk"}, {"run", engine->run_token()}}, std::string(1000, 'x'));
     ASSERT_EQ(page.receive()["ok"], true);
     c.end(*engine, page, *studio_);
     EXPECT_EQ(ended(), c.expected);
@@ -288,6 +332,164 @@ TEST_F(ExportEngine, WithoutAnEngineThatStartsTheStudioIsToldSo) {
   EXPECT_EQ(outcome["error"],
             "The export engine did not start: the page did not load: \"net::ERR_CONNECTION_REFUSED\"");
   EXPECT_TRUE(eventually([&] { return engine->stops() > 0 && !fs::exists(profile()); }));
+}
+
+// The label is the page's own claim: only the run's token lets a page act for the engine.
+TEST_F(ExportEngine, ASecondSocketLabelledExportCanNeitherReadTheJobNorEndTheRun) {
+  test::ScratchFolder folder("pelko-engine-token");
+  auto engine = std::make_shared<FakeEngine>();
+  start_program(engine);
+  ASSERT_EQ(start(kJob)["ok"], true);
+  auto owned_page = engine_page(*engine);
+  test::WsClient& page = *owned_page;
+  struct Intruder {
+    const char* name;
+    std::string token;
+  };
+  const Intruder intruders[] = {
+      {"no token", ""}, {"a wrong token", std::string(64, 'a')}, {"the secret", app_->secret()}};
+  for (const auto& intruder : intruders) {
+    SCOPED_TRACE(intruder.name);
+    test::WsClient other(app_->port(), "export", app_->secret());
+    if (!intruder.token.empty()) other.present_run(intruder.token);
+    for (const char* command : {"export_engine_job", "export_engine_progress", "export_engine_finish",
+                                "export_engine_cancel", "export_begin", "export_end"}) {
+      json args = {{"path", (folder / "stolen.mp4").string()}, {"error", "stolen"}, {"progress", 1}};
+      EXPECT_EQ(other.call(command, args)["error"], std::string(command) + " not allowed");
+    }
+  }
+  EXPECT_FALSE(fs::exists(folder / "stolen.mp4"));
+  ASSERT_EQ(page.call("export_engine_job")["ok"], true) << "the run was ended by another socket";
+  ASSERT_EQ(page.call("export_engine_finish", {{"result", {{"frames", 3}}}})["ok"], true);
+  EXPECT_EQ(ended(), (json{{"ok", true}, {"result", {{"frames", 3}}}}));
+}
+
+// A page that never asks for its job, or stops reporting, ends the run with an error within its
+// deadline, measured on the clock; one that keeps reporting runs on past it.
+TEST_F(ExportEngine, APageThatGoesSilentEndsTheRunWithinItsDeadline) {
+  static constexpr auto kDeadline = 400ms;
+  struct Case {
+    const char* name;
+    std::function<void(test::WsClient& page)> act;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"never reads its job", [](test::WsClient&) {}, "The export engine did not ask for its job within 400 ms."},
+      {"never reports after its job",
+       [](test::WsClient& page) { ASSERT_EQ(page.call("export_engine_job")["ok"], true); },
+       "The export engine stopped reporting progress: nothing for 400 ms."},
+      {"stops reporting",
+       [](test::WsClient& page) {
+         ASSERT_EQ(page.call("export_engine_job")["ok"], true);
+         // Reports that come in time keep it going, well past one deadline.
+         for (int i = 0; i < 6; ++i) {
+           ASSERT_EQ(page.call("export_engine_progress", {{"progress", i / 10.0}, {"stage", "Rendering"}})["ok"], true);
+           std::this_thread::sleep_for(kDeadline / 4);
+         }
+       },
+       "The export engine stopped reporting progress: nothing for 400 ms."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto engine = std::make_shared<FakeEngine>();
+    start_program(engine, std::nullopt, [&](ExportEngineState& state) {
+      state.job_deadline = state.first_progress_deadline = state.progress_deadline = kDeadline;
+    });
+    ASSERT_EQ(studio_->call("event:listen", {{"event", kExportEngineProgress}})["ok"], true);
+    ASSERT_EQ(start(kJob)["ok"], true);
+    auto owned_page = engine_page(*engine);
+    test::WsClient& page = *owned_page;
+    c.act(page);
+    auto silent_since = std::chrono::steady_clock::now();
+    json outcome = ended(10s);
+    auto waited = std::chrono::steady_clock::now() - silent_since;
+    EXPECT_EQ(outcome, (json{{"ok", false}, {"started", true}, {"error", c.error}}));
+    EXPECT_LT(waited, kDeadline + 3s) << "the run hung past its deadline";
+    EXPECT_TRUE(eventually([&] { return engine->stops() > 0 && !fs::exists(profile()); }));
+  }
+}
+
+// Progress goes through the program, which passes it on to the studio.
+TEST_F(ExportEngine, TheStudioHearsTheProgressThePageReports) {
+  auto engine = std::make_shared<FakeEngine>();
+  start_program(engine);
+  ASSERT_EQ(studio_->call("event:listen", {{"event", kExportEngineProgress}})["ok"], true);
+  ASSERT_EQ(start(kJob)["ok"], true);
+  auto owned_page = engine_page(*engine);
+  test::WsClient& page = *owned_page;
+  ASSERT_EQ(page.call("export_engine_progress", {{"progress", 0.5}, {"stage", "Rendering"}})["ok"], true);
+  json heard;
+  for (int i = 0; i < 5 && heard.is_null(); ++i) {
+    auto got = studio_->receive_within(5s);
+    if (got.message && got.message->value("event", "") == kExportEngineProgress) heard = (*got.message)["payload"];
+  }
+  EXPECT_EQ(heard, (json{{"progress", 0.5}, {"stage", "Rendering"}}));
+  ASSERT_EQ(studio_->call("export_engine_cancel")["ok"], true);
+}
+
+// Run after run, the threads that stopped ended engines are joined and dropped.
+TEST_F(ExportEngine, StopThreadsDoNotPileUp) {
+  start_program(std::make_shared<FakeEngine>(), std::nullopt, [this](ExportEngineState& state) {
+    state.launch = [this](const ChildSpec& spec) -> Result<std::unique_ptr<ChildProcess>> {
+      spec_ = spec;
+      return std::unique_ptr<ChildProcess>(std::make_unique<FakeEngine>());
+    };
+  });
+  for (int run = 0; run < 5; ++run) {
+    ASSERT_EQ(start(kJob)["ok"], true);
+    ASSERT_EQ(studio_->call("export_engine_cancel")["ok"], true);
+    ASSERT_EQ(ended()["error"], "cancelled");
+    ASSERT_TRUE(eventually([&] { return !fs::exists(profile()); }));
+  }
+  // The last run's thread may still be finishing; the ones before it are gone.
+  EXPECT_LE(stopping_threads(), 1u);
+}
+
+// A real program that fails at once: its standard error is kept in the log, and the studio hears
+// its last line.
+TEST_F(ExportEngine, AFailedStartQuotesTheEnginesLastLine) {
+  test::ScratchFolder folder("pelko-engine-log");
+  fs::path program = folder / "engine";
+  std::ofstream(program) << "#!/bin/sh\necho 'starting up' >&2\necho 'Missing X server or $DISPLAY' >&2\nexit 1\n";
+  fs::permissions(program, fs::perms::owner_all);
+  fs::path log = folder / "export-engine.log";
+  start_program(nullptr, std::nullopt, [&](ExportEngineState& state) {
+    state.find_engine = [program]() -> std::optional<fs::path> { return program; };
+    state.launch = start_child_process;
+    state.error_log = [log]() -> std::optional<fs::path> { return log; };
+  });
+  ASSERT_EQ(start(kJob)["ok"], true);
+  json outcome = ended(10s);
+  EXPECT_EQ(outcome["started"], false) << outcome.dump();
+  std::string error = outcome.value("error", "");
+  EXPECT_TRUE(error.starts_with("The export engine did not start: ")) << error;
+  EXPECT_TRUE(error.ends_with("The engine's last words: Missing X server or $DISPLAY")) << error;
+  std::ifstream in(log);
+  std::string logged(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(logged, "starting up\nMissing X server or $DISPLAY\n");
+}
+
+// The profile folders of runs whose program is gone are swept; a live program's, another name's
+// and another user's never.
+TEST(ExportEngineProfiles, TheNextStartSweepsTheProfilesOfDeadRuns) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  fs::path base = fs::temp_directory_path();
+  const fs::path dead = base / ("pelko-engine-" + std::to_string(gone) + "-a1B2c3");
+  const fs::path live = base / ("pelko-engine-" + std::to_string(getppid()) + "-a1B2c3");
+  const fs::path other = base / ("pelko-engine-" + std::to_string(gone) + "-a1B2c3.keep");
+  for (const auto& path : {dead, live, other}) {
+    fs::create_directories(path / "Default");
+    std::ofstream(path / "Default" / "Cookies") << "x";
+  }
+  remove_abandoned_engine_profiles();
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live / "Default" / "Cookies"));
+  EXPECT_TRUE(fs::exists(other / "Default" / "Cookies"));
+  fs::remove_all(live);
+  fs::remove_all(other);
 }
 
 }  // namespace

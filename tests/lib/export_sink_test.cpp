@@ -1,7 +1,10 @@
 // The export sink: a file the page streams into, begun, fed in raw chunks and ended.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <sys/wait.h>
@@ -132,6 +135,109 @@ TEST_F(ExportSink, AnOlderFileStaysWholeUntilTheEndReplacesItAndAnEmptyChunkAdds
   expect_null(chunk(""));
   expect_null(end());
   EXPECT_EQ(contents(file), "{}");
+}
+
+// The end replaces the file as an overwrite would keep it: with its mode. A new file gets the
+// usual mode for new files.
+TEST_F(ExportSink, TheEndKeepsTheModeOfTheFileItReplaces) {
+  for (unsigned mode : {0640u, 0600u, 0444u, 0755u}) {
+    SCOPED_TRACE(mode);
+    fs::path file = dir_ / ("kept-" + std::to_string(mode) + ".mp4");
+    std::ofstream(file) << "old";
+    ASSERT_EQ(::chmod(file.c_str(), mode), 0);
+    expect_null(begin(file));
+    expect_null(chunk("new"));
+    expect_null(end());
+    struct stat info;
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    EXPECT_EQ(contents(file), "new");
+  }
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  fs::path fresh = dir_ / "fresh.mp4";
+  expect_null(begin(fresh));
+  expect_null(end());
+  struct stat info;
+  ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0666u & ~mask);
+}
+
+// Whether a part's writer lives is told by the lock it holds, not by the process id in its name:
+// that id may be another PID namespace's or another host's, or reused by an unrelated process.
+TEST_F(ExportSink, ALeftoverPartGoesOnlyWhenNoWriterHoldsIt) {
+  fs::path list = dir_ / "export-parts";
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const fs::path held = dir_ / (".far.mp4.pelko-part-" + std::to_string(gone) + "-0");
+  const fs::path reused = dir_ / (".reused.mp4.pelko-part-" + std::to_string(getppid()) + "-0");
+  for (const auto& path : {held, reused}) std::ofstream(path) << "half a file";
+  std::ofstream(list) << held.string() << "\n" << reused.string() << "\n";
+
+  // A writer elsewhere: it holds the part's lock until it is killed.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t writer = fork();
+  if (writer == 0) {
+    int fd = ::open(held.c_str(), O_WRONLY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) _exit(1);
+    (void)!::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  char byte;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  remove_abandoned_export_parts(list);
+  EXPECT_TRUE(fs::exists(held)) << "a part its writer holds was removed";
+  EXPECT_FALSE(fs::exists(reused)) << "a dead part is kept for a process id that runs";
+  EXPECT_EQ(contents(list), held.string() + "\n");
+
+  ::kill(writer, SIGKILL);
+  ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+  remove_abandoned_export_parts(list);
+  EXPECT_FALSE(fs::exists(held));
+  EXPECT_EQ(contents(list), "");
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+// A writer killed at any moment of its begin leaves no part that the list does not name, so the
+// next start finds every one: the part is listed before it is created.
+TEST_F(ExportSink, AKillDuringABeginLeavesNoUnlistedPart) {
+  fs::path list = dir_ / "export-parts";
+  fs::path file = dir_ / "take.webm";
+  std::mt19937 random(7);
+  int landed = 0;
+  int running[2];
+  ASSERT_EQ(pipe(running), 0);
+  for (int attempt = 0; attempt < 40; ++attempt) {
+    pid_t writer = fork();
+    if (writer == 0) {
+      ExportState state;
+      state.parts_list = list;
+      for (bool first = true;; first = false) {
+        (void)export_begin(state, 1, file.string());
+        (void)export_abort(state, 1);
+        if (first) (void)!::write(running[1], "x", 1);
+      }
+    }
+    char byte;
+    ASSERT_EQ(::read(running[0], &byte, 1), 1);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    ::kill(writer, SIGKILL);
+    ASSERT_EQ(waitpid(writer, nullptr, 0), writer);
+    std::string listed = contents(list);
+    for (const auto& part : parts_of(file)) {
+      ++landed;
+      EXPECT_NE(listed.find(part.string() + "\n"), std::string::npos) << part << " is not listed";
+    }
+    remove_abandoned_export_parts(list);
+    EXPECT_TRUE(parts_of(file).empty()) << "the next start left a part";
+  }
+  EXPECT_GT(landed, 0) << "no kill landed while a part was there";
+  ::close(running[0]);
+  ::close(running[1]);
 }
 
 TEST_F(ExportSink, AnswersWhatIsOutOfOrder) {
@@ -350,8 +456,8 @@ TEST(ExportSinkOverTheSocket, BytesArriveExactly) {
   EXPECT_TRUE(contents(file) == whole) << "the file's bytes differ from the chunks";
 }
 
-// A page whose socket drops before its end (a window gone, the engine killed) leaves nothing:
-// neither the file nor its part; another window's file is not touched.
+// A page whose socket drops before its end (a window gone, a page reloaded) leaves nothing:
+// neither the file nor its part; another socket's file is not touched, even under the same label.
 TEST(ExportSinkOverTheSocket, ADroppedSocketRemovesItsPart) {
   test::ScratchFolder folder("pelko-export");
   fs::path dropped = folder / "dropped.mp4";
@@ -360,7 +466,7 @@ TEST(ExportSinkOverTheSocket, ADroppedSocketRemovesItsPart) {
   test::WsClient studio(app->port(), "main", app->secret());
   ASSERT_EQ(studio.call("export_begin", {{"path", kept.string()}})["ok"], true);
   {
-    test::WsClient engine(app->port(), "export", app->secret());
+    test::WsClient engine(app->port(), "main", app->secret());
     json answer = engine.call("export_begin", {{"path", dropped.string()}});
     ASSERT_EQ(answer["ok"], true) << answer.dump();
     engine.send_raw({{"id", 7}, {"cmd", "export_chunk"}}, random_bytes(kChunkBytes, 9));

@@ -47,6 +47,8 @@ inline Result<json> invoke_and_wait(App& app, const std::string& command, std::v
   invocation.command = command;
   invocation.body = std::move(body);
   invocation.window_label = label;
+  // Each window as one socket of its own.
+  invocation.connection_id = std::hash<std::string>{}(label);
   invocation.answer = [answered](Result<json> result) { answered->set_value(std::move(result)); };
   if (!invoke_handler(app, invocation)) return fail(unknown_command_text(command));
   auto answer = answered->get_future();

@@ -129,10 +129,15 @@ class WsClient {
     return read();
   }
 
+  // Every call() from now on presents this run token, as the export engine's page does.
+  void present_run(std::string token) { run_ = std::move(token); }
+
   // Sends one command and waits for its answer; messages in between are kept for receive().
   json call(const std::string& command, const json& args = json::object()) {
     int id = next_id_++;
-    send({{"id", id}, {"cmd", command}, {"args", args}});
+    json message = {{"id", id}, {"cmd", command}, {"args", args}};
+    if (!run_.empty()) message["run"] = run_;
+    send(message);
     for (;;) {
       json message = read();
       if (message.contains("id") && message["id"] == id) return message;
@@ -148,6 +153,7 @@ class WsClient {
   }
 
   std::deque<json> held_;
+  std::string run_;
   asio::io_context io_;
   websocket::stream<beast::tcp_stream> ws_;
   int next_id_ = 1;

@@ -19,6 +19,10 @@ struct Invocation {
   std::string command;
   std::variant<json, std::string> body;  // json: the argument object; string: a raw byte body
   std::string window_label;
+  // The calling socket (`Connection::id`), and the run token the page presented with the call, if
+  // any: the label is the page's own claim, neither of these is.
+  std::uint64_t connection_id = 0;
+  std::string run_token;
   std::function<void(Result<json>)> answer;
   // Sends an event to the calling socket only (a download's progress); may be called from any
   // thread, before the answer.

@@ -7,6 +7,7 @@
 
 #include <utility>  // before asio: its headers use std::exchange without including it
 
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -45,6 +46,13 @@ Result<std::string> make_secret() {
   return out;
 }
 
+bool equal_in_constant_time(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
 namespace {
 
 constexpr std::size_t kMaxFrameBytes = 64u << 20;  // a 4 MiB export chunk fits many times over
@@ -57,13 +65,6 @@ constexpr auto kHandshakeDeadline = std::chrono::seconds(5);
 constexpr auto kAcceptBackoff = std::chrono::milliseconds(100);
 
 std::string_view view(beast::string_view text) { return {text.data(), text.size()}; }
-
-bool equal_in_constant_time(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
 
 std::optional<std::string_view> cookie_value(std::string_view header, std::string_view name) {
   while (!header.empty()) {
@@ -121,9 +122,10 @@ http::response<http::string_body> plain_response(const http::request<http::strin
 class WsSession final : public Connection, public std::enable_shared_from_this<WsSession> {
  public:
   WsSession(tcp::socket socket, std::string label, ServerImpl& server)
-      : ws_(std::move(socket)), label_(std::move(label)), server_(server) {}
+      : ws_(std::move(socket)), label_(std::move(label)), id_(next_id()), server_(server) {}
 
   const std::string& label() const override { return label_; }
+  std::uint64_t id() const override { return id_; }
 
   void run(http::request<http::string_body> request);
   void send_text(std::string text) override {
@@ -141,8 +143,14 @@ class WsSession final : public Connection, public std::enable_shared_from_this<W
   void close_invalid();
   void closed();
 
+  static std::uint64_t next_id() {
+    static std::atomic<std::uint64_t> counter{1};
+    return counter++;
+  }
+
   websocket::stream<beast::tcp_stream> ws_;
   std::string label_;
+  std::uint64_t id_;
   ServerImpl& server_;
   beast::flat_buffer buffer_;
   std::deque<std::string> queue_;

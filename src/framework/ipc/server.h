@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "framework/assets.h"
@@ -18,6 +19,9 @@ class Connection {
  public:
   virtual ~Connection() = default;
   virtual const std::string& label() const = 0;
+  // Unique among the server's sockets for the whole run: what a page opened is keyed by it, since
+  // any socket may give itself any label.
+  virtual std::uint64_t id() const = 0;
   virtual void send_text(std::string text) = 0;
 };
 
@@ -57,5 +61,8 @@ inline constexpr const char* kSecretHeader = "X-Pelko-Token";
 
 // 256 random bits as 64 hexadecimal characters.
 Result<std::string> make_secret();
+
+// Compares a presented secret with ours in a time that does not depend on where they differ.
+bool equal_in_constant_time(std::string_view a, std::string_view b);
 
 }  // namespace pelko

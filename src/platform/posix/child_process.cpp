@@ -8,13 +8,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/fd/unique_fd.h"
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -42,11 +46,80 @@ std::string ended_text(int status) {
   return "status " + std::to_string(status);
 }
 
+// Reads a child's standard error into a log file up to a limit, and keeps its last line. The
+// child's own children may hold the pipe after it has gone, so the reader ends on `finish` too.
+class ErrorLog {
+ public:
+  ErrorLog(UniqueFd from_child, UniqueFd log, std::size_t limit_bytes)
+      : from_child_(std::move(from_child)), log_(std::move(log)), room_bytes_(limit_bytes) {
+    reader_ = std::thread([this] { read(); });
+  }
+  ~ErrorLog() { finish(); }
+
+  // Takes what is already written, then ends the reader.
+  void finish() {
+    finishing_ = true;
+    if (reader_.joinable()) reader_.join();
+  }
+
+  std::string last_line() {
+    std::lock_guard lock(mutex_);
+    return line_.empty() ? last_line_ : line_;
+  }
+
+ private:
+  static constexpr int kPollMs = 50;
+  static constexpr std::size_t kLongestLine = 2000;
+
+  void read() {
+    char buffer[16 * 1024];
+    for (;;) {
+      pollfd ready{from_child_.get(), POLLIN, 0};
+      int polled = ::poll(&ready, 1, kPollMs);
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled == 0) {
+        if (finishing_) return;
+        continue;
+      }
+      ssize_t count = ::read(from_child_.get(), buffer, sizeof buffer);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return;
+      std::string_view bytes(buffer, static_cast<std::size_t>(count));
+      std::size_t kept = std::min(bytes.size(), room_bytes_);
+      if (kept > 0 && log_.valid() && write_all(log_.get(), bytes.substr(0, kept)) == 0) room_bytes_ -= kept;
+      take_lines(bytes);
+    }
+  }
+
+  void take_lines(std::string_view bytes) {
+    std::lock_guard lock(mutex_);
+    for (char c : bytes) {
+      if (c == '\n') {
+        if (!line_.empty()) last_line_ = std::move(line_);
+        line_.clear();
+      } else if (c != '\r' && line_.size() < kLongestLine) {
+        line_ += c;
+      }
+    }
+  }
+
+  UniqueFd from_child_;
+  UniqueFd log_;
+  std::size_t room_bytes_;
+  std::atomic<bool> finishing_{false};
+  std::mutex mutex_;
+  std::string line_;
+  std::string last_line_;
+  std::thread reader_;
+};
+
 class PosixChild final : public ChildProcess {
  public:
-  PosixChild(pid_t pid, UniqueFd to_child, UniqueFd from_child)
-      : pid_(pid), to_child_(std::move(to_child)), from_child_(std::move(from_child)) {}
+  PosixChild(pid_t pid, UniqueFd to_child, UniqueFd from_child, std::unique_ptr<ErrorLog> errors)
+      : pid_(pid), to_child_(std::move(to_child)), from_child_(std::move(from_child)), errors_(std::move(errors)) {}
   ~PosixChild() override { (void)stop(0); }
+
+  std::string last_error_line() override { return errors_ ? errors_->last_line() : std::string(); }
 
   int process_id() const override { return static_cast<int>(pid_); }
 
@@ -84,6 +157,7 @@ class PosixChild final : public ChildProcess {
       }
     }
     ended_ = done == pid_ ? ended_text(status) : "ended";
+    if (errors_) errors_->finish();
     return *ended_;
   }
 
@@ -94,6 +168,7 @@ class PosixChild final : public ChildProcess {
   std::mutex send_mutex_;
   std::mutex stop_mutex_;
   std::optional<std::string> ended_;
+  std::unique_ptr<ErrorLog> errors_;
 };
 
 // Writing to a child that has gone must fail with EPIPE rather than end the program; the child
@@ -110,7 +185,14 @@ Result<std::unique_ptr<ChildProcess>> start_child_process(const ChildSpec& spec)
   UniqueFd child_reads, we_write, we_read, child_writes;
   if (int error = make_pipe(child_reads, we_write); error != 0) return fail(os_error_text(error));
   if (int error = make_pipe(we_read, child_writes); error != 0) return fail(os_error_text(error));
-  for (UniqueFd* fd : {&child_reads, &we_write, &we_read, &child_writes}) {
+  UniqueFd errors_read, child_errors, log;
+  if (spec.error_log) {
+    if (int error = make_pipe(errors_read, child_errors); error != 0) return fail(os_error_text(error));
+    // A log that cannot be opened costs the log, not the child: its last line is still kept.
+    log = UniqueFd(::open(spec.error_log->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+  }
+  for (UniqueFd* fd : {&child_reads, &we_write, &we_read, &child_writes, &child_errors}) {
+    if (!fd->valid()) continue;
     if (int error = move_above_child_fds(*fd); error != 0) return fail(os_error_text(error));
   }
 
@@ -118,9 +200,12 @@ Result<std::unique_ptr<ChildProcess>> start_child_process(const ChildSpec& spec)
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (child_errors.valid()) posix_spawn_file_actions_adddup2(&actions, child_errors.get(), 2);
+  else posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, child_reads.get(), 3);
   posix_spawn_file_actions_adddup2(&actions, child_writes.get(), 4);
+  // Descriptors another thread opened without close-on-exec (a library's) stay ours all the same.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 5);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
@@ -146,7 +231,13 @@ Result<std::unique_ptr<ChildProcess>> start_child_process(const ChildSpec& spec)
   // Only the child keeps its ends: their closing is how each side sees the other go.
   child_reads.reset();
   child_writes.reset();
-  return std::unique_ptr<ChildProcess>(std::make_unique<PosixChild>(pid, std::move(we_write), std::move(we_read)));
+  child_errors.reset();
+  std::unique_ptr<ErrorLog> errors;
+  if (errors_read.valid()) {
+    errors = std::make_unique<ErrorLog>(std::move(errors_read), std::move(log), spec.error_log_limit_bytes);
+  }
+  return std::unique_ptr<ChildProcess>(
+      std::make_unique<PosixChild>(pid, std::move(we_write), std::move(we_read), std::move(errors)));
 }
 
 std::optional<fs::path> find_on_path(std::string_view name) {
@@ -169,13 +260,43 @@ std::optional<fs::path> find_on_path(std::string_view name) {
 
 bool running_as_root() { return ::geteuid() == 0; }
 
-Result<fs::path> make_private_temporary_folder(std::string_view prefix) {
+namespace {
+
+fs::path temporary_base() {
   std::error_code error;
   fs::path base = fs::temp_directory_path(error);
-  if (error) base = "/tmp";
-  std::string pattern = (base / (std::string(prefix) + "XXXXXX")).string();
+  return error ? fs::path("/tmp") : base;
+}
+
+constexpr std::size_t kRandomChars = 6;
+
+}  // namespace
+
+Result<fs::path> make_private_temporary_folder(std::string_view prefix) {
+  std::string name = std::string(prefix) + std::to_string(::getpid()) + "-" + std::string(kRandomChars, 'X');
+  std::string pattern = (temporary_base() / name).string();
   if (::mkdtemp(pattern.data()) == nullptr) return fail(os_error_text(errno));
   return fs::path(pattern);
+}
+
+void remove_abandoned_private_temporary_folders(std::string_view prefix) {
+  fs::path base = temporary_base();
+  auto folder = Folder::open(base);
+  if (!folder) return;
+  for (const auto& name : folder->names()) {
+    if (name.size() < kRandomChars + 1) continue;
+    std::string_view random = std::string_view(name).substr(name.size() - kRandomChars);
+    auto owner = process_id_in(std::string_view(name).substr(0, name.size() - kRandomChars), prefix, "-");
+    constexpr std::string_view kRandomAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    if (!owner || random.find_first_not_of(kRandomAlphabet) != std::string_view::npos) continue;
+    // Another user's folder of that name is not ours to touch, nor a link planted in its place.
+    struct stat info;
+    fs::path path = base / name;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
+    if (*owner == current_process_id() || process_is_running(*owner)) continue;
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
 }
 
 }  // namespace pelko

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +184,18 @@ Status OutputFile::sync() {
   return {};
 }
 
+Status OutputFile::set_permissions(unsigned permissions) {
+  if (::fchmod(fd_.get(), permissions) != 0) return fail(os_error_text(errno));
+  return {};
+}
+
+Status OutputFile::lock() {
+  while (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return fail(os_error_text(errno));
+  }
+  return {};
+}
+
 Status OutputFile::close() {
   if (int error = fd_.close(); error != 0) return fail(os_error_text(error));
   return {};
@@ -203,7 +216,7 @@ std::optional<Folder::Entry> Folder::entry(std::string_view name) const {
               : S_ISDIR(info.st_mode) ? Kind::directory
               : S_ISLNK(info.st_mode) ? Kind::link
                                       : Kind::other;
-  return Entry{kind, static_cast<std::uint64_t>(info.st_size)};
+  return Entry{kind, static_cast<std::uint64_t>(info.st_size), static_cast<unsigned>(info.st_mode & 07777)};
 }
 
 Result<InputFile> Folder::open_input(std::string_view name) const {
@@ -264,6 +277,36 @@ Status Folder::remove(std::string_view name) const {
   if (auto ok = usable_name(name); !ok) return ok;
   std::string text(name);
   if (::unlinkat(fd_.get(), text.c_str(), 0) != 0) return fail(os_error_text(errno));
+  return {};
+}
+
+Result<Folder::Removed> Folder::remove_unless_locked(std::string_view name) const {
+  if (auto ok = usable_name(name); !ok) return fail(ok.error());
+  std::string text(name);
+  // Read-write where it can: a lock over NFS is a write lock, which a read-only file cannot take.
+  int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  UniqueFd fd(::openat(fd_.get(), text.c_str(), flags | O_RDWR));
+  if (!fd.valid() && errno == EACCES) fd = UniqueFd(::openat(fd_.get(), text.c_str(), flags | O_RDONLY));
+  if (!fd.valid() && errno == ENOENT) return Removed::absent;
+  if (!fd.valid() && errno == ELOOP) return fail(std::string(kSymbolicLinkText));
+  if (!fd.valid()) return fail(os_error_text(errno));
+  struct stat held;
+  if (::fstat(fd.get(), &held) != 0) return fail(os_error_text(errno));
+  if (auto regular = refuse_unless_regular(held); !regular) return fail(regular.error());
+  while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return Removed::in_use;
+    if (errno != EINTR) return fail(os_error_text(errno));
+  }
+  // The name may have been renamed over meanwhile: only the file we hold goes.
+  struct stat named;
+  if (::fstatat(fd_.get(), text.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return Removed::absent;
+  if (named.st_dev != held.st_dev || named.st_ino != held.st_ino) return Removed::in_use;
+  if (::unlinkat(fd_.get(), text.c_str(), 0) != 0) return fail(os_error_text(errno));
+  return Removed::removed;
+}
+
+Status Folder::sync() const {
+  if (::fsync(fd_.get()) != 0) return fail(os_error_text(errno));
   return {};
 }
 

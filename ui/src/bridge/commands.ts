@@ -123,6 +123,7 @@ export async function exportPieces(
 // asks for the job and says how it ended; the studio hears the end as an event.
 export const exportEngineStart = (job: unknown) => act("export_engine_start", { job });
 export const exportEngineJob = <T>() => invoke<T>("export_engine_job");
+export const exportEngineProgress = (progress: number, stage: string) => act("export_engine_progress", { progress, stage });
 export const exportEngineFinish = (outcome: { result: unknown } | { error: string }) => act("export_engine_finish", outcome);
 export const exportEngineCancel = () => act("export_engine_cancel");
 

@@ -60,6 +60,27 @@ describe("invoke over the window's socket", () => {
     await expect(done).resolves.toBeNull();
   });
 
+  it("presents the run's token with every call, raw ones too, only where the runtime holds one", async () => {
+    const headerOf = (frame: Uint8Array) =>
+      JSON.parse(new TextDecoder().decode(frame.subarray(4, 4 + new DataView(frame.buffer).getUint32(0, true))));
+    const cases = [
+      { name: "the engine's page", runtime: { label: "export", origin: "http://127.0.0.1:4000", run: "t0k" }, run: "t0k" },
+      { name: "a window", runtime: { label: "export", origin: "http://127.0.0.1:4000" }, run: undefined },
+    ];
+    for (const c of cases) {
+      FakeSocket.all = [];
+      vi.stubGlobal("window", { __PELKO_RUNTIME__: c.runtime });
+      const { invoke, invokeRaw } = await load();
+      void invoke("export_engine_job");
+      void invokeRaw("export_chunk", new Uint8Array([1]));
+      FakeSocket.all[0].open();
+      await tick();
+      const [text, raw] = FakeSocket.all[0].sent;
+      expect(JSON.parse(text as string).run, c.name).toBe(c.run);
+      expect(headerOf(raw as Uint8Array).run, c.name).toBe(c.run);
+    }
+  });
+
   it("rejects at once outside the program", async () => {
     vi.stubGlobal("window", {});
     const { invoke, NOT_IN_APP } = await load();

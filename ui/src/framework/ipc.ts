@@ -83,12 +83,18 @@ function track<T>(id: number): Promise<T> {
   });
 }
 
+// The export engine's page presents its run's token with every call: the program trusts no label.
+function callHeader(id: number, cmd: string): Record<string, unknown> {
+  const run = runtime()?.run;
+  return typeof run === "string" ? { id, cmd, run } : { id, cmd };
+}
+
 // Calls a program command with named arguments; rejects with the command's error text.
 export async function invoke<T = unknown>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   const ws = await connect();
   const id = nextId++;
   const answer = track<T>(id);
-  ws.send(JSON.stringify({ id, cmd: command, args }));
+  ws.send(JSON.stringify({ ...callHeader(id, command), args }));
   return answer;
 }
 
@@ -97,7 +103,7 @@ export async function invoke<T = unknown>(command: string, args: Record<string, 
 export async function invokeRaw<T = unknown>(command: string, bytes: ArrayBuffer | Uint8Array): Promise<T> {
   const ws = await connect();
   const id = nextId++;
-  const header = new TextEncoder().encode(JSON.stringify({ id, cmd: command }));
+  const header = new TextEncoder().encode(JSON.stringify(callHeader(id, command)));
   const body = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
   const frame = new Uint8Array(4 + header.length + body.length);
   new DataView(frame.buffer).setUint32(0, header.length, true);

@@ -1,8 +1,9 @@
 // What the shell injects into every page before it runs: the window's label and the address of
-// the program's loopback server.
+// the program's loopback server; the export engine's page also gets its run's token.
 export interface Runtime {
   label: string;
   origin: string;
+  run?: string;
 }
 
 declare global {

@@ -1,16 +1,14 @@
 // The export engine's page: it asks the program for the job, opens the recording as the studio
 // does (the studio's own session, with the project the studio sent), waits for everything the
 // frames need, runs the studio's export and says how it ended.
-import { exportEngineFinish, exportEngineJob } from "../../bridge/commands";
+import { exportEngineFinish, exportEngineJob, exportEngineProgress } from "../../bridge/commands";
 import { recordingFileUrl } from "../../bridge/assets";
 import type { ExportResult } from "../../export";
-import { emit } from "../../framework/events";
 import { MediaCache, wantedMedia } from "../../media/mediaCache";
 import { programEditorDeps, type EditorDeps } from "../editor/deps";
 import { editorExportInputs } from "../editor/EditorExport";
 import { createEditorSession } from "../editor/session";
 import {
-  ENGINE_PROGRESS_EVENT,
   engineName,
   pageExportRunDeps,
   runExport,
@@ -37,7 +35,7 @@ export interface EngineJobDeps {
 
 export const programEngineJobDeps = (): EngineJobDeps => ({
   job: () => exportEngineJob<EngineJob>(),
-  progress: (progress, stage) => emit(ENGINE_PROGRESS_EVENT, { progress, stage }),
+  progress: exportEngineProgress,
   finish: exportEngineFinish,
   editor: programEditorDeps,
   run: pageExportRunDeps,
