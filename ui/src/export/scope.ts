@@ -1,6 +1,6 @@
-// The one owner of an export's resources: sources, workers, frames, the encoder. Whatever a stage
-// opens is held here the moment it exists, so the run's every end (done, failed, cancelled)
-// closes it, newest first.
+// The one owner of an export's resources: the frame sources, the workers, the sharpen pass, the
+// encoder. Each is held here the moment a stage opens it, so every end of the run (done, failed,
+// cancelled) closes it, newest first. A frame lives within one stage's call and is closed there.
 
 export interface Held {
   /** Closes it now; the scope then leaves it alone. */
