@@ -5,7 +5,8 @@ import type { EditEntry } from "../model/editList";
 import { sectionDefaults, type Section } from "../model/elements/section";
 import type { ComposeInput, FrameInput, PointerTrack } from "../render/types";
 import { referenceComposeInput } from "../testing/reference";
-import { exportVideo, waitForEncoderQueue } from "./exportVideo";
+import { exportVideo } from "./exportVideo";
+import { waitForEncoderQueue } from "./videoEncoder";
 import { newCancelToken, type ExportMediaElement, type ExportOptions } from "./types";
 import type { ComposePool } from "./composePool";
 import type { ExportPlatform, VideoEncoderLike } from "./platform";
@@ -631,6 +632,72 @@ describe("the streamed file", () => {
     );
     expect(w.sinkCalls).toEqual(["begin /out/take.mp4", "abort"]);
     expect(w.encoders.every((e) => e.closed)).toBe(true);
+  });
+});
+
+describe("the run's scope", () => {
+  // Everything the stages open, counted on the fakes: frames for the encoder, the workers and the
+  // bitmaps and copies that cross to them, the frame sources, the sharpen pass and the encoder.
+  it.each([
+    ["on the page", "done", false],
+    ["on the page", "failed", false],
+    ["on the page", "cancelled", false],
+    ["on workers", "done", true],
+    ["on workers", "failed", true],
+    ["on workers", "cancelled", true],
+  ])("composing %s, a run that ends %s leaves nothing open", async (_, end, workers) => {
+    const w = world({ sharpen: true, encoderErrorAt: end === "failed" ? 6 : undefined });
+    const token = newCancelToken();
+    const open = new Set<object>();
+    const opened = <T extends object>(thing: T & { close(): void }): T => {
+      open.add(thing);
+      const close = thing.close.bind(thing);
+      thing.close = () => void (open.delete(thing), close());
+      return thing;
+    };
+    const VideoFrame = w.P.VideoFrame;
+    w.P.VideoFrame = class extends VideoFrame {
+      constructor(image: CanvasImageSource, init: VideoFrameInit) {
+        super(image, init);
+        opened(this);
+      }
+    };
+    let asked = 0;
+    const pick = w.P.pickFrameSource;
+    w.P.pickFrameSource = async (...args) => {
+      const source = await pick(...args);
+      const at = source.at.bind(source);
+      return Object.assign(source, {
+        at: (t: number) => {
+          if (++asked === 8 && end === "cancelled") token.cancelled = true;
+          return at(t);
+        },
+      });
+    };
+    const pool = { opened: 0, closed: false };
+    if (workers) {
+      w.P.snapshot = async () => opened({ close() {} }) as unknown as VideoFrame;
+      w.P.composePool = () => {
+        pool.opened++;
+        return {
+          size: 1,
+          needsImage: () => false,
+          submit: () => {},
+          take: async () => ({ bitmap: opened({ close() {} }), blurDrawn: true, missingFonts: [] }),
+          close: () => void (pool.closed = true),
+        } as unknown as ComposePool;
+      };
+    }
+    const run = exportVideo(fakeVideo(), project, track, options({ cancelToken: token, sharpen: 0.5 }), {}, w.P);
+    if (end === "done") expect((await run).frames).toBe(20);
+    else await expect(run).rejects.toThrow(end === "failed" ? "Encoding error." : "cancelled");
+    expect(w.frames.length).toBeGreaterThan(2);
+    expect(open.size).toBe(0);
+    expect(pool).toEqual({ opened: workers ? 1 : 0, closed: workers });
+    expect(w.sources.length).toBeGreaterThan(0);
+    expect(w.sources.every((source) => source.closed)).toBe(true);
+    expect(w.encoders).toEqual([{ closed: true }]);
+    expect(w.passes).toEqual([{ disposed: true }]);
   });
 });
 

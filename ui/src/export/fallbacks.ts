@@ -19,3 +19,23 @@ export function fallbackNote(fallbacks: readonly ExportFallback[]): string {
   }
   return parts.join(" · ");
 }
+
+/** The stand-ins one run took, each kind and thing once, in the order met. */
+export class FallbackList {
+  readonly list: ExportFallback[] = [];
+  private blurSaid = false;
+
+  constructor(private readonly warn: (...parts: unknown[]) => void) {}
+
+  add(kind: ExportFallback["kind"], what: string): void {
+    if (!this.list.some((f) => f.kind === kind && f.what === what)) this.list.push({ kind, what });
+  }
+
+  /** A privacy blur not drawn: its region was covered. Said once, at the first time. */
+  blur(drawn: boolean, t: number): void {
+    if (drawn || this.blurSaid) return;
+    this.blurSaid = true;
+    this.add("blur", `${t.toFixed(2)} s`);
+    this.warn(`[export] a privacy blur could not be drawn at ${t.toFixed(2)} s; its region is covered instead`);
+  }
+}

@@ -9,7 +9,8 @@ export {
 } from "./audio";
 export { chooseEncoder, encoderCandidates, type EncoderCandidate } from "./candidates";
 export { entryFrames, isIdentityEdit } from "./edit";
-export { DEFAULT_MEMORY_LIMIT_BYTES, exportVideo, seekQuietly, waitForEncoderQueue } from "./exportVideo";
+export { DEFAULT_MEMORY_LIMIT_BYTES, exportVideo } from "./exportVideo";
+export { seekQuietly } from "./feeder";
 export { fallbackNote } from "./fallbacks";
 export {
   newCancelToken,
@@ -25,6 +26,7 @@ export {
 export { nativeExportSize, type NativeSize } from "./nativeSize";
 export { PIECE_BYTES, PieceStream, slices } from "./pieces";
 export { pageExportPlatform, type ExportPlatform } from "./platform";
+export { waitForEncoderQueue } from "./videoEncoder";
 export {
   exportBitrate,
   exportQualities,
