@@ -13,7 +13,9 @@ test("a background, a frame look and a zoom chosen in the inspector are saved", 
   const meta = await copyReference(program, "rec-1765000000201");
   const dir = program.home.recordings;
   await openStudio(page, meta);
-  await expect.poll(() => stored(dir, meta.id), { timeout: 20_000 }).not.toBeNull();
+  // Opening writes nothing; the first save is the first choice below.
+  await expect(page.locator(".save-ind[data-opened]")).toBeAttached({ timeout: 20_000 });
+  expect(await stored(dir, meta.id)).toBeNull();
   const inspector = page.locator(".inspector");
   await expect(inspector.locator(".insp-title")).toHaveText("Canvas & background");
 
