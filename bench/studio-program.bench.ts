@@ -462,7 +462,11 @@ async function openStudio(page: Cdp): Promise<void> {
   await page.eval(
     `[...document.querySelectorAll('.rec-tile')].find((t) => !t.classList.contains('rec-skeleton')).click()`,
   );
-  await page.until(`document.querySelector('.save-ind[data-opened]')`, 120);
+  // An older build (PELKO_PROGRAM) says its take has opened by its first save.
+  await page.until(
+    `document.querySelector('.save-ind[data-opened]') || document.querySelector('.save-ind')?.textContent === 'Saved'`,
+    120,
+  );
   // The audio layers load and are cleaned up after the video: their lanes come last.
   await page.until(
     `document.querySelectorAll('.tl-lane .lane-wave').length >= 2`,

@@ -6,7 +6,7 @@ import { composeFrame } from "../../src/render/compose";
 import { newFrameLayout, type ComposeInput } from "../../src/render/types";
 import { createPlayback, startFrameLoop, type DrawnFrame, type PreviewInputs } from "../../src/studio/preview";
 import { followFonts, mediaVersion, onMediaReady } from "../../src/studio/preview/readiness";
-import { WINDOW_FRAMES } from "../../src/media/seekWindow/seekWindow";
+import { SeekWindow, WINDOW_FRAMES } from "../../src/media/seekWindow/seekWindow";
 import { referencePreviewInputs } from "../../src/testing/reference/previewInputs";
 
 declare global {
@@ -44,7 +44,10 @@ async function start(videoUrl: string, width: number, height: number, decodedSee
     last = frame;
     drawnAt = playback!.state().time;
   };
-  playback = createPlayback(read, sink, () => performance.now(), { drawn, ...(decodedSeeks ? {} : { seekWindow: null }) });
+  playback = createPlayback(read, sink, () => performance.now(), {
+    drawn,
+    seekWindow: decodedSeeks ? (url) => SeekWindow.open(url) : null,
+  });
   startFrameLoop(playback);
   followFonts(document.fonts);
   onMediaReady(playback.wake);

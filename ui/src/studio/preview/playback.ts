@@ -7,7 +7,7 @@ import { composeFrame, drawBlurRegion } from "../../render/compose";
 import type { WebcamFrame } from "../../render/types";
 import type { Section } from "../../model/elements/section";
 import { errorText } from "../../media/frames/types";
-import { SeekWindow, type FrameWindow } from "../../media/seekWindow/seekWindow";
+import type { FrameWindow } from "../../media/seekWindow/seekWindow";
 import { initialComposeClock, composeTook, forgetShown, planCompose, type PictureKey } from "./composeStep";
 import { planFrame } from "./frameStep";
 import { planOperation, type PlaybackOp } from "./operations";
@@ -37,13 +37,12 @@ export interface PlaybackOptions {
   /** Hears each frame drawn through composeFrame or drawSection. */
   drawn?: (frame: DrawnFrame) => void;
   /**
-   * Opens the window of decoded frames paused seeks draw from, for the recording at a URL; null:
-   * paused seeks wait for the element. By default the page's decoder, where it has one.
+   * Opens the window of decoded frames paused seeks draw from, for the recording at a URL; absent or
+   * null: paused seeks wait for the element. The studio passes none: in Qt WebEngine the window's
+   * decode made a click's frame slower to show than the element's own seek (bench/studio-program).
    */
   seekWindow?: ((url: string) => Promise<FrameWindow>) | null;
 }
-
-const pageSeekWindow = typeof VideoDecoder === "function" ? (url: string) => SeekWindow.open(url) : null;
 
 export type Playback = PlaybackOps & {
   /**
@@ -150,7 +149,7 @@ export function createPlayback(
   const frames = new FrameWatch(wake);
   /** Display frames in a row that drew nothing, paused: after two the loop may sleep. */
   let still = 0;
-  const openWindow = options.seekWindow === undefined ? pageSeekWindow : options.seekWindow;
+  const openWindow = options.seekWindow ?? null;
   let decoded: { url: string; window: FrameWindow | null; unhear: () => void } | null = null;
   /** The window frame last turned into a picture, and the canvas it was drawn into once (kept, grown only). */
   let kept: { canvas: HTMLCanvasElement; ctx: Ctx; frame: VideoFrame | null } | null = null;
