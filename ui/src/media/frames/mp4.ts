@@ -1,6 +1,6 @@
 // The recording's movie header through mp4box.js: probed from as few bytes as the parser needs.
 import { createFile, DataStream, Endianness, MP4BoxBuffer, type ISOFile, type Movie } from "mp4box";
-import { checkBody, fetchFrom, sizeFrom } from "./fetching";
+import { checkBody, checkMp4Head, fetchFrom, sizeFrom } from "./fetching";
 import type { DecodePlatform } from "./types";
 
 const PROBE_PASSES = 4;
@@ -81,4 +81,41 @@ export function codecDescription(trak: TrackBox): Uint8Array | undefined {
     }
   }
   return undefined;
+}
+
+/** The first video track of a probed MP4, with the decoder configuration chosen for it. */
+export interface OpenedTrack extends Probed {
+  track: Movie["videoTracks"][number];
+  trak: TrackBox;
+  config: VideoDecoderConfig;
+}
+
+/**
+ * The MP4 at url probed, its first video track and the first configuration the decoder takes (with
+ * the hardware preferred first when asked); fails with a plain message.
+ */
+export async function openVideoTrack(platform: DecodePlatform, url: string, preferHardware: boolean): Promise<OpenedTrack> {
+  const Decoder = platform.VideoDecoder;
+  if (!Decoder) throw new Error("WebCodecs VideoDecoder is not available");
+  await checkMp4Head(platform, url);
+  const probed = await probeMp4(platform, url);
+  const track = probed.info.videoTracks[0];
+  if (!track) throw new Error("no video track");
+  const trak = probed.file.getTrackById(track.id);
+  const base: VideoDecoderConfig = {
+    codec: track.codec,
+    codedWidth: track.video?.width ?? track.track_width,
+    codedHeight: track.video?.height ?? track.track_height,
+    description: codecDescription(trak),
+    optimizeForLatency: false,
+  };
+  const candidates: VideoDecoderConfig[] = preferHardware ? [{ ...base, hardwareAcceleration: "prefer-hardware" }, base] : [base];
+  for (const config of candidates) {
+    const supported = await Decoder.isConfigSupported(config).then(
+      (answer) => answer.supported === true,
+      () => false,
+    );
+    if (supported) return { ...probed, track, trak, config };
+  }
+  throw new Error(`codec ${track.codec} is not decodable here`);
 }

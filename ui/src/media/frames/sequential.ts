@@ -3,8 +3,8 @@
 // samples and resumes where the parser's buffered data ends, so nothing is fetched twice.
 import type { ISOFile, Sample, Track } from "mp4box";
 import { DecodedFrameSource, type PacketRun, type PacketSource } from "./decoded";
-import { checkBody, checkMp4Head, couldNotRead, fetchFrom, sizeFrom } from "./fetching";
-import { appendAt, codecDescription, probeMp4, type TrackBox } from "./mp4";
+import { checkBody, couldNotRead, fetchFrom, sizeFrom } from "./fetching";
+import { appendAt, openVideoTrack, type TrackBox } from "./mp4";
 import { errorText, pagePlatform, type DecodePlatform } from "./types";
 
 // Back-pressure: the reader pauses above 96 pending samples and is woken below 24.
@@ -193,29 +193,6 @@ class Mp4Packets implements PacketSource {
 
 /** The MP4 at url probed, with a decoder configuration ready; fails with a plain message. */
 export async function openMp4(url: string, platform: DecodePlatform = pagePlatform()): Promise<DecodedFrameSource> {
-  const Decoder = platform.VideoDecoder;
-  if (!Decoder) throw new Error("WebCodecs VideoDecoder is not available");
-  await checkMp4Head(platform, url);
-  const { file, info, sizeBytes } = await probeMp4(platform, url);
-  const track = info.videoTracks[0];
-  if (!track) throw new Error("no video track");
-  const trak = file.getTrackById(track.id);
-  const base: VideoDecoderConfig = {
-    codec: track.codec,
-    codedWidth: track.video?.width ?? track.track_width,
-    codedHeight: track.video?.height ?? track.track_height,
-    description: codecDescription(trak),
-    optimizeForLatency: false,
-  };
-  const supported = (config: VideoDecoderConfig) =>
-    Decoder.isConfigSupported(config).then(
-      (answer) => answer.supported === true,
-      () => false,
-    );
-  const hardware: VideoDecoderConfig = { ...base, hardwareAcceleration: "prefer-hardware" };
-  let config: VideoDecoderConfig;
-  if (await supported(hardware)) config = hardware;
-  else if (await supported(base)) config = base;
-  else throw new Error(`codec ${track.codec} is not decodable here`);
+  const { file, track, trak, config, sizeBytes } = await openVideoTrack(platform, url, true);
   return new DecodedFrameSource(new Mp4Packets(url, platform, file, track, trak, config, sizeBytes), platform);
 }

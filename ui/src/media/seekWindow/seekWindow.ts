@@ -4,8 +4,8 @@
 // click or a step nearby is drawn at once. The movie header gives every sample's place in the
 // file: a seek reads the bytes from the key frame before it to a few frames past it in one
 // ranged read, decodes them and flushes.
-import { checkBody, checkMp4Head, fetchFrom } from "../frames/fetching";
-import { codecDescription, probeMp4 } from "../frames/mp4";
+import { checkBody, fetchFrom } from "../frames/fetching";
+import { openVideoTrack } from "../frames/mp4";
 import { errorText, pagePlatform, type DecodePlatform } from "../frames/types";
 
 /** At most this many decoded frames are held. */
@@ -85,13 +85,7 @@ export class SeekWindow implements FrameWindow {
 
   /** Opens the MP4 at url: its movie header and a decoder configuration; fails with a plain message. */
   static async open(url: string, platform: DecodePlatform = pagePlatform()): Promise<SeekWindow> {
-    const Decoder = platform.VideoDecoder;
-    if (!Decoder) throw new Error("WebCodecs VideoDecoder is not available");
-    await checkMp4Head(platform, url);
-    const { file, info } = await probeMp4(platform, url);
-    const track = info.videoTracks[0];
-    if (!track) throw new Error("no video track");
-    const trak = file.getTrackById(track.id);
+    const { track, trak, config } = await openVideoTrack(platform, url, false);
     const scale = track.timescale;
     const samples: CodedSample[] = (trak.samples ?? []).map((s) => ({
       cts: s.cts / scale,
@@ -101,18 +95,6 @@ export class SeekWindow implements FrameWindow {
       key: s.is_sync,
     }));
     if (samples.length === 0) throw new Error("no video samples");
-    const config: VideoDecoderConfig = {
-      codec: track.codec,
-      codedWidth: track.video?.width ?? track.track_width,
-      codedHeight: track.video?.height ?? track.track_height,
-      description: codecDescription(trak),
-      optimizeForLatency: false,
-    };
-    const supported = await Decoder.isConfigSupported(config).then(
-      (answer) => answer.supported === true,
-      () => false,
-    );
-    if (!supported) throw new Error(`codec ${track.codec} is not decodable here`);
     return new SeekWindow(samples, config, rangeReader(platform, url), platform);
   }
 
