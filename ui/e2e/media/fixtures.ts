@@ -123,6 +123,8 @@ export interface Fixtures {
   fast: string;
   /** Movie header after the media data. */
   tail: string;
+  /** As an imported clip may be: B-frames, composed late by their reorder depth and put back by its edit list. */
+  bframes: string;
   webm: string;
   /** The indexed frames as the webcam take is recorded: VP8 written live (no cues, no duration). */
   camVp8: string;
@@ -150,6 +152,11 @@ export async function makeFixtures(): Promise<Fixtures> {
   const tail = join(dir, "tail.mp4");
   await ffmpeg([...raw, ...RECORDER_X264, "-movflags", "+faststart", fast], writeFrames);
   await ffmpeg(["-i", fast, "-c", "copy", tail]);
+  const bframes = join(dir, "bframes.mp4");
+  await ffmpeg(
+    [...raw, "-c:v", "libx264", "-preset", "medium", "-bf", "3", "-g", "60", "-b:v", "4M", "-pix_fmt", "yuv420p", bframes],
+    writeFrames,
+  );
   const webm = join(dir, "clip.webm");
   await ffmpeg(["-f", "lavfi", "-i", "testsrc=size=160x120:rate=30:duration=1", "-c:v", "libvpx", webm]);
   const camVp8 = join(dir, "cam-vp8.webm");
@@ -170,5 +177,5 @@ export async function makeFixtures(): Promise<Fixtures> {
   if ((await order(fast)).indexOf("moov") > (await order(fast)).indexOf("mdat")) throw new Error("fast.mp4 is not fast start");
   if ((await order(tail)).indexOf("moov") < (await order(tail)).indexOf("mdat"))
     throw new Error("tail.mp4 starts with its header");
-  return { dir, fast, tail, webm, camVp8, camVp9, wav, cleanup: () => rm(dir, { recursive: true, force: true }) };
+  return { dir, fast, tail, bframes, webm, camVp8, camVp9, wav, cleanup: () => rm(dir, { recursive: true, force: true }) };
 }

@@ -193,6 +193,40 @@ test.describe("sources that cannot be decoded in order", () => {
   });
 });
 
+test("a clip with B-frames gives each frame at its presented time, as a seek of the element shows it", async ({ page }) => {
+  const r = await page.evaluate(
+    async ({ url, fps }) => {
+      const { openMp4, frameIndex, loadedVideo, seekVideo } = window.media;
+      const source = await openMp4(url);
+      const video = await loadedVideo(url);
+      const got: number[] = [];
+      const seeks: { decoded: number; seek: number }[] = [];
+      for (let i = 0; i < 45; i++) {
+        const t = (i + 0.5) / fps;
+        got.push(frameIndex(await source.at(t)));
+        if (i % 11 === 3) {
+          // Read once the element presents the frame (or after 1 s, when it was there already).
+          const presented = new Promise((resolve) => {
+            video.requestVideoFrameCallback(resolve);
+            setTimeout(resolve, 1000);
+          });
+          await seekVideo(video, t);
+          await presented;
+          seeks.push({ decoded: got.at(-1)!, seek: frameIndex(video) });
+        }
+      }
+      // A jump restarts at a key frame on the media's own clock.
+      const ahead = frameIndex(await source.at(150.5 / fps));
+      source.close();
+      return { got, seeks, ahead };
+    },
+    { url: server.url("bframes.mp4"), fps: FIXTURE.fps },
+  );
+  expect(r.got).toEqual(Array.from({ length: 45 }, (_, i) => i));
+  for (const s of r.seeks) expect(s.seek).toBe(s.decoded);
+  expect(r.ahead).toBe(150);
+});
+
 test.describe("the webcam take decoded in order", () => {
   for (const [name, file] of [
     ["VP8 written live, without cues", "camVp8"],

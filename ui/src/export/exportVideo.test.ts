@@ -1,6 +1,14 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { exportPieces, type ExportSink } from "../bridge/commands";
-import type { FrameSource, SeekableVideo, SeekOptions } from "../media/frames";
+import {
+  DecodedFrameSource,
+  FRAME_DEADLINE_MS,
+  type DecodePlatform,
+  type FrameSource,
+  type PacketSource,
+  type SeekableVideo,
+  type SeekOptions,
+} from "../media/frames";
 import type { EditEntry } from "../model/editList";
 import { sectionDefaults, type Section } from "../model/elements/section";
 import type { ComposeInput, FrameInput, PointerTrack } from "../render/types";
@@ -446,6 +454,83 @@ describe("exportVideo's frame loop", () => {
     expect(seeked.map(round)).toEqual(seeks);
     expect(w.warnings).toEqual(warnings);
     expect(closed).toEqual(opening === "refuses" ? [] : [true]);
+  });
+
+  it("a section clip whose decoder stops giving frames is seeked from that frame on, after the decoder's deadline, and the result names it", async () => {
+    vi.useFakeTimers();
+    try {
+      // A 10 fps clip whose decoder gives its first frame and then holds every chunk it is given.
+      let given = 0;
+      const Decoder = class {
+        state: CodecState = "unconfigured";
+        constructor(private readonly init: VideoDecoderInit) {}
+        get decodeQueueSize() {
+          return Math.max(0, given - 1);
+        }
+        configure() {
+          this.state = "configured";
+        }
+        decode(chunk: EncodedVideoChunk) {
+          if (given++ > 0) return;
+          const frame = { timestamp: chunk.timestamp, duration: 100_000, close() {} } as unknown as VideoFrame;
+          queueMicrotask(() => this.init.output(frame));
+        }
+        flush = async () => {};
+        close() {
+          this.state = "closed";
+        }
+      } as unknown as typeof VideoDecoder;
+      const packets: PacketSource = {
+        width: 320,
+        height: 240,
+        duration: 5,
+        frameDur: 0.1,
+        config: { codec: "avc1.64001e" },
+        async from() {
+          let i = 0;
+          return { next: async () => (i < 50 ? ({ timestamp: i++ * 100_000 } as EncodedVideoChunk) : null), stop() {} };
+        },
+        close() {},
+      };
+      const platform: DecodePlatform = {
+        fetch: vi.fn(),
+        VideoDecoder: Decoder,
+        EncodedVideoChunk: class {} as unknown as typeof EncodedVideoChunk,
+        setTimeout: (run, ms) => setTimeout(run, ms),
+        clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+        now: () => Date.now(),
+      };
+      const w = world();
+      w.P.openInOrder = async () => new DecodedFrameSource(packets, platform);
+      const clip: Section = { ...card, media: [{ file: "clip.mp4", kind: "video", caption: "" }], transDur: 0.05 };
+      const seeks: number[] = [];
+      const studio = { get: () => undefined, prepare: async (_s: Section, local: number) => void seeks.push(round(local)) };
+      const entries: EditEntry[] = [EDIT[0], { kind: "insert", insert: clip }, EDIT[2]];
+      let waitedMs = -1;
+      const started = Date.now();
+      const run = exportVideo(
+        fakeVideo(),
+        { ...project, inserts: [clip] },
+        track,
+        options({ entries }),
+        { insertMedia: studio, mediaUrls: { "clip.mp4": "http://media/clip.mp4" } },
+        w.P,
+      ).finally(() => (waitedMs = Date.now() - started));
+      while (waitedMs < 0 && Date.now() - started < 3 * FRAME_DEADLINE_MS) await vi.advanceTimersByTimeAsync(50);
+      const result = await run;
+      expect(result.frames).toBe(20);
+      // The card's second frame (0.08 s of the clip) still shows the frame decoded; the third asks for the next.
+      expect(seeks).toEqual([0.2, 0.3, 0.4]);
+      expect(waitedMs).toBeGreaterThanOrEqual(FRAME_DEADLINE_MS);
+      expect(waitedMs).toBeLessThan(FRAME_DEADLINE_MS + 500);
+      expect(w.warnings).toEqual([
+        `[export] clip.mp4 decode failed, seeking instead: the decoder gave no frame for ${FRAME_DEADLINE_MS / 1000} s`,
+      ]);
+      expect(result.sources).toEqual({ recording: "decode", "clip.mp4": "seek" });
+      expect(result.fallbacks).toEqual([{ kind: "seek", what: "clip.mp4" }]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it.each([

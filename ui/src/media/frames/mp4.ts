@@ -1,5 +1,5 @@
 // The recording's movie header through mp4box.js: probed from as few bytes as the parser needs.
-import { createFile, DataStream, Endianness, MP4BoxBuffer, type ISOFile, type Movie } from "mp4box";
+import { createFile, DataStream, Endianness, MP4BoxBuffer, type ISOFile, type Movie, type Track } from "mp4box";
 import { checkBody, checkMp4Head, fetchFrom, sizeFrom } from "./fetching";
 import type { DecodePlatform } from "./types";
 
@@ -81,6 +81,23 @@ export function codecDescription(trak: TrackBox): Uint8Array | undefined {
     }
   }
   return undefined;
+}
+
+/**
+ * Seconds from a sample's composition time to its place on the presentation clock, by the edit
+ * list: empty edits delay the start, and the first media edit starts where it says. A file with
+ * B-frames composes its first frame a few frames late and its edit list takes that back.
+ */
+export function presentationShiftSec(track: Pick<Track, "edits" | "timescale" | "movie_timescale">): number {
+  let emptySec = 0;
+  for (const edit of track.edits ?? []) {
+    if (edit.media_time === -1) {
+      emptySec += edit.segment_duration / (track.movie_timescale || 1);
+      continue;
+    }
+    return emptySec - edit.media_time / track.timescale;
+  }
+  return emptySec;
 }
 
 /** The first video track of a probed MP4, with the decoder configuration chosen for it. */

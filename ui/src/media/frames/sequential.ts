@@ -4,7 +4,7 @@
 import type { ISOFile, Sample, Track } from "mp4box";
 import { DecodedFrameSource, type PacketRun, type PacketSource } from "./decoded";
 import { checkBody, couldNotRead, fetchFrom, sizeFrom } from "./fetching";
-import { appendAt, openVideoTrack, type TrackBox } from "./mp4";
+import { appendAt, openVideoTrack, presentationShiftSec, type TrackBox } from "./mp4";
 import { errorText, pagePlatform, type DecodePlatform } from "./types";
 
 // Back-pressure: the reader pauses above 96 pending samples and is woken below 24.
@@ -20,6 +20,8 @@ class Mp4Packets implements PacketSource {
   readonly frameDur: number;
   private readonly trackId: number;
   private readonly timescale: number;
+  /** Added to a sample's composition time to give its presentation time, in seconds. */
+  private readonly shiftSec: number;
   private fileSize: number;
   private readonly pending: EncodedVideoChunk[] = [];
   private restartFrom = 0;
@@ -42,6 +44,7 @@ class Mp4Packets implements PacketSource {
   ) {
     this.trackId = track.id;
     this.timescale = track.timescale;
+    this.shiftSec = presentationShiftSec(track);
     this.duration = track.duration / track.timescale;
     this.width = track.video?.width ?? track.track_width;
     this.height = track.video?.height ?? track.track_height;
@@ -61,7 +64,8 @@ class Mp4Packets implements PacketSource {
     this.pending.length = 0;
     this.eof = false;
     this.error = null;
-    const seek = this.file.seekTrack(time, true, this.trak);
+    // The parser seeks on the media's own clock, before the edit list.
+    const seek = this.file.seekTrack(time - this.shiftSec, true, this.trak);
     this.restartFrom = seek.time;
     const position = this.file.stream.getEndFilePositionAfter(seek.offset);
     this.file.start();
@@ -132,7 +136,7 @@ class Mp4Packets implements PacketSource {
       this.pending.push(
         new Chunk({
           type: sample.is_sync ? "key" : "delta",
-          timestamp: Math.round(cts * 1_000_000),
+          timestamp: Math.round((cts + this.shiftSec) * 1_000_000),
           duration: Math.round(duration * 1_000_000),
           data: sample.data,
         }),

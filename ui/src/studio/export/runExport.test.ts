@@ -155,6 +155,7 @@ describe("runExport", () => {
       "pause mic",
       "[export] 2232×1256@60 in 0:08 (1.3× realtime) · software encoder · H.264 Constrained Baseline · this window",
       "[export] sequential decode · sharpened · software encoder (Constrained Baseline) · 37 Mbps asked · decode 10% · compose 60% · capture 10% · encoder 20%",
+      "[export] decoded in order: recording",
       "resume playback",
     ]);
   });
@@ -247,14 +248,17 @@ describe("runExport with the export engine", () => {
       { kind: "font" as const, what: "800 40px Manrope" },
       { kind: "seek" as const, what: "clip.webm" },
     ];
+    const sources = { recording: "decode", "clip.webm": "seek", "clip.mp4": "decode" } as const;
     const e = engine(async () => ({
       kind: "done",
-      result: { ...result, codec: "avc1.640028", engine: "Chromium 156", fallbacks },
+      result: { ...result, codec: "avc1.640028", engine: "Chromium 156", fallbacks, sources },
     }));
     await runExport(choice, s.inputs, s.update, { ...s.deps, engine: e.it, pageEngine: "Qt WebEngine 6.4 (Chromium 102)" });
     expect(s.last().doneNote).toBe(
       "1920×1080 · 30 fps · 48.2 MB · H.264 High · export engine (Chromium 156). 1 font missing: 800 40px Manrope · 1 video seeked instead of decoded: clip.webm",
     );
+    // The console has each video by how it was read.
+    expect(s.calls).toContain("[export] decoded in order: recording, clip.mp4 · seeked: clip.webm");
   });
 
   it("without an engine the export runs here, saying so in one line while it runs", async () => {

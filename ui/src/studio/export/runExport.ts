@@ -164,12 +164,21 @@ function madeIn(engine: string | undefined, inEngine: boolean): string {
   return engine ? `${where} (${engine})` : where;
 }
 
-function resultLines(r: ExportResult, width: number, height: number, fps: number, where: string): [string, string] {
+/** "[export] decoded in order: recording, a.mp4 · seeked: b.webm", the videos as they were first read. */
+function sourcesLine(sources: ExportResult["sources"] | undefined): string {
+  const files = Object.entries(sources ?? {});
+  const decoded = files.filter(([, how]) => how === "decode").map(([file]) => file);
+  const seeked = files.filter(([, how]) => how === "seek").map(([file]) => file);
+  return `[export] decoded in order: ${decoded.join(", ") || "none"}${seeked.length ? ` · seeked: ${seeked.join(", ")}` : ""}`;
+}
+
+function resultLines(r: ExportResult, width: number, height: number, fps: number, where: string): string[] {
   const speed = r.frames / fps / Math.max(0.001, r.seconds);
   const realtime = speed >= 1 ? `${speed.toFixed(1)}×` : `${Math.round(speed * 100)}%`;
   return [
     `[export] ${width}×${height}@${fps} in ${clock(r.seconds)} (${realtime} realtime) · ${r.hardwareEncoder ? "hardware" : "software"} encoder · ${codecLabel(r.codec)} · ${where}`,
     `[export] ${r.source === "decode" ? "sequential decode" : "frame seeks"} · ${r.sharpened ? "sharpened" : "no sharpen"} · ${r.encoderNote} · ${Math.round(r.bitrate / 1_000_000)} Mbps asked · ${timingSummary(r.profile)}`,
+    sourcesLine(r.sources),
   ];
 }
 
