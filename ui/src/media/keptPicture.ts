@@ -43,12 +43,15 @@ const CALIBRATION_FRAMES = 3;
  * unless copyTo proved unusable first.
  */
 export class Calibration {
-  private chosen: Conversion | null = null;
   private readonly spent = { copy: 0, draw: 0 };
   private timed = 0;
   private probe: Ctx2D | null | undefined;
 
-  constructor(private readonly seams: KeptSeams) {}
+  /** `chosen`: a conversion settled beforehand (tests hold each in turn); else it is timed. */
+  constructor(
+    private readonly seams: KeptSeams,
+    private chosen: Conversion | null = null,
+  ) {}
 
   get conversion(): Conversion | null {
     return this.chosen;
