@@ -35,8 +35,9 @@ export const engineSeams: KeptSeams = {
   now: () => performance.now(),
 };
 
-// Frames timed both ways; the first is left out (it pays for the fresh canvas and buffer).
-const CALIBRATION_FRAMES = 3;
+// Frames timed both ways before one is chosen. A slot's first frame is converted both ways but
+// not counted: it pays for the slot's fresh canvas and buffer.
+const CALIBRATION_FRAMES = 2;
 
 /**
  * The conversion this engine uses, decided once for all slots: the timing of the first frames,
@@ -61,16 +62,16 @@ export class Calibration {
     this.chosen = "draw";
   }
 
-  /** Both ways timed on one frame, each until its pixels are really there. */
-  async time(convert: (how: Conversion) => Promise<void>, kept: Canvas): Promise<void> {
+  /** Both ways run on one frame, each until its pixels are really there; timed when `warm`. */
+  async time(convert: (how: Conversion) => Promise<void>, kept: Canvas, warm: boolean): Promise<void> {
     for (const how of ["copy", "draw"] as const) {
       const t0 = this.seams.now();
       await convert(how);
       if (this.chosen === "draw") return;
       this.settle(kept);
-      if (this.timed > 0) this.spent[how] += this.seams.now() - t0;
+      if (warm) this.spent[how] += this.seams.now() - t0;
     }
-    if (++this.timed === CALIBRATION_FRAMES) this.chosen = this.spent.copy < this.spent.draw ? "copy" : "draw";
+    if (warm && ++this.timed === CALIBRATION_FRAMES) this.chosen = this.spent.copy < this.spent.draw ? "copy" : "draw";
   }
 
   // A GPU canvas records draws and runs them later: one pixel drawn from the kept canvas and read
@@ -84,6 +85,7 @@ export class Calibration {
 
 interface Slot {
   ctx: Ctx2D;
+  frames: number;
   alpha: boolean;
   pixels: Uint8ClampedArray<ArrayBuffer> | null;
   image: ImageData | null;
@@ -117,7 +119,8 @@ export class KeptPictures {
     else if (!copyFits(source, w, h)) {
       this.calibration.copyUnusable();
       this.draw(slot, source, w, h);
-    } else await this.calibration.time(convert, slot.ctx.canvas);
+    } else await this.calibration.time(convert, slot.ctx.canvas, slot.frames > 0);
+    slot.frames++;
     return slot.ctx.canvas;
   }
 
@@ -126,7 +129,7 @@ export class KeptPictures {
     if (!slot || slot.alpha !== alpha) {
       const ctx = this.seams.canvas(w, h, alpha);
       if (!ctx) return null;
-      slot = { ctx, alpha, pixels: null, image: null };
+      slot = { ctx, alpha, frames: 0, pixels: null, image: null };
       this.slots.set(name, slot);
     }
     // Exactly the frame's size, since drawers draw a picture whole; a slot holds one file, whose
