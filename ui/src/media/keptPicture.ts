@@ -114,12 +114,11 @@ export class KeptPictures {
     const slot = this.slot(name, w, h, ALPHA_FORMATS.has(source.format ?? ""));
     if (!slot) return source;
     const convert = async (how: Conversion) => (how === "copy" ? this.copy(slot, source, w, h) : this.draw(slot, source, w, h));
+    if (this.calibration.conversion === null && !copyWorksHere(source)) this.calibration.copyUnusable();
     const chosen = this.calibration.conversion;
-    if (chosen) await convert(chosen);
-    else if (!copyFits(source, w, h)) {
-      this.calibration.copyUnusable();
-      this.draw(slot, source, w, h);
-    } else await this.calibration.time(convert, slot.ctx.canvas, slot.frames > 0);
+    if (chosen === "draw" || !copyFits(source, w, h)) this.draw(slot, source, w, h);
+    else if (chosen === "copy") await this.copy(slot, source, w, h);
+    else await this.calibration.time(convert, slot.ctx.canvas, slot.frames > 0);
     slot.frames++;
     return slot.ctx.canvas;
   }
@@ -168,18 +167,20 @@ export class KeptPictures {
   }
 }
 
-// copyTo writes the visible rectangle at its own resolution: only a frame shown at that size,
-// and one whose engine sizes RGBA as RGBA, can be copied.
-function copyFits(frame: VideoFrame, w: number, h: number): boolean {
-  const { visibleRect } = frame;
-  if (typeof frame.copyTo !== "function" || !visibleRect) return false;
-  if (visibleRect.width !== w || visibleRect.height !== h) return false;
+// An engine whose copyTo sizes RGBA as its own format ignores the format asked for.
+function copyWorksHere(frame: VideoFrame): boolean {
+  if (typeof frame.copyTo !== "function" || !frame.visibleRect) return false;
+  const { width, height } = frame.visibleRect;
   try {
-    return frame.allocationSize({ format: "RGBA" } as VideoFrameCopyToOptions) === w * h * 4;
+    return frame.allocationSize({ format: "RGBA" } as VideoFrameCopyToOptions) === width * height * 4;
   } catch {
     return false;
   }
 }
+
+// copyTo writes the visible rectangle at its own resolution: a frame shown at another size
+// (non-square pixels) is drawn.
+const copyFits = (frame: VideoFrame, w: number, h: number) => frame.visibleRect?.width === w && frame.visibleRect.height === h;
 
 let shared: Calibration | null = null;
 
