@@ -116,6 +116,8 @@ export class KeptPictures {
     const convert = async (how: Conversion) => (how === "copy" ? this.copy(slot, source, w, h) : this.draw(slot, source, w, h));
     if (this.calibration.conversion === null && !copyWorksHere(source)) this.calibration.copyUnusable();
     const chosen = this.calibration.conversion;
+    // The buffer the calibration copied into goes once drawing has won.
+    if (chosen === "draw") slot.pixels = slot.image = null;
     if (chosen === "draw" || !copyFits(source, w, h)) this.draw(slot, source, w, h);
     else if (chosen === "copy") await this.copy(slot, source, w, h);
     else await this.calibration.time(convert, slot.ctx.canvas, slot.frames > 0);
