@@ -3,6 +3,7 @@
 import { createSharpenPass } from "../../src/export/sharpen";
 import { cleanUpAudio, encodeWavFloat32, mediaDuration, webAudioBuffer } from "../../src/media/audio";
 import { openMp4, openWebm, pickFrameSource, seekVideo } from "../../src/media/frames";
+import { Calibration, engineSeams, KeptPictures, type Conversion } from "../../src/media/keptPicture";
 import { pagePlatform, type DecodePlatform } from "../../src/media/frames/types";
 
 export interface Request {
@@ -212,4 +213,36 @@ export function loadedVideo(url: string): Promise<HTMLVideoElement> {
     video.onloadeddata = () => resolve(video);
     video.onerror = () => reject(new Error(`cannot load ${url}`));
   });
+}
+
+export interface KeptComparison {
+  /** The decoded frame's colour space, as the decoder says. */
+  colour: { matrix: string | null; fullRange: boolean | null };
+  /** RGBA of the frame drawn straight, and of its kept canvas by each way of turning it. */
+  direct: number[];
+  kept: Record<Conversion, number[]>;
+}
+
+const rgbaOf = (source: CanvasImageSource, w: number, h: number): number[] => {
+  const ctx = new OffscreenCanvas(w, h).getContext("2d", { willReadFrequently: true })!;
+  ctx.drawImage(source, 0, 0, w, h);
+  return Array.from(ctx.getImageData(0, 0, w, h).data);
+};
+
+/** The frame of the MP4 at t drawn straight and through kept canvases turned both ways. */
+export async function keptComparison(url: string, t: number): Promise<KeptComparison> {
+  const source = await openMp4(url);
+  try {
+    const frame = (await source.at(t)) as VideoFrame;
+    const [w, h] = [frame.displayWidth, frame.displayHeight];
+    const kept = {} as Record<Conversion, number[]>;
+    for (const how of ["copy", "draw"] as const) {
+      const pictures = new KeptPictures(engineSeams, new Calibration(engineSeams, how));
+      kept[how] = rgbaOf(await pictures.keep("recording", frame), w, h);
+    }
+    const { matrix, fullRange } = frame.colorSpace;
+    return { colour: { matrix, fullRange }, direct: rgbaOf(frame, w, h), kept };
+  } finally {
+    source.close();
+  }
 }

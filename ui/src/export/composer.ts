@@ -1,6 +1,7 @@
 // The composer: each fed frame drawn by the preview's drawers, on the page's canvas or by the
 // worker pool, behind one submit/take. Frames are taken back in the order they went in; the
 // loop keeps at most `ahead` of them in the composer besides the one it takes.
+import { KeptPictures } from "../media/keptPicture";
 import type { RenderEnv } from "../render/env";
 import { framePlan } from "../render/plan";
 import { sectionFiles } from "../render/drawers/sections/needs";
@@ -11,6 +12,7 @@ import type { ExportCanvas, ExportPlatform } from "./platform";
 import type { ExportScope, Held } from "./scope";
 import type { SharpenPass } from "./sharpen";
 import type { PhaseSeconds } from "./timing";
+import { keptFrame } from "./keptFrame";
 import type { InsertMediaPreparer } from "./types";
 
 // Frames a worker may hold besides the one being encoded: enough to keep it busy while the page
@@ -72,6 +74,7 @@ class PageComposer implements Composer {
   readonly ahead = 0;
   readonly fontsBeforeSubmit = true;
   private readonly env: RenderEnv;
+  private readonly kept = new KeptPictures();
   private waiting: FedFrame | null = null;
 
   constructor(
@@ -97,8 +100,10 @@ class PageComposer implements Composer {
     const { canvas, ctx } = s.surface;
     const { W, H, background } = s.pool;
     const t0 = P.now();
-    if (frame.section) P.drawers.drawSection(ctx, W, H, frame.section, frame.t, background, this.env, frame.time);
-    else s.fallbacks.blur(P.drawers.composeFrame(ctx, frame.input!, this.env), frame.t);
+    const kept = await keptFrame(this.kept, frame, s.media);
+    const env = { ...this.env, media: kept.media };
+    if (frame.section) P.drawers.drawSection(ctx, W, H, frame.section, frame.t, background, env, frame.time);
+    else s.fallbacks.blur(P.drawers.composeFrame(ctx, kept.input!, env), frame.t);
     s.profile.compose += (P.now() - t0) / 1000;
     return { image: finish(s, canvas), release: () => {} };
   }
