@@ -458,22 +458,24 @@ describe("exportVideo's frame loop", () => {
     let open = 0;
     let submitted = 0;
     const pool = { closed: false };
-    w.P.snapshot = async () => {
-      if (++copies === failsAt) throw new Error("snapshot failed");
-      open++;
-      let closed = false;
-      return { close: () => void (!closed && open--, (closed = true)) } as unknown as VideoFrame;
+    w.P.workers = {
+      snapshot: async () => {
+        if (++copies === failsAt) throw new Error("snapshot failed");
+        open++;
+        let closed = false;
+        return { close: () => void (!closed && open--, (closed = true)) } as unknown as VideoFrame;
+      },
+      pool: () =>
+        ({
+          size: 2,
+          needsImage: () => false,
+          submit: () => {
+            if (++submitted === cancelAt) token.cancelled = true;
+          },
+          take: async () => ({ bitmap: { close() {} }, blurDrawn: true, missingFonts: [] }),
+          close: () => void (pool.closed = true),
+        }) as unknown as ComposePool,
     };
-    w.P.composePool = () =>
-      ({
-        size: 2,
-        needsImage: () => false,
-        submit: () => {
-          if (++submitted === cancelAt) token.cancelled = true;
-        },
-        take: async () => ({ bitmap: { close() {} }, blurDrawn: true, missingFonts: [] }),
-        close: () => void (pool.closed = true),
-      }) as unknown as ComposePool;
     const camera = Object.assign(fakeVideo(), { duration: 5 });
     Object.defineProperty(camera, "currentTime", {
       get: () => 0,
@@ -676,16 +678,18 @@ describe("the run's scope", () => {
     };
     const pool = { opened: 0, closed: false };
     if (workers) {
-      w.P.snapshot = async () => opened({ close() {} }) as unknown as VideoFrame;
-      w.P.composePool = () => {
-        pool.opened++;
-        return {
-          size: 1,
-          needsImage: () => false,
-          submit: () => {},
-          take: async () => ({ bitmap: opened({ close() {} }), blurDrawn: true, missingFonts: [] }),
-          close: () => void (pool.closed = true),
-        } as unknown as ComposePool;
+      w.P.workers = {
+        snapshot: async () => opened({ close() {} }) as unknown as VideoFrame,
+        pool: () => {
+          pool.opened++;
+          return {
+            size: 1,
+            needsImage: () => false,
+            submit: () => {},
+            take: async () => ({ bitmap: opened({ close() {} }), blurDrawn: true, missingFonts: [] }),
+            close: () => void (pool.closed = true),
+          } as unknown as ComposePool;
+        },
       };
     }
     const run = exportVideo(fakeVideo(), project, track, options({ cancelToken: token, sharpen: 0.5 }), {}, w.P);
