@@ -5,12 +5,12 @@ import type { AudioLayer } from "../../media/audio";
 import type { EditEntry } from "../../model/editList";
 import type { ComposeInput, PointerTrack } from "../../render/types";
 
-/** The drawing track with its columns as lists. */
+/** The drawing track with each column as the base64 of its bytes. */
 export interface SentTrack {
-  t: number[];
-  x: number[];
-  y: number[];
-  buttons: number[];
+  t: string;
+  x: string;
+  y: string;
+  buttons: string;
   clicks: PointerTrack["clicks"];
   keys: PointerTrack["keys"];
 }
@@ -33,12 +33,31 @@ export interface SentInputs {
   mediaUrls: Readonly<Record<string, string>>;
 }
 
+// A column's bytes as text: exact, and a third the size of its numbers written out (a long take's
+// smoothed track holds up to a million samples, and the program's messages stop at 64 MiB).
+function columnText(column: Float64Array | Uint8Array): string {
+  const bytes = new Uint8Array(column.buffer, column.byteOffset, column.byteLength);
+  // In pieces small enough to go as arguments; a spread of larger ones is ten times slower.
+  const pieces: string[] = [];
+  for (let i = 0; i < bytes.length; i += 8192) {
+    pieces.push(String.fromCharCode.apply(null, bytes.subarray(i, i + 8192) as unknown as number[]));
+  }
+  return btoa(pieces.join(""));
+}
+
+function columnBytes(text: string): ArrayBuffer {
+  const chars = atob(text);
+  const bytes = new Uint8Array(chars.length);
+  for (let i = 0; i < chars.length; i++) bytes[i] = chars.charCodeAt(i);
+  return bytes.buffer;
+}
+
 export function sendTrack(track: PointerTrack): SentTrack {
   return {
-    t: Array.from(track.t),
-    x: Array.from(track.x),
-    y: Array.from(track.y),
-    buttons: Array.from(track.buttons),
+    t: columnText(track.t),
+    x: columnText(track.x),
+    y: columnText(track.y),
+    buttons: columnText(track.buttons),
     clicks: track.clicks,
     keys: track.keys,
   };
@@ -46,10 +65,10 @@ export function sendTrack(track: PointerTrack): SentTrack {
 
 export function receiveTrack(sent: SentTrack): PointerTrack {
   return {
-    t: Float64Array.from(sent.t),
-    x: Float64Array.from(sent.x),
-    y: Float64Array.from(sent.y),
-    buttons: Uint8Array.from(sent.buttons),
+    t: new Float64Array(columnBytes(sent.t)),
+    x: new Float64Array(columnBytes(sent.x)),
+    y: new Float64Array(columnBytes(sent.y)),
+    buttons: new Uint8Array(columnBytes(sent.buttons)),
     clicks: sent.clicks,
     keys: sent.keys,
   };
