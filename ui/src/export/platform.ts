@@ -98,7 +98,14 @@ export interface ExportPlatform {
   warn(...parts: unknown[]): void;
 }
 
+// An OffscreenCanvas where there is one: the kind the workers draw on. A document's canvas smooths
+// the edges of clipped pictures (the card, a round bubble) differently, so its frames would not be
+// the workers' frames.
 function pageCanvas(width: number, height: number): ExportCanvas | null {
+  if (typeof OffscreenCanvas === "function") {
+    const ctx = new OffscreenCanvas(width, height).getContext("2d", { alpha: false });
+    if (ctx) return { canvas: ctx.canvas, ctx };
+  }
   const canvas = Object.assign(document.createElement("canvas"), { width, height });
   const ctx = canvas.getContext("2d", { alpha: false });
   return ctx ? { canvas, ctx } : null;
