@@ -51,7 +51,7 @@ export interface ComposerSetup {
   profile: PhaseSeconds;
 }
 
-/** The worker pool where the platform has one (and can copy pictures to it), else the page. */
+/** The worker pool where the platform has workers and one can start, else the page. */
 export function openComposer(P: ExportPlatform, scope: ExportScope, s: ComposerSetup): Composer {
   const pool = P.workers?.pool(s.pool, s.workers) ?? null;
   if (!pool) return new PageComposer(P, s);
