@@ -259,13 +259,14 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
     source.at = traced(`webcam at`, source.at.bind(source));
     return source;
   };
-  const snapshot = P.snapshot!;
-  P.snapshot = traced("snapshot", snapshot);
-  const makePool = P.composePool!;
-  P.composePool = (setup, count) => {
-    const pool = makePool(setup, count);
-    if (pool) pool.take = traced("take", pool.take.bind(pool));
-    return pool;
+  const workers = P.workers!;
+  P.workers = {
+    snapshot: traced("snapshot", workers.snapshot),
+    pool: (setup, count) => {
+      const pool = workers.pool(setup, count);
+      if (pool) pool.take = traced("take", pool.take.bind(pool));
+      return pool;
+    },
   };
   const logs: string[] = [];
   P.log = (...parts) => void logs.push(parts.join(" "));

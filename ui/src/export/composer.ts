@@ -8,7 +8,7 @@ import { sectionFiles } from "../render/drawers/sections/needs";
 import type { ComposeJob, ComposePool, ComposeSetup } from "./composePool";
 import type { FedFrame } from "./feeder";
 import type { FallbackList } from "./fallbacks";
-import type { ExportCanvas, ExportPlatform } from "./platform";
+import type { ComposeWorkers, ExportCanvas, ExportPlatform } from "./platform";
 import type { ExportScope, Held } from "./scope";
 import type { SharpenPass } from "./sharpen";
 import type { PhaseSeconds } from "./timing";
@@ -53,15 +53,15 @@ export interface ComposerSetup {
   profile: PhaseSeconds;
 }
 
-/** The worker pool where the platform has one (and can copy pictures to it), else the page. */
+/** The worker pool where the platform has workers and one can start, else the page. */
 export function openComposer(P: ExportPlatform, scope: ExportScope, s: ComposerSetup): Composer {
-  const workers = P.composePool && P.snapshot ? P.composePool(s.pool, s.workers) : null;
-  if (!workers) return new PageComposer(P, s);
+  const pool = P.workers?.pool(s.pool, s.workers) ?? null;
+  if (!pool) return new PageComposer(P, s);
   return new WorkerComposer(
     P,
-    workers,
-    scope.hold(() => workers.close()),
-    P.snapshot!,
+    pool,
+    scope.hold(() => pool.close()),
+    P.workers!.snapshot,
     s,
   );
 }
@@ -111,7 +111,7 @@ class PageComposer implements Composer {
   close(): void {}
 }
 
-type Snapshot = NonNullable<ExportPlatform["snapshot"]>;
+type Snapshot = ComposeWorkers["snapshot"];
 
 class WorkerComposer implements Composer {
   readonly fontsBeforeSubmit = false;

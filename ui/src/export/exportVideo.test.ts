@@ -1,8 +1,11 @@
 import { describe, expect, it, vi } from "vitest";
 import { exportPieces, type ExportSink } from "../bridge/commands";
+import { ArrayBufferTarget, Muxer } from "mp4-muxer";
 import {
   DecodedFrameSource,
   FRAME_DEADLINE_MS,
+  openInOrder,
+  pickFrameSource,
   type DecodePlatform,
   type FrameSource,
   type PacketSource,
@@ -543,22 +546,24 @@ describe("exportVideo's frame loop", () => {
     let open = 0;
     let submitted = 0;
     const pool = { closed: false };
-    w.P.snapshot = async () => {
-      if (++copies === failsAt) throw new Error("snapshot failed");
-      open++;
-      let closed = false;
-      return { close: () => void (!closed && open--, (closed = true)) } as unknown as VideoFrame;
+    w.P.workers = {
+      snapshot: async () => {
+        if (++copies === failsAt) throw new Error("snapshot failed");
+        open++;
+        let closed = false;
+        return { close: () => void (!closed && open--, (closed = true)) } as unknown as VideoFrame;
+      },
+      pool: () =>
+        ({
+          size: 2,
+          needsImage: () => false,
+          submit: () => {
+            if (++submitted === cancelAt) token.cancelled = true;
+          },
+          take: async () => ({ bitmap: { close() {} }, blurDrawn: true, missingFonts: [] }),
+          close: () => void (pool.closed = true),
+        }) as unknown as ComposePool,
     };
-    w.P.composePool = () =>
-      ({
-        size: 2,
-        needsImage: () => false,
-        submit: () => {
-          if (++submitted === cancelAt) token.cancelled = true;
-        },
-        take: async () => ({ bitmap: { close() {} }, blurDrawn: true, missingFonts: [] }),
-        close: () => void (pool.closed = true),
-      }) as unknown as ComposePool;
     const camera = Object.assign(fakeVideo(), { duration: 5 });
     Object.defineProperty(camera, "currentTime", {
       get: () => 0,
@@ -720,9 +725,122 @@ describe("the streamed file", () => {
   });
 });
 
+// A real MP4 of 30 s at 10 fps with a key frame every second, long enough that its reader is
+// still holding a read open when the edit's 3 s are done; its samples mean nothing to a real
+// decoder, the fake one below makes a frame of each.
+function recordingBytes(): Uint8Array {
+  const target = new ArrayBufferTarget();
+  const muxer = new Muxer({ target, video: { codec: "avc", width: 640, height: 360 }, fastStart: "in-memory" });
+  const avcC = new Uint8Array([1, 0x42, 0xc0, 0x28, 0xff, 0xe1, 0, 6, ...SPS, 1, 0, 4, ...PPS]);
+  for (let i = 0; i < 300; i++) {
+    const key = i % 10 === 0;
+    const meta =
+      i === 0 ? { decoderConfig: { codec: "avc1.42c028", codedWidth: 640, codedHeight: 360, description: avcC } } : undefined;
+    muxer.addVideoChunkRaw(new Uint8Array([0, 0, 0, 2, key ? 0x65 : 0x41, i]), key ? "key" : "delta", i * 100_000, 100_000, meta);
+  }
+  muxer.finalize();
+  return new Uint8Array(target.buffer);
+}
+
+/**
+ * What the decoding sources reach through their seam: ranged reads of the file (each body a stream
+ * that is open until read to its end, cancelled or aborted) and a decoder whose frames are counted.
+ */
+function decodingWorld(file: Uint8Array) {
+  const open = { fetches: 0, frames: 0, decoders: 0 };
+  const seen = { fetches: 0, frames: 0, decoders: 0 };
+  const fetch = async (_url: RequestInfo | URL, init?: RequestInit) => {
+    const range = /bytes=(\d+)-(\d*)/.exec(new Headers(init?.headers).get("Range") ?? "");
+    const from = range ? Number(range[1]) : 0;
+    const to = range?.[2] ? Number(range[2]) + 1 : file.length;
+    seen.fetches++;
+    open.fetches++;
+    let ended = false;
+    const end = () => void (!ended && ((ended = true), open.fetches--));
+    let at = from;
+    const body = new ReadableStream<Uint8Array>(
+      {
+        start(controller) {
+          init?.signal?.addEventListener("abort", () => {
+            end();
+            controller.error(new DOMException("aborted", "AbortError"));
+          });
+        },
+        pull(controller) {
+          if (at >= to) {
+            end();
+            controller.close();
+            return;
+          }
+          controller.enqueue(file.slice(at, Math.min(to, at + 64)));
+          at += 64;
+        },
+        cancel: end,
+      },
+      { highWaterMark: 0 },
+    );
+    const headers: Record<string, string> = range
+      ? { "content-range": `bytes ${from}-${to - 1}/${file.length}` }
+      : { "content-length": String(file.length) };
+    return new Response(body, { status: range ? 206 : 200, headers });
+  };
+  const frame = (timestamp: number) => {
+    seen.frames++;
+    open.frames++;
+    let closed = false;
+    return {
+      timestamp,
+      duration: 100_000,
+      close: () => void (!closed && ((closed = true), open.frames--)),
+    } as unknown as VideoFrame;
+  };
+  class Decoder {
+    state: CodecState = "unconfigured";
+    decodeQueueSize = 0;
+    constructor(private readonly init: VideoDecoderInit) {
+      seen.decoders++;
+      open.decoders++;
+    }
+    static async isConfigSupported(config: VideoDecoderConfig) {
+      return { supported: !config.hardwareAcceleration, config };
+    }
+    configure() {
+      this.state = "configured";
+    }
+    decode(chunk: EncodedVideoChunk) {
+      queueMicrotask(() => this.state === "configured" && this.init.output(frame(chunk.timestamp)));
+    }
+    async flush() {}
+    close() {
+      if (this.state !== "closed") open.decoders--;
+      this.state = "closed";
+    }
+  }
+  class Chunk {
+    readonly type: string;
+    readonly timestamp: number;
+    readonly duration: number;
+    constructor(init: EncodedVideoChunkInit) {
+      ({ type: this.type, timestamp: this.timestamp } = init);
+      this.duration = init.duration ?? 0;
+    }
+  }
+  const platform: DecodePlatform = {
+    fetch: fetch as typeof globalThis.fetch,
+    VideoDecoder: Decoder as unknown as typeof VideoDecoder,
+    EncodedVideoChunk: Chunk as unknown as typeof EncodedVideoChunk,
+    setTimeout: (run, ms) => setTimeout(run, ms),
+    clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
+    now: () => performance.now(),
+  };
+  return { platform, open, seen };
+}
+
 describe("the run's scope", () => {
   // Everything the stages open, counted on the fakes: frames for the encoder, the workers and the
-  // bitmaps and copies that cross to them, the frame sources, the sharpen pass and the encoder.
+  // bitmaps and copies that cross to them, the recording's and the webcam's decoders with their
+  // frames and reads, the sharpen pass and the encoder.
+  const recording = recordingBytes();
   it.each([
     ["on the page", "done", false],
     ["on the page", "failed", false],
@@ -732,6 +850,7 @@ describe("the run's scope", () => {
     ["on workers", "cancelled", true],
   ])("composing %s, a run that ends %s leaves nothing open", async (_, end, workers) => {
     const w = world({ sharpen: true, encoderErrorAt: end === "failed" ? 6 : undefined });
+    const decoding = decodingWorld(recording);
     const token = newCancelToken();
     const open = new Set<object>();
     const opened = <T extends object>(thing: T & { close(): void }): T => {
@@ -748,9 +867,8 @@ describe("the run's scope", () => {
       }
     };
     let asked = 0;
-    const pick = w.P.pickFrameSource;
-    w.P.pickFrameSource = async (...args) => {
-      const source = await pick(...args);
+    w.P.pickFrameSource = async (video, url, options) => {
+      const source = await pickFrameSource(video, url, decoding.platform, options);
       const at = source.at.bind(source);
       return Object.assign(source, {
         at: (t: number) => {
@@ -759,28 +877,46 @@ describe("the run's scope", () => {
         },
       });
     };
+    w.P.openInOrder = (url) => openInOrder(url, decoding.platform);
     const pool = { opened: 0, closed: false };
     if (workers) {
-      w.P.snapshot = async () => opened({ close() {} }) as unknown as VideoFrame;
-      w.P.composePool = () => {
-        pool.opened++;
-        return {
-          size: 1,
-          needsImage: () => false,
-          submit: () => {},
-          take: async () => ({ bitmap: opened({ close() {} }), blurDrawn: true, missingFonts: [] }),
-          close: () => void (pool.closed = true),
-        } as unknown as ComposePool;
+      w.P.workers = {
+        snapshot: async () => opened({ close() {} }) as unknown as VideoFrame,
+        pool: () => {
+          pool.opened++;
+          return {
+            size: 1,
+            needsImage: () => false,
+            submit: () => {},
+            take: async () => ({ bitmap: opened({ close() {} }), blurDrawn: true, missingFonts: [] }),
+            close: () => void (pool.closed = true),
+          } as unknown as ComposePool;
+        },
       };
     }
-    const run = exportVideo(fakeVideo(), project, track, options({ cancelToken: token, sharpen: 0.5 }), {}, w.P);
-    if (end === "done") expect((await run).frames).toBe(20);
-    else await expect(run).rejects.toThrow(end === "failed" ? "Encoding error." : "cancelled");
+    const enabled = { ...project, style: { ...project.style, webcam: { ...project.style.webcam, enabled: true } } };
+    const run = exportVideo(
+      fakeVideo(),
+      enabled,
+      track,
+      options({ cancelToken: token, sharpen: 0.5 }),
+      { webcam: { el: fakeVideo(), startVideoSec: 0, url: "http://media/cam.mp4" } },
+      w.P,
+    );
+    if (end === "done") {
+      const result = await run;
+      expect(result.frames).toBe(20);
+      expect(result.sources).toEqual({ recording: "decode", webcam: "decode" });
+    } else await expect(run).rejects.toThrow(end === "failed" ? "Encoding error." : "cancelled");
     expect(w.frames.length).toBeGreaterThan(2);
     expect(open.size).toBe(0);
     expect(pool).toEqual({ opened: workers ? 1 : 0, closed: workers });
-    expect(w.sources.length).toBeGreaterThan(0);
-    expect(w.sources.every((source) => source.closed)).toBe(true);
+    // Both takes were read and decoded, and every read, decoder and decoded frame is let go.
+    expect(decoding.seen.decoders).toBeGreaterThanOrEqual(2);
+    expect(decoding.seen.fetches).toBeGreaterThanOrEqual(6);
+    expect(decoding.seen.frames).toBeGreaterThan(4);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(decoding.open).toEqual({ fetches: 0, frames: 0, decoders: 0 });
     expect(w.encoders).toEqual([{ closed: true }]);
     expect(w.passes).toEqual([{ disposed: true }]);
   });

@@ -62,6 +62,14 @@ export interface Drawers {
   drawSection: typeof drawSection;
 }
 
+/** The worker pool and the copies of pictures it is handed: one is no use without the other. */
+export interface ComposeWorkers {
+  /** Workers composing the frames (`count` of them, or the engine's choice); null where none can start. */
+  pool(setup: ComposeSetup, count?: number): ComposePool | null;
+  /** A copy of a picture that can go to a worker: a VideoFrame of a video, else an ImageBitmap. */
+  snapshot(source: CanvasImageSource): Promise<VideoFrame | ImageBitmap>;
+}
+
 export interface ExportPlatform {
   VideoEncoder?: VideoEncoderClass;
   AudioEncoder?: AudioEncoderClass;
@@ -75,13 +83,8 @@ export interface ExportPlatform {
   /** A source decoding the video at url in order (the webcam take, an imported clip); fails when it cannot open. */
   openInOrder?(url: string): Promise<InOrderSource>;
   createSharpenPass(width: number, height: number): SharpenPass | null;
-  /**
-   * Workers composing the frames (`count` of them, or the engine's choice); null where the frames
-   * are composed on the page.
-   */
-  composePool?(setup: ComposeSetup, count?: number): ComposePool | null;
-  /** A copy of a picture that can go to a worker: a VideoFrame of a video, else an ImageBitmap. */
-  snapshot?(source: CanvasImageSource): Promise<VideoFrame | ImageBitmap>;
+  /** Composing on workers; missing where the frames are composed on the page. */
+  workers?: ComposeWorkers;
   drawers: Drawers;
   /** Everything a frame reads but the imported media, which the preparer answers. */
   env: Omit<RenderEnv, "media">;
@@ -95,7 +98,14 @@ export interface ExportPlatform {
   warn(...parts: unknown[]): void;
 }
 
+// An OffscreenCanvas where there is one: the kind the workers draw on. A document's canvas smooths
+// the edges of clipped pictures (the card, a round bubble) differently, so its frames would not be
+// the workers' frames.
 function pageCanvas(width: number, height: number): ExportCanvas | null {
+  if (typeof OffscreenCanvas === "function") {
+    const ctx = new OffscreenCanvas(width, height).getContext("2d", { alpha: false });
+    if (ctx) return { canvas: ctx.canvas, ctx };
+  }
   const canvas = Object.assign(document.createElement("canvas"), { width, height });
   const ctx = canvas.getContext("2d", { alpha: false });
   return ctx ? { canvas, ctx } : null;
@@ -143,8 +153,7 @@ export function pageExportPlatform(): ExportPlatform {
     seekSource: (video, options) => new SeekFrameSource(video, 0, options),
     openInOrder: (url) => openInOrder(url),
     createSharpenPass,
-    composePool: pageComposePool,
-    snapshot: pageSnapshot,
+    workers: { pool: pageComposePool, snapshot: pageSnapshot },
     drawers: { composeFrame, drawSection },
     env: {
       tokens: {},

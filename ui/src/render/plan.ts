@@ -16,6 +16,17 @@ export function frameFonts(style: Pick<ProjectStyle, "frame" | "frameTitle">): s
   return writes ? [fontSpec(600, 13, "manrope"), fontSpec(500, 13, "manrope")] : [];
 }
 
+/**
+ * Keys of the pictures the style draws on every frame: an "img:" backdrop and a "cur:" cursor
+ * picture, each followed by the picture's path.
+ */
+export function styleImages(S: Pick<ProjectStyle, "background" | "cursorStyle" | "cursorImage">): string[] {
+  const keys: string[] = [];
+  if (backgroundKind(S.background) === "image") keys.push(S.background);
+  if (S.cursorStyle === "custom" && typeof S.cursorImage === "string" && S.cursorImage !== "") keys.push(`cur:${S.cursorImage}`);
+  return keys;
+}
+
 /** The lookups of one frame, each list in drawing order without repeats. */
 export interface FramePlan {
   /** Picture keys for `RenderEnv.image` ("img:" backdrops, "cur:" cursor pictures). */
@@ -39,10 +50,8 @@ export function framePlan(input: FrameInput): FramePlan {
   const add = (list: string[], item: string) => void (list.includes(item) || list.push(item));
 
   const bg = S.background;
-  if (backgroundKind(bg) === "image") add(images, bg);
+  styleImages(S).forEach((key) => add(images, key));
   if (backgroundKind(bg) === "clip" && clipFileOf(bg) !== "") add(media, clipFileOf(bg));
-  if (S.cursorStyle === "custom" && typeof S.cursorImage === "string" && S.cursorImage !== "")
-    add(images, `cur:${S.cursorImage}`);
   for (const e of project.fx)
     if (e.kind === "sticker" && e.source !== "emoji" && e.file !== "" && e.start <= t && t <= e.end) add(stickers, e.file);
   for (const e of project.fx) if (e.start <= t && t <= e.end) frameEffectFonts(e).forEach((f) => add(fonts, f));

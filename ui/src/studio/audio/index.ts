@@ -1,2 +1,2 @@
 export { createAudioCleanup, pageCleanupPlatform, type AudioCleanup, type CleanupTarget } from "./cleanupJob";
-export { loadAudioLayer, loadWebcamTiming, pageAudioLoading, type AudioLoading } from "./load";
+export { decodeSound, loadAudioLayer, loadWebcamTiming, pageAudioLoading, type AudioLoading } from "./load";

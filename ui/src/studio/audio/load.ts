@@ -24,6 +24,13 @@ export const pageAudioLoading: AudioLoading<AudioBuffer> = {
   decode: decodeInContext,
 };
 
+/** The sound file at url decoded; fails with a plain message. */
+export async function decodeSound<B>(url: string, loading: AudioLoading<B>): Promise<B> {
+  const response = await loading.fetch(url);
+  if (!response.ok) throw new Error(`could not read ${url} (${response.status})`);
+  return loading.decode(await response.arrayBuffer());
+}
+
 /** The layer of one sound file, or null (logged) when it cannot be fetched or decoded. */
 export async function loadAudioLayer<B extends AudioBufferLike = AudioBuffer>(
   meta: Pick<RecordingMeta, "firstFrameOffsetMs">,
@@ -34,9 +41,7 @@ export async function loadAudioLayer<B extends AudioBufferLike = AudioBuffer>(
 ): Promise<AudioLayer<B> | null> {
   try {
     const url = recordingFileUrl(dir, track.file);
-    const response = await loading.fetch(url);
-    if (!response.ok) throw new Error(`could not read ${url} (${response.status})`);
-    const buffer = await loading.decode(await response.arrayBuffer());
+    const buffer = await decodeSound(url, loading);
     return {
       kind,
       label: LAYER_LABELS[kind],

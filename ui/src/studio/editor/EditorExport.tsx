@@ -14,7 +14,6 @@ import {
   type ExportRunDeps,
   type ExportRunInputs,
 } from "../export";
-import { projectDocument, saveText } from "./document";
 import type { EditorSession } from "./session";
 import type { EditorSlotProps } from "./StudioEditor";
 
@@ -49,7 +48,7 @@ export function editorExportInputs(
     sourceOffset: d.sourceOffset,
     aspect: d.aspect,
     recordingName: name,
-    timeline: d.timeline,
+    entries: d.timeline.entries,
     sourceUrl: element?.src ?? "",
     layers: s.layers,
     audioElements: session.audioElements(),
@@ -57,7 +56,7 @@ export function editorExportInputs(
     webcamTake: s.webcamTake,
     webcamUrl: webcam?.src ?? "",
     mediaUrls: Object.fromEntries(videos.map((m) => [m.file, recordingFileUrl(session.dir, m.file)])),
-    job: { meta: session.meta, dir: session.dir, projectText: saveText(projectDocument(s)) },
+    job: { dir: session.dir },
     media,
     playing: session.clock.get().playing,
     stopPlayback: () => playback?.stop(),

@@ -8,6 +8,7 @@ import { clockIds } from "../../model/ids";
 import { parseProject, projectFileSuffix } from "../../model/project";
 import { amendHistory, pushHistory, redoStep, startHistory, undoStep, type HistoryStep } from "../../model/history";
 import { emptyPointerTrack, toPointerTrack } from "../../render/camera/pointer";
+import { styleImages } from "../../render/plan";
 import { createAudioCleanup, type AudioCleanup } from "../audio";
 import type { PlaybackOps, PlaybackSink, SectionPreview } from "../preview/types";
 import {
@@ -329,14 +330,9 @@ export function createEditorSession(
 
   // Pictures the style names, each asked for once per editor until it loads; then the stickers.
   function loadPictures(s: EditorState) {
-    const wanted: { key: string; path: string; what: string }[] = [];
-    if (s.style.background.startsWith("img:")) {
-      wanted.push({ key: s.style.background, path: s.style.background.slice(4), what: "background image" });
-    }
-    if (s.style.cursorStyle === "custom" && typeof s.style.cursorImage === "string" && s.style.cursorImage) {
-      wanted.push({ key: "cur:" + s.style.cursorImage, path: s.style.cursorImage, what: "cursor image" });
-    }
-    for (const { key, path, what } of wanted) {
+    for (const key of styleImages(s.style)) {
+      const path = key.slice(4);
+      const what = key.startsWith("img:") ? "background image" : "cursor image";
       if (requested.has(key)) continue;
       requested.add(key);
       deps

@@ -1,6 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
 import { newCancelToken } from "../../export";
-import { recordingEntry } from "../../testing/recordings";
 import {
   codecLabel,
   ENGINE_ENDED_EVENT,
@@ -39,10 +38,9 @@ function program(start: (job: EngineJob) => Promise<void> = async () => {}) {
 }
 
 const job: EngineJob = {
-  meta: recordingEntry(1_700_000_000_000),
   dir: "/home/u/Videos/Pelko",
   name: "take",
-  projectText: "{}",
+  inputs: {} as EngineJob["inputs"],
   choice: { height: "source", fps: 30, quality: "good", sharpen: 0 },
   path: "/home/u/out.mp4",
 };

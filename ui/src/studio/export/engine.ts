@@ -2,22 +2,20 @@
 // the engine's page sends, and hears how the run ended from the program. A program without an
 // engine, or one that fails to start, leaves the export to the studio's own page.
 import { exportEngineCancel, exportEngineStart } from "../../bridge/commands";
-import type { RecordingMeta } from "../../bridge/types";
 import type { CancelToken, ExportResult } from "../../export";
 import { listen, type UnlistenFn } from "../../framework/events";
 import type { ExportChoice } from "./ExportDialog";
+import type { SentInputs } from "./sent";
 
 export const ENGINE_PROGRESS_EVENT = "export-engine://progress";
 export const ENGINE_ENDED_EVENT = "export-engine://ended";
 
-/** What the engine's page rebuilds the export from: the recording's files and the studio's project. */
+/** What the engine's page exports: the studio's inputs as sent, and where the recording's files are. */
 export interface EngineJob {
-  meta: RecordingMeta;
   dir: string;
   /** The recording's name as the library shows it. */
   name: string;
-  /** The project as the studio holds it now, as its file would read. */
-  projectText: string;
+  inputs: SentInputs;
   choice: ExportChoice;
   path: string;
 }

@@ -37,3 +37,4 @@ export {
   type EngineTransport,
   type ExportEngine,
 } from "./engine";
+export { receiveTrack, sendInputs, sendTrack, type SentInputs, type SentLayer, type SentTrack } from "./sent";

@@ -6,8 +6,8 @@ import { sectionDefaults, type Section } from "../../model/elements/section";
 import type { ComposeInput } from "../../render/types";
 import { MediaCache } from "../../media/mediaCache";
 import { referenceComposeInput } from "../../testing/reference";
-import { recordingEntry } from "../../testing/recordings";
 import type { EngineJob, EngineOutcome, ExportEngine } from "./engine";
+import { receiveTrack, type SentInputs } from "./sent";
 import {
   defaultExportName,
   idleExportState,
@@ -71,7 +71,16 @@ function setup(more: Partial<ExportRunInputs> = {}, answer: () => Promise<Export
   const calls: string[] = [];
   const runs: { options: ExportOptions; extras: ExportExtras }[] = [];
   const layer = (kind: "mic" | "system", enabled: boolean) =>
-    ({ kind, enabled, volume: 1.5, startVideoSec: -0.2, buffer: { kind } as unknown as AudioBuffer }) as AudioLayer;
+    ({
+      kind,
+      url: `http://asset/rec.${kind}.wav`,
+      enabled,
+      volume: 1.5,
+      gate: enabled ? 0.3 : 0,
+      normalize: enabled,
+      startVideoSec: -0.2,
+      buffer: { kind } as unknown as AudioBuffer,
+    }) as AudioLayer;
   const webcam = element();
   const inputs: ExportRunInputs = {
     compose,
@@ -81,7 +90,7 @@ function setup(more: Partial<ExportRunInputs> = {}, answer: () => Promise<Export
     sourceOffset: { x: 0, y: 0 },
     aspect: 16 / 9,
     recordingName: " a/b:c ",
-    timeline: buildEditTimeline([{ start: 0, end: 10, speed: 1 }]),
+    entries: buildEditTimeline([{ start: 0, end: 10, speed: 1 }]).entries,
     sourceUrl: "http://asset/rec.mp4",
     layers: [layer("mic", true), layer("system", false)],
     audioElements: new Map([["mic", { pause: () => void calls.push("pause mic") }]]),
@@ -211,7 +220,7 @@ describe("runExport", () => {
 
 describe("runExport with the export engine", () => {
   const choice = { height: "source", fps: 30, quality: "good", sharpen: 0 } as const;
-  const job = { meta: recordingEntry(1_700_000_000_000), dir: "/home/u/Videos/Pelko", projectText: '{"version":2}' };
+  const job = { dir: "/home/u/Videos/Pelko" };
   function engine(answer: () => Promise<EngineOutcome>) {
     const jobs: EngineJob[] = [];
     const it: ExportEngine = {
@@ -228,7 +237,44 @@ describe("runExport with the export engine", () => {
     const s = setup({ job });
     const e = engine(async () => ({ kind: "done", result: { ...result, codec: "avc1.640028", engine: "Chromium 156" } }));
     await runExport(choice, s.inputs, s.update, { ...s.deps, engine: e.it, pageEngine: "Qt WebEngine 6.4 (Chromium 102)" });
-    expect(e.jobs).toEqual([{ ...job, name: " a/b:c ", choice, path: "/home/u/Videos/out.mp4" }]);
+    expect(e.jobs.map(({ inputs: _, ...rest }) => rest)).toEqual([
+      { ...job, name: " a/b:c ", choice, path: "/home/u/Videos/out.mp4" },
+    ]);
+    // What the engine draws from, as the program carries it: the studio's own values, the sound's
+    // settings without its buffers.
+    const sent = JSON.parse(JSON.stringify(e.jobs[0].inputs)) as SentInputs;
+    expect({ ...sent.compose, track: receiveTrack(sent.track) }).toEqual(s.inputs.compose);
+    expect(receiveTrack(sent.track)).toEqual(s.inputs.track);
+    expect(sent).toMatchObject({
+      pictureSize: s.inputs.pictureSize,
+      sourceOffset: s.inputs.sourceOffset,
+      aspect: s.inputs.aspect,
+      entries: s.inputs.entries,
+      sourceUrl: s.inputs.sourceUrl,
+      webcamTake: s.inputs.webcamTake,
+      webcamUrl: s.inputs.webcamUrl,
+      mediaUrls: s.inputs.mediaUrls,
+    });
+    expect(sent.layers).toEqual([
+      {
+        kind: "mic",
+        url: "http://asset/rec.mic.wav",
+        startVideoSec: -0.2,
+        enabled: true,
+        volume: 1.5,
+        gate: 0.3,
+        normalize: true,
+      },
+      {
+        kind: "system",
+        url: "http://asset/rec.system.wav",
+        startVideoSec: -0.2,
+        enabled: false,
+        volume: 1.5,
+        gate: 0,
+        normalize: false,
+      },
+    ]);
     expect(s.runs).toEqual([]);
     expect(s.states.some((st) => st.progress === 0.3 && st.stage === "Rendering · 0:02 left")).toBe(true);
     expect(s.states.every((st) => st.pathNote === null)).toBe(true);

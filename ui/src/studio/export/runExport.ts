@@ -15,15 +15,15 @@ import {
   type InsertMediaPreparer,
   fallbackNote,
 } from "../../export";
-import type { AudioLayer } from "../../media/audio";
 import type { SeekableVideo, SeekOptions } from "../../media/frames";
-import type { EditTimeline } from "../../model/editList";
+import type { EditEntry } from "../../model/editList";
 import type { Section } from "../../model/elements/section";
 import { clipFileOf } from "../../render/drawers/background";
 import { sectionMediaTime } from "../../render/drawers/sections/drawSection";
 import type { ComposeInput, MediaFrame, PointerTrack } from "../../render/types";
 import type { ExportChoice } from "./ExportDialog";
 import { codecLabel, engineName, exportEngine, type EngineJob, type ExportEngine } from "./engine";
+import { sendInputs, type SentLayer } from "./sent";
 
 /** The studio's media cache as the export reads it: frames by file, and the video elements behind them. */
 export interface ExportMediaCache {
@@ -44,10 +44,12 @@ export interface ExportRunInputs {
   aspect: number;
   /** The recording's name as the library shows it (may be empty). */
   recordingName: string;
-  timeline: EditTimeline;
+  /** The edit's entries, in output order. */
+  entries: readonly EditEntry[];
   /** The recording's asset URL. */
   sourceUrl: string;
-  layers: readonly AudioLayer[];
+  /** The sound layers with the buffers in use. */
+  layers: readonly (SentLayer & { buffer: AudioBuffer })[];
   audioElements: ReadonlyMap<string, { pause(): void }>;
   webcamElement: ExportMediaElement | null;
   webcamTake: { startVideoSec: number } | null;
@@ -55,8 +57,8 @@ export interface ExportRunInputs {
   webcamUrl: string;
   /** Asset URLs of the imported videos the sections and the background play, by file. */
   mediaUrls: Readonly<Record<string, string>>;
-  /** What the export engine rebuilds the same export from; none: the export runs here only. */
-  job: Pick<EngineJob, "meta" | "dir" | "projectText"> | null;
+  /** Where the export engine finds the recording's files; none: the export runs here only. */
+  job: Pick<EngineJob, "dir"> | null;
   media: ExportMediaCache;
   playing: boolean;
   stopPlayback(): void;
@@ -228,7 +230,7 @@ export async function runExport(
     fps: choice.fps,
     path,
     sourceRect: { x: inputs.sourceOffset.x, y: inputs.sourceOffset.y, w: pw, h: ph },
-    entries: inputs.timeline.entries,
+    entries: inputs.entries,
     sourceUrl: inputs.sourceUrl,
     sharpen: choice.sharpen,
     quality: choice.quality,
@@ -256,7 +258,14 @@ export async function runExport(
   });
   const run = async (): Promise<{ result: ExportResult; where: string }> => {
     if (!deps.engine || !inputs.job) return inPage();
-    const job: EngineJob = { ...inputs.job, name: inputs.recordingName, choice, path };
+    // The engine draws what the studio holds now, as it holds it.
+    const job: EngineJob = {
+      dir: inputs.job.dir,
+      name: inputs.recordingName,
+      choice,
+      path,
+      inputs: sendInputs({ ...inputs, compose, track }),
+    };
     const outcome = await deps.engine.run(job, onProgress, token);
     if (outcome.kind === "done") return { result: outcome.result, where: madeIn(outcome.result.engine, true) };
     deps.log(`[export] the export engine is not available (${outcome.reason}); exporting in this window`);
