@@ -25,6 +25,7 @@ function fakes() {
   const frames: FakeFrame[] = [];
   const decoded: { type: string; timestamp: number; bytes: number[] }[][] = [];
   const reads: [number, number][] = [];
+  let queued = 0;
   class FakeDecoder {
     state = "unconfigured";
     private queue: { type: string; timestamp: number; duration: number; data: Uint8Array }[] = [];
@@ -35,9 +36,13 @@ function fakes() {
     decode(chunk: { type: string; timestamp: number; duration: number; data: Uint8Array }) {
       if (this.queue.length === 0 && chunk.type !== "key") throw new Error("a key frame is required");
       this.queue.push(chunk);
+      queued = this.queue.length;
     }
     async flush() {
       await Promise.resolve();
+      // As the page's decoder: a close drops what it holds and fails the flush.
+      if (this.state === "closed") throw new DOMException("Aborted due to close()", "AbortError");
+      queued = 0;
       decoded.push(this.queue.map((c) => ({ type: c.type, timestamp: c.timestamp, bytes: [...c.data.subarray(0, 2)] })));
       for (const c of this.queue.splice(0)) {
         const frame: FakeFrame = {
@@ -73,13 +78,12 @@ function fakes() {
     if (failRead) throw new Error("could not read the recording (500)");
     return Uint8Array.from({ length: to - from }, (_, k) => (Math.floor((from + k) / 100) - 10) & 0xff);
   };
-  const clock = { ms: 0 };
-  const window = new SeekWindow(samples, { codec: "avc1.64002a" }, read, platform, WINDOW_FRAMES, () => clock.ms);
+  const window = new SeekWindow(samples, { codec: "avc1.64002a" }, read, platform, WINDOW_FRAMES);
   const live = () => frames.filter((f) => !f.closed).length;
   const settle = async () => {
     for (let i = 0; i < 20 && window.busy; i++) await new Promise((resolve) => setTimeout(resolve, 0));
   };
-  return { window, frames, decoded, reads, live, settle, clock, failReads: () => (failRead = true) };
+  return { window, frames, decoded, reads, live, settle, queued: () => queued, failReads: () => (failRead = true) };
 }
 
 const frameIndex = (frame: VideoFrame | null) => (frame ? Math.round((frame.timestamp / 1e6) * FPS) : null);
@@ -153,31 +157,52 @@ describe("SeekWindow", () => {
     expect(f.decoded.map((run) => run[0].timestamp)).toEqual([0, 120, 180].map((i) => Math.round((i / FPS) * 1e6)));
   });
 
-  it("while the playhead is dragged, offers the held frame nearest it; a lone seek gets only its exact frame", async () => {
+  it("offers the held frame nearest a time the decoder has not reached, however far off", async () => {
+    const f = fakes();
+    expect(f.window.nearest(50 / FPS)).toBeNull();
+    f.window.seek(120 / FPS);
+    await f.settle();
+    for (const index of [125, 140, 150]) f.window.seek(index / FPS);
+    expect(f.window.frameAt(150 / FPS)).toBeNull();
+    expect(frameIndex(f.window.nearest(150 / FPS))).toBe(120 + AHEAD_FRAMES);
+    expect(frameIndex(f.window.nearest(200 / FPS))).toBe(120 + AHEAD_FRAMES);
+    // Behind the frames held, the earliest of them.
+    expect(frameIndex(f.window.nearest(10 / FPS))).toBeLessThanOrEqual(120);
+    await f.settle();
+    expect(frameIndex(f.window.nearest(150 / FPS))).toBe(150);
+  });
+
+  it("a release closes every frame and forgets what waits, and the next seek decodes anew", async () => {
     const f = fakes();
     f.window.seek(100 / FPS);
     await f.settle();
-    // A click far off: nothing is offered in place of the frame on its way.
-    f.clock.ms = 1000;
-    f.window.seek(120 / FPS);
-    expect(f.window.scrubFrame(120 / FPS)).toBeNull();
+    f.window.seek(200 / FPS);
+    f.window.seek(260 / FPS);
+    // The decode of 200 is running and 260 waits: both are let go.
+    f.window.release();
+    expect(f.live()).toBe(0);
+    expect(f.window.size).toBe(0);
     await f.settle();
-    // A drag onwards, a move every 40 ms: the nearest held frame stands in for each time not held yet.
-    for (const [ms, index] of [
-      [2000, 125],
-      [2040, 140],
-      [2080, 150],
-    ]) {
-      f.clock.ms = ms;
-      f.window.seek(index / FPS);
-    }
-    expect(f.window.frameAt(150 / FPS)).toBeNull();
-    expect(frameIndex(f.window.scrubFrame(150 / FPS))).toBe(120 + AHEAD_FRAMES);
-    // However far the drag has run ahead of the decoder, the picture follows with what it has.
-    expect(frameIndex(f.window.scrubFrame(200 / FPS))).toBe(120 + AHEAD_FRAMES);
-    // Once the drag has stopped, only the exact frame is shown.
-    f.clock.ms = 3000;
-    expect(f.window.scrubFrame(150 / FPS)).toBeNull();
+    expect(f.window.failed).toBe(false);
+    expect(f.window.busy).toBe(false);
+    expect(f.window.decodes).toBe(2);
+    expect(f.live()).toBe(0);
+    f.window.seek(100 / FPS);
+    await f.settle();
+    expect(frameIndex(f.window.frameAt(100 / FPS))).toBe(100);
+    expect(f.window.decodes).toBe(3);
+  });
+
+  it("a release while the decoder works on a seek keeps none of its frames and is no failure", async () => {
+    const f = fakes();
+    f.window.seek(200 / FPS);
+    for (let i = 0; i < 20 && f.queued() === 0; i++) await Promise.resolve();
+    expect(f.queued()).toBeGreaterThan(0);
+    f.window.release();
+    await f.settle();
+    expect(f.window.failed).toBe(false);
+    expect(f.window.size).toBe(0);
+    expect(f.live()).toBe(0);
   });
 
   it("tells its listeners when the frame at the playhead lands", async () => {

@@ -1,9 +1,9 @@
-// The recording's frames around a paused playhead, decoded by the page's own VideoDecoder. The
+// The recording's frames around a dragged playhead, decoded by the page's own VideoDecoder. The
 // element's own seek decodes from the key frame before the time too, but several times slower;
-// here the frames decoded on the way are kept, a bounded window of them around the playhead, so a
-// click or a step nearby is drawn at once. The movie header gives every sample's place in the
-// file: a seek reads the bytes from the key frame before it to a few frames past it in one
-// ranged read, decodes them and flushes.
+// here the frames decoded on the way are kept, a bounded window of them around the playhead, so
+// the picture follows a drag. The movie header gives every sample's place in the file: a seek
+// reads the bytes from the key frame before it to a few frames past it in one ranged read,
+// decodes them and flushes.
 import { checkBody, fetchFrom } from "../frames/fetching";
 import { openVideoTrack } from "../frames/mp4";
 import { errorText, pagePlatform, type DecodePlatform } from "../frames/types";
@@ -12,8 +12,6 @@ import { errorText, pagePlatform, type DecodePlatform } from "../frames/types";
 export const WINDOW_FRAMES = 30;
 /** Frames decoded past the asked one, so steps forward land at once. */
 export const AHEAD_FRAMES = 10;
-/** Asks for new times closer together than this are a drag of the playhead. */
-export const SCRUB_GAP_MS = 150;
 const EPS = 1e-6;
 
 /** One coded sample of the video track, in decode order. */
@@ -30,14 +28,16 @@ export interface CodedSample {
 /** Reads the file's bytes from `from` to `to` (exclusive) into `into`, grown when short; answers the buffer holding them. */
 export type ByteReader = (from: number, to: number, into: Uint8Array<ArrayBuffer>) => Promise<Uint8Array<ArrayBuffer>>;
 
-/** The frames a paused preview draws from; the studio's loop asks and reads, and hears arrivals. */
+/** The frames a dragged playhead draws from; the studio's loop asks and reads, and hears arrivals. */
 export interface FrameWindow {
   /** The held frame whose span holds source time t, or null. */
   frameAt(t: number): VideoFrame | null;
-  /** While the playhead is dragged, the held frame nearest t, so the picture follows a step behind; null otherwise. */
-  scrubFrame(t: number): VideoFrame | null;
+  /** The held frame nearest source time t, or null when none is held: what a drag shows until the exact one lands. */
+  nearest(t: number): VideoFrame | null;
   /** Moves the playhead to t: frames too far from it are closed, and the frame at t is decoded unless held or on its way. */
   seek(t: number): void;
+  /** Lets go of every held frame and the decoder, and forgets what waits; the next seek decodes anew. */
+  release(): void;
   /** A frame is being decoded or waits to be. */
   readonly busy: boolean;
   /** The window gave up (a read or decoder error): the element is drawn instead. */
@@ -68,8 +68,8 @@ export class SeekWindow implements FrameWindow {
   private error: unknown = null;
   /** Decodes started (for tests and figures). */
   decodes = 0;
-  /** When the playhead last moved, and whether it moved then within SCRUB_GAP_MS of the move before. */
-  private moved = { atMs: Number.NEGATIVE_INFINITY, dragging: false };
+  /** Counts releases: a decode started before the latest one keeps nothing it brings. */
+  private releases = 0;
 
   constructor(
     private readonly samples: readonly CodedSample[],
@@ -77,7 +77,6 @@ export class SeekWindow implements FrameWindow {
     private readonly read: ByteReader,
     private readonly platform: Pick<DecodePlatform, "VideoDecoder" | "EncodedVideoChunk">,
     private readonly bound = WINDOW_FRAMES,
-    private readonly now: () => number = () => performance.now(),
   ) {
     this.byTime = samples.map((_, i) => i).sort((a, b) => samples[a].cts - samples[b].cts);
     samples.forEach((s, i) => this.indexOfStamp.set(stamp(s.cts), i));
@@ -119,10 +118,6 @@ export class SeekWindow implements FrameWindow {
 
   seek(t: number): void {
     if (this.failed) return;
-    if (t !== this.playhead) {
-      const at = this.now();
-      this.moved = { atMs: at, dragging: at - this.moved.atMs < SCRUB_GAP_MS };
-    }
     this.playhead = t;
     this.trim();
     const target = this.sampleAt(t);
@@ -139,11 +134,19 @@ export class SeekWindow implements FrameWindow {
     void this.decode(target);
   }
 
-  scrubFrame(t: number): VideoFrame | null {
-    if (!this.moved.dragging || this.now() - this.moved.atMs > 4 * SCRUB_GAP_MS) return null;
+  nearest(t: number): VideoFrame | null {
     let best: VideoFrame | null = null;
     for (const f of this.held) if (!best || Math.abs(seconds(f) - t) < Math.abs(seconds(best) - t)) best = f;
     return best;
+  }
+
+  release(): void {
+    if (this.closed) return;
+    this.releases++;
+    this.waiting = null;
+    for (const f of this.held.splice(0)) f.close();
+    if (this.decoder && this.decoder.state !== "closed") this.decoder.close();
+    this.decoder = null;
   }
 
   onFrame(listener: () => void): () => void {
@@ -179,12 +182,14 @@ export class SeekWindow implements FrameWindow {
     const last = Math.min(this.samples.length - 1, target + AHEAD_FRAMES);
     this.running = { first, last };
     this.decodes++;
+    const release = this.releases;
+    const dropped = () => this.closed || this.releases !== release;
     try {
       const from = this.samples[first].offset;
       let to = from;
       for (let i = first; i <= last; i++) to = Math.max(to, this.samples[i].offset + this.samples[i].size);
       this.bytes = await this.read(from, to, this.bytes);
-      if (this.closed) return;
+      if (dropped()) return;
       const decoder = this.openDecoder();
       const Chunk = this.platform.EncodedVideoChunk;
       for (let i = first; i <= last; i++) {
@@ -200,7 +205,8 @@ export class SeekWindow implements FrameWindow {
       }
       await decoder.flush();
     } catch (error) {
-      if (!this.closed) {
+      // A release closes the decoder under a running decode: that is no failure.
+      if (!dropped()) {
         this.error ??= error;
         console.warn(`[preview] decoded seeks unavailable, seeking the element: ${errorText(error)}`);
       }
@@ -208,7 +214,7 @@ export class SeekWindow implements FrameWindow {
       this.running = null;
     }
     if (this.closed || this.failed) return;
-    this.tell();
+    if (!dropped()) this.tell();
     const next = this.waiting;
     this.waiting = null;
     if (next !== null) this.seek(next);
