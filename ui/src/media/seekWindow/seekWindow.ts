@@ -10,7 +10,7 @@ import { errorText, pagePlatform, type DecodePlatform } from "../frames/types";
 
 /** At most this many decoded frames are held. */
 export const WINDOW_FRAMES = 30;
-/** Frames decoded past the asked one, so steps forward land at once. */
+/** Frames decoded past the asked one by default, so steps forward land at once. */
 export const AHEAD_FRAMES = 10;
 const EPS = 1e-6;
 
@@ -77,13 +77,15 @@ export class SeekWindow implements FrameWindow {
     private readonly read: ByteReader,
     private readonly platform: Pick<DecodePlatform, "VideoDecoder" | "EncodedVideoChunk">,
     private readonly bound = WINDOW_FRAMES,
+    /** Frames decoded past each asked one; a drag that runs on wastes them. */
+    private readonly ahead = AHEAD_FRAMES,
   ) {
     this.byTime = samples.map((_, i) => i).sort((a, b) => samples[a].cts - samples[b].cts);
     samples.forEach((s, i) => this.indexOfStamp.set(stamp(s.cts), i));
   }
 
   /** Opens the MP4 at url: its movie header and a decoder configuration; fails with a plain message. */
-  static async open(url: string, platform: DecodePlatform = pagePlatform()): Promise<SeekWindow> {
+  static async open(url: string, platform: DecodePlatform = pagePlatform(), ahead = AHEAD_FRAMES): Promise<SeekWindow> {
     const { track, trak, config } = await openVideoTrack(platform, url, false);
     const scale = track.timescale;
     const samples: CodedSample[] = (trak.samples ?? []).map((s) => ({
@@ -94,7 +96,7 @@ export class SeekWindow implements FrameWindow {
       key: s.is_sync,
     }));
     if (samples.length === 0) throw new Error("no video samples");
-    return new SeekWindow(samples, config, rangeReader(platform, url), platform);
+    return new SeekWindow(samples, config, rangeReader(platform, url), platform, WINDOW_FRAMES, ahead);
   }
 
   get busy(): boolean {
@@ -179,7 +181,7 @@ export class SeekWindow implements FrameWindow {
   private async decode(target: number): Promise<void> {
     let first = target;
     while (first > 0 && !this.samples[first].key) first--;
-    const last = Math.min(this.samples.length - 1, target + AHEAD_FRAMES);
+    const last = Math.min(this.samples.length - 1, target + this.ahead);
     this.running = { first, last };
     this.decodes++;
     const release = this.releases;

@@ -135,7 +135,8 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
     const read = previewReader(session, () => canvasRef.current, env, media, layout);
     const p = createPlayback(read, session.clock, () => performance.now(), {
       drawn: markDrawn,
-      seekWindow: (url) => SeekWindow.open(url),
+      // A drag runs on past what a decode brings: nothing is decoded beyond the frame asked for.
+      seekWindow: (url) => SeekWindow.open(url, undefined, 0),
     });
     session.setPlayback(p);
     setPlayback(p);
