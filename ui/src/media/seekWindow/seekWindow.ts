@@ -2,14 +2,18 @@
 // element's own seek decodes from the key frame before the time too, but several times slower;
 // here the frames decoded on the way are kept, a bounded window of them around the playhead, so
 // the picture follows a drag. The movie header gives every sample's place in the file: a seek
-// reads the bytes from the key frame before it to a few frames past it in one ranged read,
-// decodes them and flushes.
+// reads the bytes from the key frame before it to a few frames past it in one ranged read and
+// decodes them. A seek further on in the same run of frames goes on from the last one given to
+// the decoder, so a drag decodes each frame once; the decoder is flushed (after which it must
+// start again from a key frame) only once no seek has come for a while.
 import { checkBody, fetchFrom } from "../frames/fetching";
 import { openVideoTrack } from "../frames/mp4";
 import { errorText, pagePlatform, type DecodePlatform } from "../frames/types";
 
 /** At most this many decoded frames are held. */
 export const WINDOW_FRAMES = 30;
+/** The decoder is flushed once no seek has come for this long after its last frames were given. */
+export const IDLE_FLUSH_MS = 80;
 /** Frames decoded past the asked one by default, so steps forward land at once. */
 export const AHEAD_FRAMES = 10;
 const EPS = 1e-6;
@@ -64,6 +68,10 @@ export class SeekWindow implements FrameWindow {
   private running: { first: number; last: number } | null = null;
   /** The latest time asked while a decode ran: decoded next. */
   private waiting: number | null = null;
+  /** The last sample given to the decoder since it last had a key frame; null: it needs a key frame next. */
+  private fed: number | null = null;
+  /** Ends the wait before a flush early: a seek came. */
+  private wakeIdle: (() => void) | null = null;
   private closed = false;
   private error: unknown = null;
   /** Decodes started (for tests and figures). */
@@ -79,13 +87,19 @@ export class SeekWindow implements FrameWindow {
     private readonly bound = WINDOW_FRAMES,
     /** Frames decoded past each asked one; a drag that runs on wastes them. */
     private readonly ahead = AHEAD_FRAMES,
+    private readonly idleMs = IDLE_FLUSH_MS,
   ) {
     this.byTime = samples.map((_, i) => i).sort((a, b) => samples[a].cts - samples[b].cts);
     samples.forEach((s, i) => this.indexOfStamp.set(stamp(s.cts), i));
   }
 
   /** Opens the MP4 at url: its movie header and a decoder configuration; fails with a plain message. */
-  static async open(url: string, platform: DecodePlatform = pagePlatform(), ahead = AHEAD_FRAMES): Promise<SeekWindow> {
+  static async open(
+    url: string,
+    platform: DecodePlatform = pagePlatform(),
+    ahead = AHEAD_FRAMES,
+    idleMs = IDLE_FLUSH_MS,
+  ): Promise<SeekWindow> {
     const { track, trak, config } = await openVideoTrack(platform, url, false);
     const scale = track.timescale;
     const samples: CodedSample[] = (trak.samples ?? []).map((s) => ({
@@ -96,7 +110,7 @@ export class SeekWindow implements FrameWindow {
       key: s.is_sync,
     }));
     if (samples.length === 0) throw new Error("no video samples");
-    return new SeekWindow(samples, config, rangeReader(platform, url), platform, WINDOW_FRAMES, ahead);
+    return new SeekWindow(samples, config, rangeReader(platform, url), platform, WINDOW_FRAMES, ahead, idleMs);
   }
 
   get busy(): boolean {
@@ -130,6 +144,7 @@ export class SeekWindow implements FrameWindow {
     if (this.running) {
       // Only the latest ask waits; one the running decode will bring needs nothing more.
       this.waiting = this.running.first <= target && target <= this.running.last ? null : t;
+      if (this.waiting !== null) this.wakeIdle?.();
       return;
     }
     this.waiting = null;
@@ -146,6 +161,8 @@ export class SeekWindow implements FrameWindow {
     if (this.closed) return;
     this.releases++;
     this.waiting = null;
+    this.fed = null;
+    this.wakeIdle?.();
     for (const f of this.held.splice(0)) f.close();
     if (this.decoder && this.decoder.state !== "closed") this.decoder.close();
     this.decoder = null;
@@ -178,9 +195,17 @@ export class SeekWindow implements FrameWindow {
     return byTime[lo];
   }
 
+  /** The key frame at or before sample i (decode order). */
+  private keyOf(i: number): number {
+    while (i > 0 && !this.samples[i].key) i--;
+    return i;
+  }
+
   private async decode(target: number): Promise<void> {
-    let first = target;
-    while (first > 0 && !this.samples[first].key) first--;
+    const key = this.keyOf(target);
+    // Further on in the run the decoder is in: go on from where it was.
+    const fed = this.fed;
+    const first = fed !== null && fed < target && this.keyOf(fed) === key ? fed + 1 : key;
     const last = Math.min(this.samples.length - 1, target + this.ahead);
     this.running = { first, last };
     this.decodes++;
@@ -194,6 +219,7 @@ export class SeekWindow implements FrameWindow {
       if (dropped()) return;
       const decoder = this.openDecoder();
       const Chunk = this.platform.EncodedVideoChunk;
+      this.fed = last;
       for (let i = first; i <= last; i++) {
         const s = this.samples[i];
         decoder.decode(
@@ -205,7 +231,12 @@ export class SeekWindow implements FrameWindow {
           }),
         );
       }
-      await decoder.flush();
+      // A seek that comes meanwhile goes on from here; without one, the decoder gives up what it holds.
+      await this.idle();
+      if (this.waiting === null && !dropped()) {
+        this.fed = null;
+        await decoder.flush();
+      }
     } catch (error) {
       // A release closes the decoder under a running decode: that is no failure.
       if (!dropped()) {
@@ -220,6 +251,20 @@ export class SeekWindow implements FrameWindow {
     const next = this.waiting;
     this.waiting = null;
     if (next !== null) this.seek(next);
+  }
+
+  /** Resolves after idleMs, or at once when a seek comes or the window lets go. */
+  private idle(): Promise<void> {
+    if (this.idleMs <= 0 || this.waiting !== null) return Promise.resolve();
+    return new Promise((resolve) => {
+      const done = () => {
+        clearTimeout(timer);
+        if (this.wakeIdle === done) this.wakeIdle = null;
+        resolve();
+      };
+      const timer = setTimeout(done, this.idleMs);
+      this.wakeIdle = done;
+    });
   }
 
   private openDecoder(): VideoDecoder {
