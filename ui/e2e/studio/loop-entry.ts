@@ -4,7 +4,7 @@
 import { loadReferenceFaces } from "../render/composeScenes";
 import { composeFrame } from "../../src/render/compose";
 import { newFrameLayout, type ComposeInput } from "../../src/render/types";
-import { createPlayback, startFrameLoop, type DrawnFrame, type PreviewInputs } from "../../src/studio/preview";
+import { createPlayback, dragWindow, startFrameLoop, type DrawnFrame, type PreviewInputs } from "../../src/studio/preview";
 import { followFonts, mediaVersion, onMediaReady } from "../../src/studio/preview/readiness";
 import { SeekWindow, WINDOW_FRAMES } from "../../src/media/seekWindow/seekWindow";
 import { referencePreviewInputs } from "../../src/testing/reference/previewInputs";
@@ -56,7 +56,7 @@ async function start(videoUrl: string, width: number, height: number, decodedSee
   };
   playback = createPlayback(read, sink, () => performance.now(), {
     drawn,
-    seekWindow: decodedSeeks ? (url) => SeekWindow.open(url, undefined, 0) : null,
+    seekWindow: decodedSeeks ? (url) => SeekWindow.open(url, dragWindow) : null,
   });
   startFrameLoop(playback);
   followFonts(document.fonts);

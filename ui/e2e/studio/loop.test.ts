@@ -94,7 +94,8 @@ test("a drag of the playhead shows frames as it goes, each equal to its time com
   const { during, elementTimes, end } = await page.evaluate(() => window.loop.drag(5, 15, 2000));
   const shown = [...new Set(during.filter((f) => f.from === "window").map((f) => f.t!))];
   expect(shown.length, `frames shown while dragging: ${shown.join(", ")}`).toBeGreaterThanOrEqual(4);
-  expect(Math.max(...shown) - Math.min(...shown)).toBeGreaterThan(4);
+  // It follows the playhead on: the picture ends the drag further on than it began.
+  expect(shown.at(-1)!).toBeGreaterThan(shown[0] + 2);
   // Until the window has opened, the element shows where the press was.
   const first = during.findIndex((f) => f.from === "window");
   expect(during.slice(0, first).every((f) => f.t === 5)).toBe(true);

@@ -24,7 +24,7 @@ interface FakeFrame {
  * A decoder that answers each chunk with a frame on flush (or, `streaming`, as soon as it is
  * given), needs a key frame first and after each flush, and the frames it made.
  */
-function fakes({ idleMs = 0, streaming = false } = {}) {
+function fakes({ idleMs = 0, streaming = false, runFrames = Number.POSITIVE_INFINITY } = {}) {
   const frames: FakeFrame[] = [];
   const decoded: { type: string; timestamp: number; bytes: number[] }[][] = [];
   const reads: [number, number][] = [];
@@ -33,6 +33,8 @@ function fakes({ idleMs = 0, streaming = false } = {}) {
   let queued = 0;
   class FakeDecoder {
     state = "unconfigured";
+    /** Chunks not yet decoded: the fake decodes each as it comes. */
+    decodeQueueSize = 0;
     private queue: { type: string; timestamp: number; duration: number; data: Uint8Array }[] = [];
     constructor(private readonly init: { output(frame: FakeFrame): void }) {}
     configure() {
@@ -92,7 +94,7 @@ function fakes({ idleMs = 0, streaming = false } = {}) {
     if (failRead) throw new Error("could not read the recording (500)");
     return Uint8Array.from({ length: to - from }, (_, k) => (Math.floor((from + k) / 100) - 10) & 0xff);
   };
-  const window = new SeekWindow(samples, { codec: "avc1.64002a" }, read, platform, WINDOW_FRAMES, AHEAD_FRAMES, idleMs);
+  const window = new SeekWindow(samples, { codec: "avc1.64002a" }, read, platform, { idleMs, runFrames });
   const live = () => frames.filter((f) => !f.closed).length;
   const settle = async () => {
     for (let i = 0; i < 20 && window.busy; i++) await new Promise((resolve) => setTimeout(resolve, idleMs));
@@ -250,6 +252,25 @@ describe("SeekWindow", () => {
     await f.settle();
     expect(frameIndex(f.window.frameAt(90 / FPS))).toBe(90);
     expect(f.fed.filter((c) => c.startsWith("key"))).toHaveLength(2);
+  });
+
+  it("gives the decoder at most a run of frames at once, then goes on toward the latest ask", async () => {
+    const f = fakes({ idleMs: 20, streaming: true, runFrames: 12 });
+    const us = (i: number) => `${Math.round((i / FPS) * 1e6)}`;
+    f.window.seek(100 / FPS);
+    await f.settle();
+    // From 60 a dozen at a time, until a run reaches 100, from the one key frame.
+    expect(frameIndex(f.window.frameAt(100 / FPS))).toBe(100);
+    expect(f.reads).toHaveLength(Math.ceil((100 - 60 + 1) / 12));
+    expect(f.fed.filter((c) => c.startsWith("key"))).toEqual([`key ${us(60)}`]);
+    // A drag that has left this run of frames while a dozen are decoded: on from the key frame before it.
+    f.fed.length = 0;
+    f.window.seek(130 / FPS);
+    f.window.seek(250 / FPS);
+    await f.settle();
+    expect(frameIndex(f.window.frameAt(250 / FPS))).toBe(250);
+    expect(f.fed.filter((c) => c.startsWith("key"))).toEqual([`key ${us(120)}`, `key ${us(240)}`]);
+    expect(f.fed.length).toBeLessThanOrEqual(12 + 250 + AHEAD_FRAMES - 240 + 1);
   });
 
   it("tells its listeners when the frame at the playhead lands", async () => {

@@ -12,10 +12,33 @@ import { errorText, pagePlatform, type DecodePlatform } from "../frames/types";
 
 /** At most this many decoded frames are held. */
 export const WINDOW_FRAMES = 30;
-/** The decoder is flushed once no seek has come for this long after its last frames were given. */
-export const IDLE_FLUSH_MS = 80;
 /** Frames decoded past the asked one by default, so steps forward land at once. */
 export const AHEAD_FRAMES = 10;
+/** The decoder is flushed once no seek has come for this long after its last frames were given. */
+export const IDLE_FLUSH_MS = 80;
+
+/** How a window decodes. */
+export interface WindowOptions {
+  /** At most this many decoded frames are held. */
+  bound: number;
+  /** Frames decoded past each asked one; a drag that runs on wastes them. */
+  ahead: number;
+  /** The decoder is flushed once no seek has come for this long after its last frames were given. */
+  idleMs: number;
+  /**
+   * At most this many frames are given to the decoder at once: then the latest ask decides where
+   * it goes on, so a drag faster than the decoder jumps to the key frame before the playhead
+   * rather than finishing a run of frames it has left.
+   */
+  runFrames: number;
+}
+
+export const defaultWindowOptions: WindowOptions = {
+  bound: WINDOW_FRAMES,
+  ahead: AHEAD_FRAMES,
+  idleMs: IDLE_FLUSH_MS,
+  runFrames: Number.POSITIVE_INFINITY,
+};
 const EPS = 1e-6;
 
 /** One coded sample of the video track, in decode order. */
@@ -78,17 +101,16 @@ export class SeekWindow implements FrameWindow {
   decodes = 0;
   /** Counts releases: a decode started before the latest one keeps nothing it brings. */
   private releases = 0;
+  private readonly options: WindowOptions;
 
   constructor(
     private readonly samples: readonly CodedSample[],
     private readonly config: VideoDecoderConfig,
     private readonly read: ByteReader,
     private readonly platform: Pick<DecodePlatform, "VideoDecoder" | "EncodedVideoChunk">,
-    private readonly bound = WINDOW_FRAMES,
-    /** Frames decoded past each asked one; a drag that runs on wastes them. */
-    private readonly ahead = AHEAD_FRAMES,
-    private readonly idleMs = IDLE_FLUSH_MS,
+    options: Partial<WindowOptions> = {},
   ) {
+    this.options = { ...defaultWindowOptions, ...options };
     this.byTime = samples.map((_, i) => i).sort((a, b) => samples[a].cts - samples[b].cts);
     samples.forEach((s, i) => this.indexOfStamp.set(stamp(s.cts), i));
   }
@@ -96,9 +118,8 @@ export class SeekWindow implements FrameWindow {
   /** Opens the MP4 at url: its movie header and a decoder configuration; fails with a plain message. */
   static async open(
     url: string,
+    options: Partial<WindowOptions> = {},
     platform: DecodePlatform = pagePlatform(),
-    ahead = AHEAD_FRAMES,
-    idleMs = IDLE_FLUSH_MS,
   ): Promise<SeekWindow> {
     const { track, trak, config } = await openVideoTrack(platform, url, false);
     const scale = track.timescale;
@@ -110,7 +131,7 @@ export class SeekWindow implements FrameWindow {
       key: s.is_sync,
     }));
     if (samples.length === 0) throw new Error("no video samples");
-    return new SeekWindow(samples, config, rangeReader(platform, url), platform, WINDOW_FRAMES, ahead, idleMs);
+    return new SeekWindow(samples, config, rangeReader(platform, url), platform, options);
   }
 
   get busy(): boolean {
@@ -206,7 +227,7 @@ export class SeekWindow implements FrameWindow {
     // Further on in the run the decoder is in: go on from where it was.
     const fed = this.fed;
     const first = fed !== null && fed < target && this.keyOf(fed) === key ? fed + 1 : key;
-    const last = Math.min(this.samples.length - 1, target + this.ahead);
+    const last = Math.min(this.samples.length - 1, target + this.options.ahead, first + this.options.runFrames - 1);
     this.running = { first, last };
     this.decodes++;
     const release = this.releases;
@@ -220,6 +241,8 @@ export class SeekWindow implements FrameWindow {
       const decoder = this.openDecoder();
       const Chunk = this.platform.EncodedVideoChunk;
       this.fed = last;
+      // Short of the frame asked for: it is asked again after this run, unless a later ask came.
+      if (last < target) this.waiting ??= this.playhead;
       for (let i = first; i <= last; i++) {
         const s = this.samples[i];
         decoder.decode(
@@ -231,6 +254,9 @@ export class SeekWindow implements FrameWindow {
           }),
         );
       }
+      // Given faster than it decodes, a drag's runs would pile up in the decoder's queue, where no
+      // later ask can overtake them.
+      if (this.waiting !== null) await drained(decoder, dropped);
       // A seek that comes meanwhile goes on from here; without one, the decoder gives up what it holds.
       await this.idle();
       if (this.waiting === null && !dropped()) {
@@ -255,14 +281,14 @@ export class SeekWindow implements FrameWindow {
 
   /** Resolves after idleMs, or at once when a seek comes or the window lets go. */
   private idle(): Promise<void> {
-    if (this.idleMs <= 0 || this.waiting !== null) return Promise.resolve();
+    if (this.options.idleMs <= 0 || this.waiting !== null) return Promise.resolve();
     return new Promise((resolve) => {
       const done = () => {
         clearTimeout(timer);
         if (this.wakeIdle === done) this.wakeIdle = null;
         resolve();
       };
-      const timer = setTimeout(done, this.idleMs);
+      const timer = setTimeout(done, this.options.idleMs);
       this.wakeIdle = done;
     });
   }
@@ -296,7 +322,7 @@ export class SeekWindow implements FrameWindow {
 
   /** Closes the frames farthest from the playhead until the bound holds. */
   private trim(): void {
-    while (this.held.length > this.bound) {
+    while (this.held.length > this.options.bound) {
       let worst = 0;
       for (let i = 1; i < this.held.length; i++)
         if (distance(this.playhead, seconds(this.held[i])) > distance(this.playhead, seconds(this.held[worst]))) worst = i;
@@ -307,6 +333,12 @@ export class SeekWindow implements FrameWindow {
   private tell(): void {
     for (const l of [...this.listeners]) l();
   }
+}
+
+/** Resolves once the decoder has at most one chunk waiting, or is let go. */
+async function drained(decoder: VideoDecoder, dropped: () => boolean): Promise<void> {
+  while (decoder.decodeQueueSize > 1 && decoder.state === "configured" && !dropped())
+    await new Promise((resolve) => setTimeout(resolve, 4));
 }
 
 const stamp = (s: number) => Math.round(s * 1_000_000);

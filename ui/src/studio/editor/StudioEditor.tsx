@@ -6,6 +6,7 @@ import type { RecordingEntry } from "../../bridge/types";
 import { newFrameLayout, type FrameLayout } from "../../render/types";
 import {
   createPlayback,
+  dragWindow,
   markDrawn,
   previewAspect,
   type Playback,
@@ -135,8 +136,7 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
     const read = previewReader(session, () => canvasRef.current, env, media, layout);
     const p = createPlayback(read, session.clock, () => performance.now(), {
       drawn: markDrawn,
-      // A drag runs on past what a decode brings: nothing is decoded beyond the frame asked for.
-      seekWindow: (url) => SeekWindow.open(url, undefined, 0),
+      seekWindow: (url) => SeekWindow.open(url, dragWindow),
     });
     session.setPlayback(p);
     setPlayback(p);

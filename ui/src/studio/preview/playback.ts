@@ -7,7 +7,7 @@ import { composeFrame, drawBlurRegion } from "../../render/compose";
 import type { Ctx2D, WebcamFrame } from "../../render/types";
 import type { Section } from "../../model/elements/section";
 import { errorText } from "../../media/frames/types";
-import type { FrameWindow } from "../../media/seekWindow/seekWindow";
+import type { FrameWindow, WindowOptions } from "../../media/seekWindow/seekWindow";
 import { initialComposeClock, composeTook, forgetShown, planCompose, type PictureKey } from "./composeStep";
 import { planFrame } from "./frameStep";
 import { planOperation, type PlaybackOp } from "./operations";
@@ -34,6 +34,13 @@ export interface DrawnFrame {
 export function markDrawn(frame: DrawnFrame): void {
   console.timeStamp(`preview ${frame.kind} ${frame.outTime.toFixed(4)} ${frame.drawMs.toFixed(2)} ${frame.from ?? "element"}`);
 }
+
+/**
+ * How the window a drag draws from decodes: nothing past the frame asked for (the drag runs on),
+ * and a dozen frames at a time, so that a drag faster than the decoder follows the playhead from
+ * key frame to key frame.
+ */
+export const dragWindow: Partial<WindowOptions> = { ahead: 0, runFrames: 12 };
 
 export interface PlaybackOptions {
   /** Hears each frame drawn through composeFrame or drawSection. */
