@@ -639,10 +639,10 @@ class FakeWindow implements FrameWindow {
 }
 
 describe("dragging the playhead", () => {
-  const dragRig = async () => {
+  const dragRig = async (clips: ClipSpan[] = [{ start: 0, end: 10, speed: 1 }]) => {
     const w = new FakeWindow();
     const opened: string[] = [];
-    const r = rig([{ start: 0, end: 10, speed: 1 }], [], 10, {
+    const r = rig(clips, [], 10, {
       seekWindow: (url) => {
         opened.push(url);
         return Promise.resolve(w);
@@ -714,6 +714,25 @@ describe("dragging the playhead", () => {
     r.run(0.2);
     expect(seeks).toBe(1);
     expect(r.drawn.at(-1)).toMatchObject({ from: "element", t: 3 });
+  });
+
+  it("a drag shows no frame of the window that the edit cuts out", async () => {
+    const { r, w } = await dragRig([
+      { start: 0, end: 2, speed: 1 },
+      { start: 3, end: 10, speed: 1 },
+    ]);
+    r.playback.scrub(true);
+    await open();
+    const before = r.drawn.length;
+    r.playback.seekSource(3.5);
+    // Frames from the key frame before 3.5 s land first: 2.5 s lies in the cut.
+    w.land(75);
+    r.run(0.2);
+    expect(r.drawn.length).toBe(before);
+    w.land(95);
+    r.run(0.1);
+    expect(r.drawn.slice(before).map((f) => [f.from, Math.round(f.t! * 30)])).toEqual([["window", 95]]);
+    r.playback.scrub(false);
   });
 
   it("a drag whose window fails seeks the element at once and draws from it", async () => {

@@ -99,6 +99,10 @@ const editOf = (inputs: PreviewInputs): EditView => ({
   fps: inputs.fps,
 });
 
+/** Source time t lies in a clip of the edit (every time does when there are none). */
+const inClips = (clips: PreviewInputs["clipSpans"], t: number): boolean =>
+  clips.length === 0 || clips.some((c) => c.start <= t && t < c.end);
+
 const samePreview = (a: SectionPreview | null, b: SectionPreview | null): boolean =>
   a === b || (a !== null && b !== null && a.id === b.id && a.local === b.local);
 
@@ -441,7 +445,9 @@ export function createPlayback(
         const win = scrub?.moved && (!state.playing || video.seeking) ? windowFor(video) : null;
         win?.seek(d.t);
         const exact = win?.frameAt(d.t) ?? null;
-        const held = exact ?? win?.nearest(d.t) ?? null;
+        const near = exact ? null : (win?.nearest(d.t) ?? null);
+        // A frame the edit cuts out is no frame of the edit: the picture waits for one it keeps.
+        const held = exact ?? (near && inClips(inputs.clipSpans, near.timestamp / 1_000_000) ? near : null);
         const t = held && !exact ? held.timestamp / 1_000_000 : d.t;
         const key = {
           kind: "picture" as const,
