@@ -231,7 +231,10 @@ export function createPlayback(
     wake();
   };
 
-  /** The decoder's window for the element's recording; opened on first use, null until open or when it failed. Kept while the editor is open: between drags it holds nothing. */
+  /**
+   * The decoder's window for the element's recording; opened on first use, null until open or when
+   * it failed. Kept while the editor is open: between drags it holds nothing.
+   */
   const windowFor = (video: HTMLVideoElement): FrameWindow | null => {
     if (!openWindow || disposed) return null;
     const url = video.currentSrc || video.src;
