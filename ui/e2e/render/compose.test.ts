@@ -109,6 +109,25 @@ test("the same reference frame is byte-identical drawn again, after larger frame
   expect(got.fresh).toBe(true);
 });
 
+// The still backdrop and the card's shadow are kept as one picture: drawn from it, a frame is the
+// frame drawn fresh, and a change of either is painted anew.
+for (const [what, style] of [
+  ["the shadow", { shadow: 0.2 }],
+  ["the backdrop", { background: "#204060" }],
+  ["the window frame", { frame: "none" }],
+] as const)
+  test(`the kept backdrop and shadow equal a fresh draw, and are painted anew when ${what} changes`, async ({
+    page,
+    composePage,
+  }) => {
+    await open(page, composePage.url);
+    await page.evaluate(() => window.compose.loadReferenceFaces());
+    const got = await page.evaluate(([style]) => window.compose.keptBackdropProbe(13, 960, 540, style), [style] as const);
+    expect(got.before).toBe(true);
+    expect(got.after).toBe(true);
+    expect(got.moved).toBeGreaterThan(1000);
+  });
+
 // While a zoom moves, the copies of the picture either side of the frame's own are averaged on a
 // reduced canvas; the frame must stay close to all of them drawn at full size (a smear laid a few
 // pixels off, or its copies averaged with equal weights, is not), and far from a frame without

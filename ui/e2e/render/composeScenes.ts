@@ -284,7 +284,50 @@ export function privacyProbe(c: PrivacyCase): { maxDiff: number; worst: number[]
   };
 }
 
-const api = { composeReference, referencePng, determinism, loadReferenceFaces, motionBlurProbe, privacyProbe, referenceFrames };
+// ---- The still backdrop kept with the card's shadow
+
+/**
+ * Reference frame t drawn three times in one environment (the third from the kept backdrop and
+ * shadow), then with `style` changed twice more, each beside the same frame in a fresh
+ * environment: whether each kept frame is byte-identical to the fresh one, and how many pixels
+ * the change moved (a kept picture not painted anew would move none).
+ */
+/** A fresh environment whose new canvases are of the work canvases' kind, so that a kept picture and a work canvas draw text alike. */
+const sameKind = (): RenderEnv => ({ ...freshEnv(), canvas: (w, h) => canvas(w, h) });
+
+export function keptBackdropProbe(t: number, W: number, H: number, style: Partial<ComposeInput["style"]>) {
+  const base = referenceFrame(t, W, H);
+  base.paint();
+  const changed: FrameInput = {
+    ...base.input,
+    project: { ...base.input.project, style: { ...base.input.project.style, ...style } },
+  };
+  const draw = (input: FrameInput, e: RenderEnv) => {
+    const ctx = canvas(W, H);
+    composeFrame(ctx, input, e);
+    return ctx.getImageData(0, 0, W, H).data;
+  };
+  const same = (a: Uint8ClampedArray, b: Uint8ClampedArray) => a.every((v, i) => v === b[i]);
+  const kept = sameKind();
+  const before = [draw(base.input, kept), draw(base.input, kept), draw(base.input, kept)].at(-1)!;
+  const after = [draw(changed, kept), draw(changed, kept)].at(-1)!;
+  let moved = 0;
+  for (let i = 0; i < after.length; i += 4)
+    if (after[i] !== before[i] || after[i + 1] !== before[i + 1] || after[i + 2] !== before[i + 2]) moved++;
+  const fresh = draw(base.input, sameKind());
+  return { before: same(before, fresh), after: same(after, draw(changed, sameKind())), moved };
+}
+
+const api = {
+  composeReference,
+  referencePng,
+  determinism,
+  keptBackdropProbe,
+  loadReferenceFaces,
+  motionBlurProbe,
+  privacyProbe,
+  referenceFrames,
+};
 export type ComposeApi = typeof api;
 
 declare global {

@@ -4,7 +4,7 @@
 import { loadReferenceFaces } from "../render/composeScenes";
 import { composeFrame } from "../../src/render/compose";
 import { newFrameLayout, type ComposeInput } from "../../src/render/types";
-import { createPlayback, startFrameLoop, type DrawnFrame, type PreviewInputs } from "../../src/studio/preview";
+import { createPlayback, dragWindow, startFrameLoop, type DrawnFrame, type PreviewInputs } from "../../src/studio/preview";
 import { followFonts, mediaVersion, onMediaReady } from "../../src/studio/preview/readiness";
 import { SeekWindow, WINDOW_FRAMES } from "../../src/media/seekWindow/seekWindow";
 import { referencePreviewInputs } from "../../src/testing/reference/previewInputs";
@@ -19,6 +19,9 @@ let inputs: PreviewInputs | null = null;
 let playback: ReturnType<typeof createPlayback> | null = null;
 let composes = 0;
 let last: DrawnFrame | null = null;
+/** While recording a drag: each frame drawn, with the canvas's pixels as it left them. */
+let recorded: { frame: DrawnFrame; copy: HTMLCanvasElement; duringDrag: boolean }[] | null = null;
+let dragging = false;
 /** The playhead's source time when the last frame was drawn. */
 let drawnAt = Number.NaN;
 
@@ -43,10 +46,17 @@ async function start(videoUrl: string, width: number, height: number, decodedSee
     composes++;
     last = frame;
     drawnAt = playback!.state().time;
+    if (recorded) {
+      // A copy on the canvas's own side: reading the pixels back now would slow the drag it records.
+      const copy = document.createElement("canvas");
+      [copy.width, copy.height] = [canvas.width, canvas.height];
+      copy.getContext("2d", { alpha: false })!.drawImage(canvas, 0, 0);
+      recorded.push({ frame, copy, duringDrag: dragging });
+    }
   };
   playback = createPlayback(read, sink, () => performance.now(), {
     drawn,
-    seekWindow: decodedSeeks ? (url) => SeekWindow.open(url) : null,
+    seekWindow: decodedSeeks ? (url) => SeekWindow.open(url, dragWindow) : null,
   });
   startFrameLoop(playback);
   followFonts(document.fonts);
@@ -55,6 +65,37 @@ async function start(videoUrl: string, width: number, height: number, decodedSee
 
 const pixels = (canvas: HTMLCanvasElement) =>
   Array.from(canvas.getContext("2d")!.getImageData(0, 0, canvas.width, canvas.height).data);
+
+/** The inputs composed cold at source time t onto a new canvas of the preview's size, the picture drawn from `source`. */
+function coldCompose(t: number, source: CanvasImageSource): Uint8ClampedArray {
+  const i = inputs!;
+  const cold = document.createElement("canvas");
+  [cold.width, cold.height] = [i.canvas!.width, i.canvas!.height];
+  const ctx = cold.getContext("2d", { alpha: false })!;
+  const picture = { source, width: i.pictureSize.w, height: i.pictureSize.h, srcX: 0, srcY: 0 };
+  composeFrame(
+    ctx,
+    { W: cold.width, H: cold.height, picture, project: i.compose!, track: i.track!, t, layout: newFrameLayout() },
+    i.env,
+  );
+  return ctx.getImageData(0, 0, cold.width, cold.height).data;
+}
+
+/** A video element's frame drawn at its own size into a canvas, as the preview keeps a window frame. */
+function asKeptFrame(video: HTMLVideoElement): HTMLCanvasElement {
+  const frame = document.createElement("canvas");
+  [frame.width, frame.height] = [video.videoWidth, video.videoHeight];
+  frame.getContext("2d", { alpha: false })!.drawImage(video, 0, 0);
+  return frame;
+}
+
+const worstOf = (a: ArrayLike<number>, b: ArrayLike<number>) => {
+  let worst = 0;
+  for (let k = 0; k < a.length; k++) worst = Math.max(worst, Math.abs(a[k] - b[k]));
+  return worst;
+};
+
+const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export const loop = {
   start,
@@ -79,6 +120,60 @@ export const loop = {
     }
   },
   seek: (t: number) => playback!.seekSource(t),
+  /**
+   * Drags the playhead as the timeline does, from `from` to `to` source seconds over `ms`, a move
+   * every 25 ms once the press has opened the window, then lets go and waits for the picture to settle. Answers each frame drawn while
+   * the playhead was held and the element's time meanwhile; every drawn frame's pixels are kept
+   * for `compareDrag`.
+   */
+  async drag(from: number, to: number, ms: number) {
+    recorded = [];
+    dragging = true;
+    const video = inputs!.video!;
+    const times: number[] = [];
+    playback!.scrub(true);
+    // The press opens the window; until it is open a move seeks the element, as it would without one.
+    while (!playback!.seekWindow()) await sleep(10);
+    const started = performance.now();
+    for (let at = 0; at <= ms; at = performance.now() - started) {
+      playback!.seekSource(from + ((to - from) * at) / ms);
+      times.push(video.currentTime);
+      await sleep(25);
+    }
+    playback!.seekSource(to);
+    await sleep(100);
+    dragging = false;
+    playback!.scrub(false);
+    await loop.settled();
+    const during = recorded.filter((r) => r.duringDrag).map((r) => ({ from: r.frame.from ?? null, t: r.frame.t ?? null }));
+    return { during, elementTimes: [...new Set(times)], end: recorded.at(-1)?.frame ?? null };
+  },
+  /**
+   * Each frame the drag drew (at most `most`, spread over it), beside the same inputs composed
+   * cold at that frame's time from the element seeked there: the largest channel difference of each.
+   */
+  async compareDrag(most: number) {
+    const list = recorded!;
+    const picked = list.filter((_, k) => k % Math.max(1, Math.ceil(list.length / most)) === 0);
+    const reference = document.createElement("video");
+    reference.muted = true;
+    reference.crossOrigin = "anonymous";
+    reference.preload = "auto";
+    reference.src = inputs!.video!.currentSrc;
+    await new Promise((resolve) => (reference.onloadeddata = resolve));
+    const out: { t: number; worst: number; from: string | null }[] = [];
+    for (const r of picked) {
+      const t = r.frame.t!;
+      // Half a frame in, so the element lands on the frame whose span holds t.
+      reference.currentTime = t + 0.5 / 30;
+      await new Promise((resolve) => reference.addEventListener("seeked", resolve, { once: true }));
+      const source = r.frame.from === "window" ? asKeptFrame(reference) : reference;
+      out.push({ t, worst: worstOf(pixels(r.copy), coldCompose(t, source)), from: r.frame.from ?? null });
+    }
+    reference.removeAttribute("src");
+    reference.load();
+    return out;
+  },
   step: (n: number) => playback!.stepFrames(n),
   /** A new compose input, as an edit of the style gives. */
   restyle(patch: Partial<ComposeInput["style"]>) {
@@ -96,30 +191,10 @@ export const loop = {
    * differ and not how it was scaled.
    */
   compare() {
-    const viaCanvas = last?.from === "window";
     const shown = inputs!.canvas!;
-    const cold = document.createElement("canvas");
-    [cold.width, cold.height] = [shown.width, shown.height];
-    const ctx = cold.getContext("2d", { alpha: false })!;
-    const i = inputs!;
-    let source: CanvasImageSource = i.video!;
-    if (viaCanvas) {
-      const frame = document.createElement("canvas");
-      [frame.width, frame.height] = [i.video!.videoWidth, i.video!.videoHeight];
-      frame.getContext("2d", { alpha: false })!.drawImage(i.video!, 0, 0);
-      source = frame;
-    }
-    const picture = { source, width: i.pictureSize.w, height: i.pictureSize.h, srcX: 0, srcY: 0 };
+    const video = inputs!.video!;
     const t = playback!.state().time;
-    composeFrame(
-      ctx,
-      { W: cold.width, H: cold.height, picture, project: i.compose!, track: i.track!, t, layout: newFrameLayout() },
-      i.env,
-    );
-    const a = pixels(shown);
-    const b = pixels(cold);
-    let worst = 0;
-    for (let k = 0; k < a.length; k++) worst = Math.max(worst, Math.abs(a[k] - b[k]));
+    const worst = worstOf(pixels(shown), coldCompose(t, last?.from === "window" ? asKeptFrame(video) : video));
     return { t, worst, size: `${shown.width}x${shown.height}` };
   },
 };

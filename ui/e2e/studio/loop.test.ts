@@ -52,36 +52,62 @@ for (const change of ["seek", "restyle", "resize"] satisfies Change[])
     expect(worst).toBeLessThanOrEqual(2);
   });
 
-// A paused seek draws from the page's own decoder: after a jump to another key frame's run, and
-// then steps nearby that the window already holds, each frame drawn is the frame at the playhead,
-// the same the element shows there once its own seek lands. Both are drawn at their own size into
-// a canvas first, so a frame one off (or a stale one) shows and a different scaling path does not.
-test("paused, seeks and steps drawn from the decoder's window equal the frame composed cold", async ({ page, loopPage }) => {
+// A click or a step seeks the element alone, even where the decoder's window is at hand: the
+// window's decode would share the page's process with the element's seek. Each frame drawn is
+// the frame at the playhead.
+test("paused, seeks and steps with the decoder's window at hand draw from the element and equal the frame composed cold", async ({
+  page,
+  loopPage,
+}) => {
   test.setTimeout(120_000);
   await page.goto(loopPage.url);
   await page.waitForFunction(() => window.loop !== undefined);
   await page.evaluate(() => window.loop.start("media/rec-1700000000000.mp4", 640, 360));
-  await page.waitForFunction(() => window.loop.windowOpen());
-  await page.evaluate(() => window.loop.seek(7.5));
-  await page.evaluate(() => window.loop.settled());
-  const check = async (label: string) => {
+  const check = async (label: string, t?: number) => {
     await page.evaluate(() => window.loop.settled());
     const source = await page.evaluate(() => window.loop.source());
-    const { worst } = await page.evaluate(() => window.loop.compare());
-    expect(source.from, label).toBe("window");
-    expect(source.held!, label).toBeLessThanOrEqual(source.bound);
-    expect(worst, label).toBeLessThanOrEqual(2);
-    return source;
+    const compared = await page.evaluate(() => window.loop.compare());
+    expect(source.from, label).toBe("element");
+    expect(source.decodes, label).toBeNull();
+    if (t !== undefined) expect(compared.t, label).toBeCloseTo(t, 6);
+    expect(compared.worst, label).toBeLessThanOrEqual(2);
   };
-  // 12.25 s lies two key frames past 7.5 s: nothing of it is held yet.
   await page.evaluate(() => window.loop.seek(12.25));
-  const jumped = await check("after the jump");
-  expect((await page.evaluate(() => window.loop.compare())).t).toBeCloseTo(12.25, 6);
+  await check("after the jump", 12.25);
   for (const n of [1, 3, -5]) {
     await page.evaluate((n) => window.loop.step(n), n);
-    const stepped = await check(`after a step of ${n}`);
-    expect(stepped.decodes, `a step of ${n} needs no decode`).toBe(jumped.decodes);
+    await check(`after a step of ${n}`);
   }
+});
+
+// A drag of the playhead draws from the page's own decoder as it goes: each frame shown is the
+// frame at its time, the same as the element shows there, composed cold. Both are drawn at their
+// own size into a canvas first, so a frame one off (or a stale one) shows and a different scaling
+// path does not. The element waits for the drag's end and then seeks once.
+test("a drag of the playhead shows frames as it goes, each equal to its time composed cold", async ({ page, loopPage }) => {
+  test.setTimeout(180_000);
+  await page.goto(loopPage.url);
+  await page.waitForFunction(() => window.loop !== undefined);
+  await page.evaluate(() => window.loop.start("media/rec-1700000000000.mp4", 640, 360));
+  await page.evaluate(() => window.loop.seek(5));
+  await page.evaluate(() => window.loop.settled());
+  const { during, elementTimes, end } = await page.evaluate(() => window.loop.drag(5, 15, 2000));
+  const shown = [...new Set(during.filter((f) => f.from === "window").map((f) => f.t!))];
+  expect(shown.length, `frames shown while dragging: ${shown.join(", ")}`).toBeGreaterThanOrEqual(4);
+  // It follows the playhead on: the picture ends the drag further on than it began.
+  expect(shown.at(-1)!).toBeGreaterThan(shown[0] + 2);
+  // Until the window has opened, the element shows where the press was.
+  const first = during.findIndex((f) => f.from === "window");
+  expect(during.slice(0, first).every((f) => f.t === 5)).toBe(true);
+  expect(during.slice(first).every((f) => f.from === "window")).toBe(true);
+  expect(elementTimes).toEqual([5]);
+  expect(end).toMatchObject({ from: "element" });
+  expect(end!.t).toBeCloseTo(15, 6);
+  const compared = await page.evaluate(() => window.loop.compareDrag(12));
+  expect(compared.length).toBeGreaterThanOrEqual(4);
+  for (const c of compared) expect(c.worst, `the frame drawn at ${c.t} s (${c.from})`).toBeLessThanOrEqual(2);
+  // After the drag the window holds nothing.
+  expect((await page.evaluate(() => window.loop.source())).held).toBe(0);
 });
 
 test("paused, without the decoder's window, a seek still draws the frame at the time from the element", async ({

@@ -44,23 +44,30 @@ export type { StepMarks } from "./composeLayout";
 const grown = (r: Rect, by: number): Rect => ({ x: r.x - by, y: r.y - by, w: r.w + 2 * by, h: r.h + 2 * by });
 const keyOf = (...parts: unknown[]): string => JSON.stringify(parts);
 
+/** The still backdrop's key and the picture it is painted from; null when the recording or a clip's frame moves behind the card. */
+function stillBackdrop(fw: FrameWork): { key: string; deps: unknown[] } | null {
+  const { S, env, input } = fw;
+  const bg = S.background;
+  const kind = backgroundKind(bg);
+  if (kind === "video" && fw.shown()) return null;
+  if (kind === "clip" && env.media(clipFileOf(bg))) return null;
+  const picture = kind === "image" ? env.image(bg) : undefined;
+  const key = keyOf(bg, S.bgBlur || 0, S.bgDim || 0, input.W, input.H, picture ? [picture.width, picture.height] : null);
+  return { key, deps: [picture?.source] };
+}
+
 /** The backdrop: the recording or an imported clip behind the card, else a still picture kept between frames. */
 function drawBackdrop(ctx: Ctx2D, fw: FrameWork): void {
   const { S, env, input } = fw;
   const { W, H } = input;
   const bg = S.background;
   const [zoom, blur, dim] = [S.bgZoom || 1.35, S.bgBlur || 0, S.bgDim || 0];
-  const kind = backgroundKind(bg);
-  if (kind === "video") {
-    const picture = fw.shown();
-    if (picture) return drawVideoBackdrop(ctx, W, H, picture, env, zoom, blur, dim);
-  } else if (kind === "clip") {
-    const frame = env.media(clipFileOf(bg));
-    if (frame) return drawVideoBackdrop(ctx, W, H, frame, env, zoom, blur, dim);
+  const still = stillBackdrop(fw);
+  if (!still) {
+    const moving = backgroundKind(bg) === "video" ? fw.shown() : env.media(clipFileOf(bg));
+    return drawVideoBackdrop(ctx, W, H, moving!, env, zoom, blur, dim);
   }
-  const picture = kind === "image" ? env.image(bg) : undefined;
-  const key = keyOf(bg, blur, dim, W, H, picture ? [picture.width, picture.height] : null);
-  drawStillLayer(ctx, env, "backdrop", key, [picture?.source], { x: 0, y: 0, w: W, h: H }, (c) =>
+  drawStillLayer(ctx, env, "backdrop", still.key, still.deps, { x: 0, y: 0, w: W, h: H }, (c) =>
     drawBackground(c, W, H, bg, env, blur, dim),
   );
 }
@@ -80,12 +87,20 @@ function faceProbe(ctx: Ctx2D, fonts: readonly string[]): string {
   return widths.join(",");
 }
 
+/** The key of the frame's backing with the card's shadow; null when neither is drawn. */
+function underCardKey(fw: FrameWork, F: Rect, R: number, light: boolean): string | null {
+  const { S, minSide } = fw;
+  const shadow = S.shadow > 0.01 && S.background !== "none";
+  if (!shadow && S.frame === "none") return null;
+  return keyOf(F, R, light, minSide, S.frame, S.frameWidth, S.frameColor, shadow ? S.shadow : 0);
+}
+
 /** The frame's backing and the card's shadow, behind the card. */
 function drawUnderCard(ctx: Ctx2D, fw: FrameWork, F: Rect, R: number, light: boolean): void {
   const { S, minSide, env } = fw;
   const shadow = S.shadow > 0.01 && S.background !== "none";
-  if (!shadow && S.frame === "none") return;
-  const key = keyOf(F, R, light, minSide, S.frame, S.frameWidth, S.frameColor, shadow ? S.shadow : 0);
+  const key = underCardKey(fw, F, R, light);
+  if (key === null) return;
   drawStillLayer(ctx, env, "underCard", key, [], grown(F, frameReach(F, minSide)), (c) => {
     drawFrameBacking(c, F, R, S, light, minSide);
     if (!shadow) return;
@@ -171,8 +186,26 @@ function drawAfterPush(ctx: Ctx2D, fw: FrameWork): void {
   }
 }
 
-/** The card on the canvas itself, with its frame and shadow, under the push zoom. */
-function drawFlat(ctx: Ctx2D, fw: FrameWork): void {
+/**
+ * The still backdrop with the frame's backing and the card's shadow over it, as one picture kept
+ * between frames: one copy onto the canvas in place of two. It is painted as the two layers are
+ * drawn apart (each through its own picture), so its pixels are theirs.
+ */
+function drawBackdropUnderCard(ctx: Ctx2D, fw: FrameWork, F: Rect, R: number, light: boolean): void {
+  const { W, H } = fw.input;
+  const still = stillBackdrop(fw)!;
+  const key = keyOf(still.key, underCardKey(fw, F, R, light));
+  drawStillLayer(ctx, fw.env, "backdropUnderCard", key, still.deps, { x: 0, y: 0, w: W, h: H }, (c) => {
+    drawBackdrop(c, fw);
+    drawUnderCard(c, fw, F, R, light);
+  });
+}
+
+/**
+ * The card on the canvas itself, with its frame and shadow, under the push zoom. `backdrop`: the
+ * backdrop is still drawn here (composeFrame left it for this, as it may be kept with the shadow).
+ */
+function drawFlat(ctx: Ctx2D, fw: FrameWork, backdrop: boolean): void {
   const { input, env, S } = fw;
   const { W, H, project, t, layout, picture } = input;
   const { card, insets, r } = fw.card;
@@ -181,11 +214,6 @@ function drawFlat(ctx: Ctx2D, fw: FrameWork): void {
   const fy = card.y + ((push.cy * picture.height - crop.sy) / crop.sh) * card.h;
   const split = splitEffectAt(project.fx, t, W, H, card);
   const transform: CardTransform | null = split ? { s: split.s, tx: split.tx, ty: split.ty } : pushTransform(push.scale, fx, fy);
-  if (transform) {
-    ctx.save();
-    ctx.translate(transform.tx, transform.ty);
-    ctx.scale(transform.s, transform.s);
-  }
   const F = {
     x: card.x - insets.left,
     y: card.y - insets.top,
@@ -194,7 +222,19 @@ function drawFlat(ctx: Ctx2D, fw: FrameWork): void {
   };
   const light = isLightFrame(S);
   const R = frameOuterRadius(S, r, insets);
-  drawUnderCard(ctx, fw, F, R, light);
+  if (backdrop && !transform) {
+    drawBackdropUnderCard(ctx, fw, F, R, light);
+    fw.mark("backdrop");
+  } else if (backdrop) {
+    drawBackdrop(ctx, fw);
+    fw.mark("backdrop");
+  }
+  if (transform) {
+    ctx.save();
+    ctx.translate(transform.tx, transform.ty);
+    ctx.scale(transform.s, transform.s);
+  }
+  if (!backdrop || transform) drawUnderCard(ctx, fw, F, R, light);
   fw.mark("frame backing and card shadow");
   drawCardContent(ctx, fw, card, { overlays: !transform, squareTop: frameHasTitleBar(S), squareBottom: frameIsStrip(S) });
   drawOverCard(ctx, fw, F, R, insets, light);
@@ -350,18 +390,23 @@ export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv, mark
     ctx.scale(shake.scale, shake.scale);
     ctx.translate(-W / 2, -H / 2);
   }
-  drawBackdrop(ctx, fw);
-  fw.mark("backdrop");
   const { cam } = fw;
-  if (webcam && isMode(cam.look, "full") && !cam.transitioning) {
-    drawFullFrameCamera(ctx, W, H, webcam, fw.S, cam.look);
+  const full = webcam !== undefined && isMode(cam.look, "full") && !cam.transitioning;
+  // A still backdrop behind a flat card, unshaken, is kept with the card's shadow (drawFlat).
+  const later = !shake && !full && !fw.cam3d && stillBackdrop(fw) !== null;
+  if (!later) {
+    drawBackdrop(ctx, fw);
+    fw.mark("backdrop");
+  }
+  if (webcam && full) {
+    drawFullFrameCamera(ctx, W, H, webcam, fw.S, cam.look!);
     fw.mark("full-frame webcam");
   } else {
     if (layout) {
       layout.card = { ...fw.card.card };
       layout.crop = { ...fw.zoom.crop };
     }
-    if (!fw.cam3d) drawFlat(ctx, fw);
+    if (!fw.cam3d) drawFlat(ctx, fw, later);
     else if (!draw3D(ctx, fw, fw.cam3d)) {
       if (shake) ctx.restore();
       return fw.ok;

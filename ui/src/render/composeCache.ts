@@ -21,6 +21,9 @@ interface LayerCache {
 const KEPT = 1;
 const CACHE = "compose.layers";
 
+/** How many layers are being painted now: a layer painted inside another's picture gets a work canvas of its own. */
+let painting = 0;
+
 const sameDeps = (a: readonly unknown[], b: readonly unknown[]) => a.length === b.length && a.every((v, i) => v === b[i]);
 
 /** A canvas of w × h for a kept picture: the one dropped, when it has that size, else a new one. */
@@ -76,7 +79,7 @@ export function drawStillLayer(
       target = keptCanvas(env, dropped, w, h);
       if (target) state.held.set(full, { ctx: target, deps: [...deps] });
     }
-    target ??= env.scratch("compose.layer", w, h)?.ctx ?? null;
+    target ??= env.scratch(painting === 0 ? "compose.layer" : "compose.layer.inner", w, h)?.ctx ?? null;
     if (!target) {
       state.last = full;
       return paint(ctx);
@@ -88,7 +91,12 @@ export function drawStillLayer(
     target.rect(0, 0, w, h);
     target.clip();
     target.setTransform(m.a, 0, 0, m.d, m.e - X0, m.f - Y0);
-    paint(target);
+    painting++;
+    try {
+      paint(target);
+    } finally {
+      painting--;
+    }
     target.restore();
     layer = target;
   }

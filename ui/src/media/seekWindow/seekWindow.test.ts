@@ -20,24 +20,45 @@ interface FakeFrame {
   close(): void;
 }
 
-/** A decoder that answers each chunk with a frame on flush, and the frames it made. */
-function fakes() {
+/**
+ * A decoder that answers each chunk with a frame on flush (or, `streaming`, as soon as it is
+ * given), needs a key frame first and after each flush, and the frames it made.
+ */
+function fakes({ idleMs = 0, streaming = false, runFrames = Number.POSITIVE_INFINITY } = {}) {
   const frames: FakeFrame[] = [];
   const decoded: { type: string; timestamp: number; bytes: number[] }[][] = [];
   const reads: [number, number][] = [];
+  /** Every chunk given to a decoder: "key <µs>" or "<µs>". */
+  const fed: string[] = [];
+  let queued = 0;
   class FakeDecoder {
     state = "unconfigured";
+    /** Chunks not yet decoded: the fake decodes each as it comes. */
+    decodeQueueSize = 0;
     private queue: { type: string; timestamp: number; duration: number; data: Uint8Array }[] = [];
     constructor(private readonly init: { output(frame: FakeFrame): void }) {}
     configure() {
       this.state = "configured";
     }
+    private needsKey = true;
     decode(chunk: { type: string; timestamp: number; duration: number; data: Uint8Array }) {
-      if (this.queue.length === 0 && chunk.type !== "key") throw new Error("a key frame is required");
+      if (this.needsKey && chunk.type !== "key") throw new Error("a key frame is required");
+      this.needsKey = false;
       this.queue.push(chunk);
+      fed.push(chunk.type === "key" ? `key ${chunk.timestamp}` : `${chunk.timestamp}`);
+      queued = this.queue.length;
+      if (streaming) void Promise.resolve().then(() => this.state !== "closed" && this.emit());
     }
     async flush() {
       await Promise.resolve();
+      // As the page's decoder: a close drops what it holds and fails the flush.
+      if (this.state === "closed") throw new DOMException("Aborted due to close()", "AbortError");
+      this.needsKey = true;
+      queued = 0;
+      this.emit();
+    }
+    private emit() {
+      if (this.queue.length === 0) return;
       decoded.push(this.queue.map((c) => ({ type: c.type, timestamp: c.timestamp, bytes: [...c.data.subarray(0, 2)] })));
       for (const c of this.queue.splice(0)) {
         const frame: FakeFrame = {
@@ -73,13 +94,12 @@ function fakes() {
     if (failRead) throw new Error("could not read the recording (500)");
     return Uint8Array.from({ length: to - from }, (_, k) => (Math.floor((from + k) / 100) - 10) & 0xff);
   };
-  const clock = { ms: 0 };
-  const window = new SeekWindow(samples, { codec: "avc1.64002a" }, read, platform, WINDOW_FRAMES, () => clock.ms);
+  const window = new SeekWindow(samples, { codec: "avc1.64002a" }, read, platform, { idleMs, runFrames });
   const live = () => frames.filter((f) => !f.closed).length;
   const settle = async () => {
-    for (let i = 0; i < 20 && window.busy; i++) await new Promise((resolve) => setTimeout(resolve, 0));
+    for (let i = 0; i < 20 && window.busy; i++) await new Promise((resolve) => setTimeout(resolve, idleMs));
   };
-  return { window, frames, decoded, reads, live, settle, clock, failReads: () => (failRead = true) };
+  return { window, frames, decoded, reads, fed, live, settle, queued: () => queued, failReads: () => (failRead = true) };
 }
 
 const frameIndex = (frame: VideoFrame | null) => (frame ? Math.round((frame.timestamp / 1e6) * FPS) : null);
@@ -150,34 +170,107 @@ describe("SeekWindow", () => {
     await f.settle();
     expect(f.window.decodes).toBe(3);
     expect(frameIndex(f.window.frameAt(200 / FPS))).toBe(200);
-    expect(f.decoded.map((run) => run[0].timestamp)).toEqual([0, 120, 180].map((i) => Math.round((i / FPS) * 1e6)));
+    // Each run from its own key frame: 200 lies in another run of frames than 130.
+    expect(f.fed.filter((c) => c.startsWith("key"))).toEqual([0, 120, 180].map((i) => `key ${Math.round((i / FPS) * 1e6)}`));
   });
 
-  it("while the playhead is dragged, offers the held frame nearest it; a lone seek gets only its exact frame", async () => {
+  it("offers the held frame nearest a time the decoder has not reached, however far off", async () => {
+    const f = fakes();
+    expect(f.window.nearest(50 / FPS)).toBeNull();
+    f.window.seek(120 / FPS);
+    await f.settle();
+    for (const index of [125, 140, 150]) f.window.seek(index / FPS);
+    expect(f.window.frameAt(150 / FPS)).toBeNull();
+    expect(frameIndex(f.window.nearest(150 / FPS))).toBe(120 + AHEAD_FRAMES);
+    expect(frameIndex(f.window.nearest(200 / FPS))).toBe(120 + AHEAD_FRAMES);
+    // Behind the frames held, the earliest of them.
+    expect(frameIndex(f.window.nearest(10 / FPS))).toBeLessThanOrEqual(120);
+    await f.settle();
+    expect(frameIndex(f.window.nearest(150 / FPS))).toBe(150);
+  });
+
+  it("a release closes every frame and forgets what waits, and the next seek decodes anew", async () => {
     const f = fakes();
     f.window.seek(100 / FPS);
     await f.settle();
-    // A click far off: nothing is offered in place of the frame on its way.
-    f.clock.ms = 1000;
-    f.window.seek(120 / FPS);
-    expect(f.window.scrubFrame(120 / FPS)).toBeNull();
+    f.window.seek(200 / FPS);
+    f.window.seek(260 / FPS);
+    // The decode of 200 is running and 260 waits: both are let go.
+    f.window.release();
+    expect(f.live()).toBe(0);
+    expect(f.window.size).toBe(0);
     await f.settle();
-    // A drag onwards, a move every 40 ms: the nearest held frame stands in for each time not held yet.
-    for (const [ms, index] of [
-      [2000, 125],
-      [2040, 140],
-      [2080, 150],
-    ]) {
-      f.clock.ms = ms;
+    expect(f.window.failed).toBe(false);
+    expect(f.window.busy).toBe(false);
+    expect(f.window.decodes).toBe(2);
+    expect(f.live()).toBe(0);
+    f.window.seek(100 / FPS);
+    await f.settle();
+    expect(frameIndex(f.window.frameAt(100 / FPS))).toBe(100);
+    expect(f.window.decodes).toBe(3);
+  });
+
+  it("a release while the decoder works on a seek keeps none of its frames and is no failure", async () => {
+    const f = fakes();
+    f.window.seek(200 / FPS);
+    for (let i = 0; i < 20 && f.queued() === 0; i++) await Promise.resolve();
+    expect(f.queued()).toBeGreaterThan(0);
+    f.window.release();
+    await f.settle();
+    expect(f.window.failed).toBe(false);
+    expect(f.window.size).toBe(0);
+    expect(f.live()).toBe(0);
+  });
+
+  it("a drag on through one run of frames gives the decoder each frame once, from one key frame", async () => {
+    const f = fakes({ idleMs: 20, streaming: true });
+    for (const index of [62, 70, 75, 90, 100]) {
       f.window.seek(index / FPS);
+      // The next move comes before the decoder has been idle long enough to be flushed.
+      for (let i = 0; i < 5; i++) await Promise.resolve();
+      expect(frameIndex(f.window.frameAt(index / FPS)), `frame ${index}`).toBe(index);
     }
-    expect(f.window.frameAt(150 / FPS)).toBeNull();
-    expect(frameIndex(f.window.scrubFrame(150 / FPS))).toBe(120 + AHEAD_FRAMES);
-    // However far the drag has run ahead of the decoder, the picture follows with what it has.
-    expect(frameIndex(f.window.scrubFrame(200 / FPS))).toBe(120 + AHEAD_FRAMES);
-    // Once the drag has stopped, only the exact frame is shown.
-    f.clock.ms = 3000;
-    expect(f.window.scrubFrame(150 / FPS)).toBeNull();
+    const us = (i: number) => `${Math.round((i / FPS) * 1e6)}`;
+    // 90 and its frames ahead bring 100 too.
+    const run = Array.from({ length: 100 - 60 + 1 }, (_, k) => (k === 0 ? `key ${us(60)}` : us(60 + k)));
+    expect(f.fed).toEqual(run);
+    // A step back in the same run starts again from its key frame.
+    f.window.seek(65 / FPS);
+    await f.settle();
+    expect(f.fed.filter((c) => c.startsWith("key"))).toEqual([`key ${us(60)}`, `key ${us(60)}`]);
+  });
+
+  it("once no seek comes for a while, flushes, and the next seek starts again from a key frame", async () => {
+    const f = fakes({ idleMs: 20 });
+    f.window.seek(62 / FPS);
+    // The fake gives frames only on a flush: the frame lands once the decoder has been idle.
+    for (let i = 0; i < 5; i++) await Promise.resolve();
+    expect(f.window.frameAt(62 / FPS)).toBeNull();
+    await f.settle();
+    expect(frameIndex(f.window.frameAt(62 / FPS))).toBe(62);
+    f.window.seek(90 / FPS);
+    await f.settle();
+    expect(frameIndex(f.window.frameAt(90 / FPS))).toBe(90);
+    expect(f.fed.filter((c) => c.startsWith("key"))).toHaveLength(2);
+  });
+
+  it("gives the decoder at most a run of frames at once, then goes on toward the latest ask", async () => {
+    const f = fakes({ idleMs: 20, streaming: true, runFrames: 12 });
+    const us = (i: number) => `${Math.round((i / FPS) * 1e6)}`;
+    f.window.seek(100 / FPS);
+    await f.settle();
+    // From 60 a dozen at a time, until a run reaches 100, from the one key frame.
+    expect(frameIndex(f.window.frameAt(100 / FPS))).toBe(100);
+    expect(f.reads).toHaveLength(Math.ceil((100 - 60 + 1) / 12));
+    expect(f.fed.filter((c) => c.startsWith("key"))).toEqual([`key ${us(60)}`]);
+    // A drag that has left this run of frames while a dozen are decoded: on from the key frame before it.
+    f.fed.length = 0;
+    f.window.seek(130 / FPS);
+    f.window.seek(250 / FPS);
+    await f.settle();
+    expect(frameIndex(f.window.frameAt(250 / FPS))).toBe(250);
+    expect(f.fed.filter((c) => c.startsWith("key"))).toEqual([`key ${us(120)}`, `key ${us(240)}`]);
+    expect(f.fed.length).toBeLessThanOrEqual(12 + 250 + AHEAD_FRAMES - 240 + 1);
   });
 
   it("tells its listeners when the frame at the playhead lands", async () => {

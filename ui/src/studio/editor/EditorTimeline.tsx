@@ -41,6 +41,7 @@ export function EditorTimeline({
       selectedId={state.selected?.id ?? null}
       selectedClipId={state.selectedClip}
       onSeek={(T) => playback?.seekOutput(T)}
+      onScrub={(held) => playback?.scrub(held)}
       onSelectBlock={(id) => session.selectBlock(id)}
       onSelectClip={(id) => session.update((s) => ({ ...s, selectedClip: id }))}
       onClipMenu={(clipId, x, y) => onClipMenu({ clipId, x, y })}

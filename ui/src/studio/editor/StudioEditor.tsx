@@ -6,6 +6,7 @@ import type { RecordingEntry } from "../../bridge/types";
 import { newFrameLayout, type FrameLayout } from "../../render/types";
 import {
   createPlayback,
+  dragWindow,
   markDrawn,
   previewAspect,
   type Playback,
@@ -15,6 +16,7 @@ import {
   usePreviewSize,
 } from "../preview";
 import { followFonts, onMediaReady } from "../preview/readiness";
+import { SeekWindow } from "../../media/seekWindow/seekWindow";
 import type { PlaybackOps } from "../preview/types";
 import { Inspector, inspectorTabs } from "../inspector";
 import { programEditorDeps, type EditorDeps } from "./deps";
@@ -132,7 +134,10 @@ function Editor({ session, storedName, slots }: { session: EditorSession; stored
     const env = () => studioRenderEnv(live.current.cache, {}, live.current.dpr);
     const media = { video: (file: string) => live.current.cache.video(file) };
     const read = previewReader(session, () => canvasRef.current, env, media, layout);
-    const p = createPlayback(read, session.clock, () => performance.now(), { drawn: markDrawn });
+    const p = createPlayback(read, session.clock, () => performance.now(), {
+      drawn: markDrawn,
+      seekWindow: (url) => SeekWindow.open(url, dragWindow),
+    });
     session.setPlayback(p);
     setPlayback(p);
     const stop = startFrameLoop(p);

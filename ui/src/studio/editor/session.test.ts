@@ -440,6 +440,7 @@ describe("selection", () => {
     stop: () => {},
     startSectionPreview: (id, local, playing) => void calls.push(`preview ${id} ${local} ${playing}`),
     endSectionPreview: (resume) => void calls.push(`end ${resume}`),
+    scrub: () => {},
   };
 
   it.each([

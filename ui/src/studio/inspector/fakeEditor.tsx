@@ -105,6 +105,7 @@ export async function openFakeEditor(o: FakeEditorOptions = {}): Promise<FakeEdi
       calls.push(`endPreview ${resume}`);
       clock.setSectionPreview(null);
     },
+    scrub: (held) => void calls.push(`scrub ${held}`),
   };
   real.setPlayback(playback);
   const picks = [...(o.picks ?? [])];

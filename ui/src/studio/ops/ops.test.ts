@@ -524,6 +524,7 @@ describe("playback steps", () => {
       stop: () => calls.push("stop"),
       startSectionPreview: (id: string, local: number, playing: boolean) => calls.push(`preview ${id} ${local} ${playing}`),
       endSectionPreview: (resume: boolean) => calls.push(`end preview ${resume}`),
+      scrub: (held: boolean) => calls.push(`scrub ${held}`),
     };
     const deferred: (() => void)[] = [];
     const overlay = addSection(editor({ time: 2, sectionPreview: { id: "s", local: 0.2 } }), counterEnv(), "title", "overlay");

@@ -1,7 +1,15 @@
 export { formatClockTenths, formatTimecode } from "./clock";
 export { estimateFrameTime, planFrame } from "./frameStep";
 export { planOperation, type PlaybackOp } from "./operations";
-export { createPlayback, markDrawn, startFrameLoop, type DrawnFrame, type Playback, type PlaybackOptions } from "./playback";
+export {
+  createPlayback,
+  dragWindow,
+  markDrawn,
+  startFrameLoop,
+  type DrawnFrame,
+  type Playback,
+  type PlaybackOptions,
+} from "./playback";
 export { handleScale, holderSize, previewAspect, previewCanvasSize } from "./size";
 export {
   END_TOLERANCE,

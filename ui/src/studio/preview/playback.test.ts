@@ -8,7 +8,8 @@ import type { AudioKind, AudioLayer } from "../../media/audio";
 import { recordingContext } from "../../testing/recordingContext";
 import { testEnv } from "../../testing/renderEnv";
 import { planFrame } from "./frameStep";
-import { createPlayback, startFrameLoop, type DrawnFrame } from "./playback";
+import type { FrameWindow } from "../../media/seekWindow/seekWindow";
+import { createPlayback, startFrameLoop, type DrawnFrame, type PlaybackOptions } from "./playback";
 import { initialPlaybackState, type EditView, type PlaybackState } from "./step";
 import type { PreviewInputs, SectionPreview } from "./types";
 
@@ -25,6 +26,8 @@ class FakeMedia extends EventTarget {
   muted = false;
   videoWidth = 1920;
   videoHeight = 1080;
+  src = "asset/r.mp4";
+  currentSrc = "asset/r.mp4";
   private time = 0;
   private seekingNow = false;
   private frameCallbacks: (() => void)[] = [];
@@ -109,7 +112,7 @@ interface Rig {
   out(): number;
 }
 
-function rig(clips: ClipSpan[], sections: Section[] = [], duration = 10): Rig {
+function rig(clips: ClipSpan[], sections: Section[] = [], duration = 10, options: PlaybackOptions = {}): Rig {
   const video = new FakeMedia(duration);
   const mic = new FakeMedia(60);
   let clock = 1000;
@@ -172,7 +175,7 @@ function rig(clips: ClipSpan[], sections: Section[] = [], duration = 10): Rig {
       setSectionPreview: (p) => (sink.preview = p),
     },
     () => clock,
-    { drawn: (f) => drawn.push(f) },
+    { ...options, drawn: (f) => drawn.push(f) },
   );
   const playing = [video, mic];
   const r: Rig = {
@@ -592,6 +595,158 @@ describe("composing only when the picture would change", () => {
     expect(frames(r, 10)).toBe(0);
     r.inputs.exporting = false;
     expect(frames(r, 100)).toBe(1);
+  });
+});
+
+/**
+ * A decoder's window whose decodes land when the test says: frames are held in the order they
+ * land, and every ask and release is logged.
+ */
+class FakeWindow implements FrameWindow {
+  held: VideoFrame[] = [];
+  asks: number[] = [];
+  releases = 0;
+  failed = false;
+  private listeners = new Set<() => void>();
+  get busy() {
+    return this.asks.length > 0 && this.frameAt(this.asks[this.asks.length - 1]) === null;
+  }
+  /** The decode of frame `index` (30 fps) lands. */
+  land(index: number) {
+    this.held.push({ timestamp: Math.round((index / 30) * 1e6), displayWidth: 1920, displayHeight: 1080 } as VideoFrame);
+    for (const l of this.listeners) l();
+  }
+  frameAt(t: number) {
+    return this.held.find((f) => f.timestamp === Math.round((Math.floor(t * 30 + 1e-6) / 30) * 1e6)) ?? null;
+  }
+  nearest(t: number) {
+    let best: VideoFrame | null = null;
+    for (const f of this.held) if (!best || Math.abs(f.timestamp / 1e6 - t) < Math.abs(best.timestamp / 1e6 - t)) best = f;
+    return best;
+  }
+  seek(t: number) {
+    if (this.asks[this.asks.length - 1] !== t) this.asks.push(t);
+  }
+  release() {
+    this.releases++;
+    this.held = [];
+  }
+  onFrame(listener: () => void) {
+    this.listeners.add(listener);
+    return () => void this.listeners.delete(listener);
+  }
+  close() {}
+}
+
+describe("dragging the playhead", () => {
+  const dragRig = async (clips: ClipSpan[] = [{ start: 0, end: 10, speed: 1 }]) => {
+    const w = new FakeWindow();
+    const opened: string[] = [];
+    const r = rig(clips, [], 10, {
+      seekWindow: (url) => {
+        opened.push(url);
+        return Promise.resolve(w);
+      },
+    });
+    r.run(0.1);
+    return { r, w, opened };
+  };
+  const open = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it("a click seeks the element alone and opens no window", async () => {
+    const { r, w, opened } = await dragRig();
+    r.playback.seekSource(4);
+    r.run(0.2);
+    expect(opened).toEqual([]);
+    expect(w.asks).toEqual([]);
+    expect(r.video.currentTime).toBe(4);
+    expect(r.drawn.at(-1)).toMatchObject({ from: "element", t: 4 });
+  });
+
+  it("a press without a move opens the window and leaves the seek to the element", async () => {
+    const { r, w, opened } = await dragRig();
+    r.playback.seekSource(4);
+    r.playback.scrub(true);
+    await open();
+    r.run(0.2);
+    r.playback.scrub(false);
+    r.run(0.2);
+    expect(opened).toEqual(["asset/r.mp4"]);
+    expect(w.asks).toEqual([]);
+    expect(r.video.currentTime).toBe(4);
+    expect(r.drawn.at(-1)).toMatchObject({ from: "element", t: 4 });
+  });
+
+  it("a drag draws each frame the window brings at its own time, once, and the element seeks once where it ends", async () => {
+    const { r, w } = await dragRig();
+    r.playback.scrub(true);
+    await open();
+    const before = r.drawn.length;
+    let seeks = 0;
+    r.video.addEventListener("seeked", () => seeks++);
+    r.playback.seekSource(2);
+    // Nothing of 2 s is held yet, however long the decode takes: the canvas keeps what it had.
+    r.run(1);
+    expect(r.drawn.length).toBe(before);
+    w.land(60);
+    r.run(0.1);
+    expect(r.drawn.slice(before)).toMatchObject([{ from: "window", t: 2 }]);
+    // On to 3 s: the frame held nearest it shows, composed at its own time, until the one at 3 s lands.
+    r.playback.seekSource(3);
+    r.run(0.1);
+    w.land(87);
+    r.run(0.1);
+    w.land(90);
+    r.run(0.1);
+    const shown = r.drawn.slice(before).map((f) => [f.from, Math.round(f.t! * 30)]);
+    expect(shown).toEqual([
+      ["window", 60],
+      ["window", 87],
+      ["window", 90],
+    ]);
+    expect(w.asks).toEqual([2, 3]);
+    // The element waited: the transport follows the playhead meanwhile.
+    expect(seeks).toBe(0);
+    expect(r.sink.time).toBe(3);
+    r.playback.scrub(false);
+    expect(r.video.currentTime).toBe(3);
+    expect(w.releases).toBe(1);
+    r.run(0.2);
+    expect(seeks).toBe(1);
+    expect(r.drawn.at(-1)).toMatchObject({ from: "element", t: 3 });
+  });
+
+  it("a drag shows no frame of the window that the edit cuts out", async () => {
+    const { r, w } = await dragRig([
+      { start: 0, end: 2, speed: 1 },
+      { start: 3, end: 10, speed: 1 },
+    ]);
+    r.playback.scrub(true);
+    await open();
+    const before = r.drawn.length;
+    r.playback.seekSource(3.5);
+    // Frames from the key frame before 3.5 s land first: 2.5 s lies in the cut.
+    w.land(75);
+    r.run(0.2);
+    expect(r.drawn.length).toBe(before);
+    w.land(95);
+    r.run(0.1);
+    expect(r.drawn.slice(before).map((f) => [f.from, Math.round(f.t! * 30)])).toEqual([["window", 95]]);
+    r.playback.scrub(false);
+  });
+
+  it("a drag whose window fails seeks the element at once and draws from it", async () => {
+    const { r, w } = await dragRig();
+    r.playback.scrub(true);
+    await open();
+    r.playback.seekSource(2);
+    r.run(0.1);
+    expect(r.video.currentTime).toBe(0);
+    w.failed = true;
+    r.run(0.2);
+    expect(r.video.currentTime).toBe(2);
+    expect(r.drawn.at(-1)).toMatchObject({ from: "element", t: 2 });
+    r.playback.scrub(false);
   });
 });
 

@@ -4,10 +4,10 @@ import { syncMediaElement, type SyncedElement } from "../../media/audio";
 import { sectionMediaTime, drawSection } from "../../render/drawers/sections/drawSection";
 import { clipFileOf, isClipBackground } from "../../render/drawers/background";
 import { composeFrame, drawBlurRegion } from "../../render/compose";
-import type { WebcamFrame } from "../../render/types";
+import type { Ctx2D, WebcamFrame } from "../../render/types";
 import type { Section } from "../../model/elements/section";
 import { errorText } from "../../media/frames/types";
-import type { FrameWindow } from "../../media/seekWindow/seekWindow";
+import type { FrameWindow, WindowOptions } from "../../media/seekWindow/seekWindow";
 import { initialComposeClock, composeTook, forgetShown, planCompose, type PictureKey } from "./composeStep";
 import { planFrame } from "./frameStep";
 import { planOperation, type PlaybackOp } from "./operations";
@@ -21,8 +21,10 @@ export interface DrawnFrame {
   outTime: number;
   /** Clock milliseconds the drawing took. */
   drawMs: number;
-  /** What the recording's picture came from: the video element, or a frame of the decoder's window (paused). */
+  /** What the recording's picture came from: the video element, or a frame of the decoder's window (a drag). */
   from?: "element" | "window";
+  /** Source seconds composed: the playhead, or while a drag runs ahead of the decoder, the time of the frame shown. */
+  t?: number;
 }
 
 /**
@@ -33,13 +35,19 @@ export function markDrawn(frame: DrawnFrame): void {
   console.timeStamp(`preview ${frame.kind} ${frame.outTime.toFixed(4)} ${frame.drawMs.toFixed(2)} ${frame.from ?? "element"}`);
 }
 
+/**
+ * How the window a drag draws from decodes: nothing past the frame asked for (the drag runs on),
+ * and a dozen frames at a time, so that a drag faster than the decoder follows the playhead from
+ * key frame to key frame.
+ */
+export const dragWindow: Partial<WindowOptions> = { ahead: 0, runFrames: 12 };
+
 export interface PlaybackOptions {
   /** Hears each frame drawn through composeFrame or drawSection. */
   drawn?: (frame: DrawnFrame) => void;
   /**
-   * Opens the window of decoded frames paused seeks draw from, for the recording at a URL; absent or
-   * null: paused seeks wait for the element. The studio passes none: in Qt WebEngine the window's
-   * decode made a click's frame slower to show than the element's own seek (bench/studio-program).
+   * Opens the window of decoded frames a drag of the playhead draws from, for the recording at a
+   * URL; absent or null: a drag seeks the element, which shows no frame until the drag stops.
    */
   seekWindow?: ((url: string) => Promise<FrameWindow>) | null;
 }
@@ -72,9 +80,15 @@ const play = (element: SyncedElement): void => {
   }
 };
 
-const readVideo = (video: HTMLVideoElement | null): VideoReading =>
+/** `deferred`: where the element will seek once a drag ends, which stands for its time meanwhile. */
+const readVideo = (video: HTMLVideoElement | null, deferred: number | null = null): VideoReading =>
   video
-    ? { currentTime: video.currentTime, paused: video.paused, playbackRate: video.playbackRate, duration: video.duration }
+    ? {
+        currentTime: deferred ?? video.currentTime,
+        paused: video.paused,
+        playbackRate: video.playbackRate,
+        duration: video.duration,
+      }
     : { currentTime: 0, paused: true, playbackRate: 1, duration: Number.NaN };
 
 const editOf = (inputs: PreviewInputs): EditView => ({
@@ -84,6 +98,10 @@ const editOf = (inputs: PreviewInputs): EditView => ({
   duration: inputs.duration,
   fps: inputs.fps,
 });
+
+/** Source time t lies in a clip of the edit (every time does when there are none). */
+const inClips = (clips: PreviewInputs["clipSpans"], t: number): boolean =>
+  clips.length === 0 || clips.some((c) => c.start <= t && t < c.end);
 
 const samePreview = (a: SectionPreview | null, b: SectionPreview | null): boolean =>
   a === b || (a !== null && b !== null && a.id === b.id && a.local === b.local);
@@ -152,8 +170,13 @@ export function createPlayback(
   const openWindow = options.seekWindow ?? null;
   let decoded: { url: string; window: FrameWindow | null; unhear: () => void } | null = null;
   /** The window frame last turned into a picture, and the canvas it was drawn into once (kept, grown only). */
-  let kept: { canvas: HTMLCanvasElement; ctx: Ctx; frame: VideoFrame | null } | null = null;
+  let kept: { ctx: Ctx2D; frame: VideoFrame | null } | null = null;
   let disposed = false;
+  /**
+   * The playhead held on the timeline: whether it has moved since (a drag), and the element's seek
+   * put off until the drag ends, so that its decode does not compete with the window's.
+   */
+  let scrub: { moved: boolean; deferred: number | null } | null = null;
 
   const publish = () => {
     if (state.time !== shown.time) sink.setTime((shown.time = state.time));
@@ -166,15 +189,30 @@ export function createPlayback(
     if (inputs.webcamElement && !inputs.webcamElement.paused) inputs.webcamElement.pause();
   };
 
+  /** A drag paused draws from an open window: the element's seeks wait for its end. */
+  const defers = (video: HTMLVideoElement, playing: boolean): boolean =>
+    scrub !== null && scrub.moved && !playing && windowFor(video) !== null;
+
+  const seekPutOff = (video: HTMLVideoElement) => {
+    const t = scrub?.deferred ?? null;
+    if (t === null) return;
+    scrub!.deferred = null;
+    video.currentTime = t;
+  };
+
   const apply = (inputs: PreviewInputs, plan: PlaybackPlan) => {
     const video = inputs.video;
     if (video) {
+      const defer = defers(video, plan.state.playing);
+      if (!defer) seekPutOff(video);
       for (const action of plan.video) {
         if (action.kind === "pause") {
           if (!video.paused) video.pause();
         } else if (action.kind === "play") play(video);
-        else if (action.kind === "seek") video.currentTime = action.t;
-        else {
+        else if (action.kind === "seek") {
+          if (defer) scrub!.deferred = action.t;
+          else video.currentTime = action.t;
+        } else {
           video.playbackRate = action.rate;
           video.preservesPitch = true;
         }
@@ -188,11 +226,15 @@ export function createPlayback(
   const operate = (op: PlaybackOp) => {
     const inputs = read();
     if (!inputs.video) return;
-    apply(inputs, planOperation(state, editOf(inputs), readVideo(inputs.video), op));
+    if (scrub && (op.kind === "seekSource" || op.kind === "seekOutput")) scrub.moved = true;
+    apply(inputs, planOperation(state, editOf(inputs), readVideo(inputs.video, scrub?.deferred), op));
     wake();
   };
 
-  /** The decoder's window for the element's recording; opened on first use, null until open or when it failed. */
+  /**
+   * The decoder's window for the element's recording; opened on first use, null until open or when
+   * it failed. Kept while the editor is open: between drags it holds nothing.
+   */
   const windowFor = (video: HTMLVideoElement): FrameWindow | null => {
     if (!openWindow || disposed) return null;
     const url = video.currentSrc || video.src;
@@ -216,20 +258,18 @@ export function createPlayback(
   };
 
   /** A window frame as a picture: converted from YUV once into the kept canvas, which the drawers then read as often as they like. */
-  const pictureOf = (frame: VideoFrame): HTMLCanvasElement | null => {
+  const pictureOf = (frame: VideoFrame, inputs: PreviewInputs): CanvasImageSource | null => {
     const { displayWidth: w, displayHeight: h } = frame;
-    if (!kept || kept.canvas.width < w || kept.canvas.height < h) {
-      const canvas = kept?.canvas ?? document.createElement("canvas");
-      [canvas.width, canvas.height] = [Math.max(w, canvas.width), Math.max(h, canvas.height)];
-      const ctx = canvas.getContext("2d", { alpha: false });
+    if (!kept || kept.ctx.canvas.width < w || kept.ctx.canvas.height < h) {
+      const ctx = inputs.env.canvas(Math.max(w, kept?.ctx.canvas.width ?? 0), Math.max(h, kept?.ctx.canvas.height ?? 0));
       if (!ctx) return null;
-      kept = { canvas, ctx, frame: null };
+      kept = { ctx, frame: null };
     }
     if (kept.frame !== frame) {
       kept.ctx.drawImage(frame, 0, 0, w, h);
       kept.frame = frame;
     }
-    return kept.canvas;
+    return kept.ctx.canvas as CanvasImageSource;
   };
 
   const ctxOf = (canvas: HTMLCanvasElement): Ctx | null => {
@@ -338,7 +378,7 @@ export function createPlayback(
     composeFrame(ctx, { W, H, picture, project: compose, track: inputs.track!, t, webcam, layout: inputs.layout }, inputs.env);
     const ms = now() - started;
     composing = composeTook(composing, ms);
-    options.drawn?.({ kind: "picture", outTime: inputs.timeline.srcToOut(t), drawMs: ms, from });
+    options.drawn?.({ kind: "picture", outTime: inputs.timeline.srcToOut(t), drawMs: ms, from, t });
   };
 
   /** Draws the picture `key` names unless the canvas already shows it; `seeking`: an element it is drawn from is still seeking. */
@@ -371,8 +411,8 @@ export function createPlayback(
     frame() {
       const inputs = read();
       const { canvas, video } = inputs;
-      // A seeking element has no frame to give (readyState 1 until it lands): the decoder's window may.
-      const standIn = video !== null && video.seeking && video.readyState >= 1 && windowFor(video) !== null;
+      // A seeking element has no frame to give (readyState 1 until it lands): in a drag, the decoder's window may.
+      const standIn = video !== null && scrub?.moved === true && video.readyState >= 1 && windowFor(video) !== null;
       const loading = !video || (video.readyState < 2 && !standIn);
       if (inputs.exporting || !canvas || !video || !inputs.compose || !inputs.track || !inputs.ready || loading) {
         // What the canvas held may be gone by the time it draws again.
@@ -393,7 +433,7 @@ export function createPlayback(
         if (decide(inputs, canvas, key, inputs.timeline.srcToOut(t), video.seeking)) drawEditMode(inputs, ctx, video);
         return still < 2;
       }
-      const plan = planFrame(state, editOf(inputs), readVideo(video), now());
+      const plan = planFrame(state, editOf(inputs), readVideo(video, scrub?.deferred), now());
       apply(inputs, plan);
       const d = plan.draw;
       if (d.kind === "section") {
@@ -402,28 +442,32 @@ export function createPlayback(
         if (decide(inputs, canvas, key, d.outTime, false)) drawSectionFrame(inputs, ctx, d.section, d.local, d.outTime);
       } else if (d.kind === "picture") {
         const webcam = syncPicture(inputs, d.t, d.speed);
-        // Paused, the frame at the playhead comes from the decoder's window when it holds it or is
-        // decoding it; the element seeks too, for playback to go on from there. Playing, the
-        // window stands in only while the element seeks.
-        const win = state.playing && !video.seeking ? null : windowFor(video);
+        // In a drag the frame comes from the decoder's window: the one at the playhead when held,
+        // else the nearest one held, composed at its own time, so each picture shown is a frame
+        // of the edit as it is. Playing, the window stands in only while the element seeks.
+        const win = scrub?.moved && (!state.playing || video.seeking) ? windowFor(video) : null;
         win?.seek(d.t);
-        // While the playhead is dragged, the nearest decoded frame shows until the exact one lands.
-        const held = win ? (win.frameAt(d.t) ?? win.scrubFrame(d.t)) : null;
+        const exact = win?.frameAt(d.t) ?? null;
+        const near = exact ? null : (win?.nearest(d.t) ?? null);
+        // A frame the edit cuts out is no frame of the edit: the picture waits for one it keeps.
+        const held = exact ?? (near && inClips(inputs.clipSpans, near.timestamp / 1_000_000) ? near : null);
+        const t = held && !exact ? held.timestamp / 1_000_000 : d.t;
         const key = {
           kind: "picture" as const,
-          time: d.t,
+          time: t,
           inputs: [inputs.compose, inputs.track, inputs.pictureSize, inputs.sourceOffset, webcam?.source, held],
         };
-        // Without a frame of the window, a seeking element that has none either is waited for.
-        if (!held && bare) {
+        // Without a frame of the window, a seeking element that has none either is waited for; in a
+        // drag the element's frame is of another time, so the first frame of the window is.
+        if (!held && (bare || win)) {
           still = 0;
           return true;
         }
         const pictureSeeking = held ? false : win?.busy || video.seeking;
         const seeking = pictureSeeking || Boolean(inputs.webcamElement?.seeking && webcam);
-        if (decide(inputs, canvas, key, inputs.timeline.srcToOut(d.t), seeking, held ? video : null)) {
-          const picture = held ? pictureOf(held) : null;
-          drawPicture(inputs, ctx, picture ?? video, d.t, webcam, picture ? "window" : "element");
+        if (decide(inputs, canvas, key, inputs.timeline.srcToOut(t), seeking, held ? video : null)) {
+          const picture = held ? pictureOf(held, inputs) : null;
+          drawPicture(inputs, ctx, picture ?? video, picture ? t : d.t, webcam, picture ? "window" : "element");
         }
       }
       return d.kind === "nothing" || still < 2;
@@ -435,6 +479,20 @@ export function createPlayback(
     },
     state: () => state,
     seekWindow: () => decoded?.window ?? null,
+    scrub(held) {
+      const video = read().video;
+      if (held) {
+        // Opened at the press, so that a drag finds it ready; it decodes nothing until the playhead moves.
+        scrub = { moved: false, deferred: null };
+        if (video) windowFor(video);
+        return;
+      }
+      if (!scrub) return;
+      if (video) seekPutOff(video);
+      scrub = null;
+      decoded?.window?.release();
+      wake();
+    },
     dispose() {
       disposed = true;
       decoded?.unhear();

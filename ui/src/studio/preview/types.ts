@@ -92,4 +92,10 @@ export interface PlaybackOps {
   stop(): void;
   startSectionPreview(id: string, local: number, playing: boolean): void;
   endSectionPreview(resume: boolean): void;
+  /**
+   * The playhead is held (true: pointer down on the timeline) or let go. Seeks while it is held
+   * are a drag: drawn from the decoder's window, the element seeking once, where the drag ends.
+   * A click (down, no move, up) seeks the element alone.
+   */
+  scrub(held: boolean): void;
 }

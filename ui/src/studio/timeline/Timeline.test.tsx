@@ -143,6 +143,22 @@ describe("Timeline interactions", () => {
     expect(document.body.classList.contains("tl-dragging")).toBe(false);
   });
 
+  it.each([
+    ["the ruler", ".tl-ruler", 1],
+    ["a clip", ".tl-clip", 1],
+    ["the playhead's knob", ".tl-knob", 0],
+  ])("a press on %s seeks first, then holds the playhead until the pointer is up", (_name, selector, pressSeeks) => {
+    const order: string[] = [];
+    const { q } = mount({
+      onSeek: (t) => void order.push(`seek ${t}`),
+      onScrub: (held) => void order.push(`scrub ${held}`),
+    });
+    fireEvent.pointerDown(q(selector), { clientX: 250, button: 0 });
+    moveWindow(400);
+    fireEvent.pointerUp(window);
+    expect(order).toEqual([...(pressSeeks ? ["seek 2.5"] : []), "scrub true", "seek 4", "scrub false"]);
+  });
+
   it("ignores the right button on the background", () => {
     const { q, calls } = mount();
     fireEvent.pointerDown(q(".tl-row"), { clientX: 250, button: 2 });

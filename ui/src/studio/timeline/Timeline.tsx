@@ -43,6 +43,8 @@ export interface TimelineProps {
   selectedId: string | null;
   selectedClipId: string | null;
   onSeek(t: number): void;
+  /** The playhead is held for a drag (after the press's own seek), then let go. */
+  onScrub?(held: boolean): void;
   onSelectBlock(id: string | null): void;
   onSelectClip(id: string | null): void;
   onClipMenu(id: string, x: number, y: number): void;
@@ -100,7 +102,14 @@ export function Timeline(props: TimelineProps) {
 
   const startSeek = useCallback(() => {
     setScrubbing(true);
-    drag.start({ move: (e) => latest.current.props.onSeek(timeAt(e.clientX)), end: endDrag });
+    latest.current.props.onScrub?.(true);
+    drag.start({
+      move: (e) => latest.current.props.onSeek(timeAt(e.clientX)),
+      end: () => {
+        endDrag();
+        latest.current.props.onScrub?.(false);
+      },
+    });
   }, [drag, timeAt, endDrag]);
 
   const seekDown: PointerHandler = useCallback(
