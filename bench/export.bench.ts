@@ -63,13 +63,19 @@ function verdict(
  */
 function watchProcesses(
   root: () => number | null,
-  { withRoot = true, engineWord }: { withRoot?: boolean; engineWord?: string } = {},
+  {
+    withRoot = true,
+    engineWord,
+  }: { withRoot?: boolean; engineWord?: string } = {},
 ) {
   let peakBytes = 0;
   let running = true;
   const first = new Map<number, number>();
   const last = new Map<number, number>();
   const engine = new Set<number>();
+  const engineNames = new Set<string>();
+  // What each process is, read while it runs: its program and its --type.
+  const kinds = new Map<number, string>();
   const started = Date.now();
   let sampled = false;
   const sample = async () => {
@@ -77,9 +83,15 @@ function watchProcesses(
     if (top === null) return;
     const tree = processTree(top).filter((p) => withRoot || p !== top);
     if (engineWord)
-      for (const p of tree)
-        if (!engine.has(p) && commandLine(p).includes(engineWord))
+      for (const p of tree) {
+        if (engine.has(p)) continue;
+        const line = commandLine(p);
+        // The engine's helpers may hang from the program rather than from it; they run its executable.
+        if (line.includes(engineWord)) {
+          engineNames.add(programName(line));
           for (const below of processTree(p)) engine.add(below);
+        } else if (engineNames.has(programName(line))) engine.add(p);
+      }
     let sum = 0;
     for (const p of tree) {
       const [rollup, statLine] = await Promise.all([
@@ -89,12 +101,16 @@ function watchProcesses(
       const pss = /^Pss:\s+(\d+) kB/m.exec(rollup);
       if (pss) sum += Number(pss[1]) * 1024;
       if (statLine) {
-        const fields = statLine
-          .slice(statLine.lastIndexOf(")") + 2)
-          .split(" ");
+        const fields = statLine.slice(statLine.lastIndexOf(")") + 2).split(" ");
         const ticks = Number(fields[11]) + Number(fields[12]);
         // A process there at the first reading counts from then; a later one from its start.
         if (!first.has(p)) first.set(p, sampled ? 0 : ticks);
+        if (!kinds.has(p)) {
+          const line = commandLine(p);
+          const type = /--type=([\w-]+)/.exec(line)?.[1];
+          const name = engine.has(p) ? "engine" : programName(line);
+          kinds.set(p, `${name}${type ? ` ${type}` : ""}`);
+        }
         last.set(p, ticks);
       }
     }
@@ -123,7 +139,28 @@ function watchProcesses(
           if (pick(p)) ticks += t - (first.get(p) ?? 0);
         return ticks / TICKS_PER_SECOND / seconds;
       };
-      return { peakBytes, coresOf, isEngine: (pid: number) => engine.has(pid) };
+      /** The same by kind of process, busiest first. */
+      const coresByKind = (pick: (pid: number) => boolean) => {
+        const byKind = new Map<string, number>();
+        for (const [p, t] of last)
+          if (pick(p)) {
+            const kind = kinds.get(p) ?? "?";
+            byKind.set(kind, (byKind.get(kind) ?? 0) + t - (first.get(p) ?? 0));
+          }
+        return [...byKind]
+          .filter(([, t]) => t > 0)
+          .sort((a, b) => b[1] - a[1])
+          .map(
+            ([k, t]) => `${k} ${(t / TICKS_PER_SECOND / seconds).toFixed(2)}`,
+          )
+          .join(", ");
+      };
+      return {
+        peakBytes,
+        coresOf,
+        coresByKind,
+        isEngine: (pid: number) => engine.has(pid),
+      };
     },
   };
 }
@@ -135,6 +172,9 @@ const commandLine = (pid: number) => {
     return "";
   }
 };
+
+/** The executable's name at the head of a command line (which Chromium's helpers rewrite as one string). */
+const programName = (line: string) => basename(line.split(/[\0 ]/)[0] ?? "");
 
 /** The first process below `root` whose command line holds `word`. */
 const findBelow = (root: number, word: string): number | null =>
@@ -281,12 +321,12 @@ const realtimeTarget = (run: Run, isQt: boolean) =>
 function report(run: Run): string[] {
   const { engine, figures, probed, peakBytes, loads } = run;
   const isQt = engine === "Qt WebEngine";
-  if (typeof figures === "string") return [`${engine}, ${EDITS[run.edit]}: ${figures}`];
+  if (typeof figures === "string")
+    return [`${engine}, ${EDITS[run.edit]}: ${figures}`];
   const get = <T>(name: string) =>
     figures.find((f) => f.name === name)?.value as T;
-  const ahead = get<{ workers: number; fps: number; workerMs: number }[]>(
-    "compose ahead",
-  );
+  const ahead =
+    get<{ workers: number; fps: number; workerMs: number }[]>("compose ahead");
   const aheadLine =
     ahead &&
     `  compose ahead on OffscreenCanvas workers (painted pictures, frames handed to VideoFrames in order; ${get<number>("cores")} cores): ${ahead
@@ -317,7 +357,7 @@ function report(run: Run): string[] {
     `${engine} (Chrome ${get<string>("engine")}), ${EDITS[run.edit]}: ${settings.width}x${settings.height}, ${settings.fps} fps, ${settings.quality}, sharpen ${settings.sharpen}; ${get<string>("encoder")} ${get<string>("codec")}, ${get<string>("source")} source, ${(get<number>("bitrate") / 1e6).toFixed(1)} Mbit/s asked, ${get<string>("canvas")} canvas`,
     `  export        ${get<number>("frames")} frames (${f1(get<number>("output s"))} s of video) in ${f1(get<number>("export s"))} s: ${f1(exportFps)} fps, ${realtime.toFixed(2)}x real time   target: >= ${speedTarget}x  ${verdict(realtime >= speedTarget, loads, "speed")}`,
     `  composing     ${get<number>("workers") > 0 ? `${get<number>("workers")} workers` : "on the page"} (${get<number>("cores")} cores); webcam ${get<boolean>("webcam decoded") ? "decoded in order" : "seeked or none"}`,
-    `  peak memory   ${(peakBytes / 1024 ** 2).toFixed(0)} MB (PSS of the engine's processes)   target: <= ${(peakTarget / 1024 ** 2).toFixed(0)} MB  ${verdict(peakBytes <= peakTarget, loads)}`,
+    `  peak memory   ${(peakBytes / 1024 ** 2).toFixed(0)} MB (PSS of ${isQt ? "the page runner and its web engine's processes" : "the browser's processes"})   target: <= ${(peakTarget / 1024 ** 2).toFixed(0)} MB  ${verdict(peakBytes <= peakTarget, loads)}`,
     allocationLine(get("allocations"), settings),
     `  load          ${loads[0]} before, ${loads[1]} after (/proc/loadavg; a figure taken at a load above ${QUIET_LOAD} is not evidence)`,
     `  encode-only   ${f1(limitFps)} fps over ${get<number>("encode-only frames")} blank frames`,
@@ -363,7 +403,7 @@ function allocationLine(
       .join(", ");
   return [
     `  allocations   ${perFrame(a.pixels)} frame-sized buffers a frame: ${a.pixels} over the ${a.frames} frames after the first ${a.warmUp} (canvases made or resized, ImageData, ImageBitmaps, pixel arrays of at least a quarter of ${size.width}x${size.height}, on the page and in the workers${kinds(false) ? `: ${kinds(false)}` : ""}; ${a.duringWarmUp} of all kinds during warm-up)   target: 0  ${a.pixels === 0 ? "ok" : "MISSED"}`,
-    `                and ${perFrame(a.bytes)} byte buffers a frame of at least a quarter frame of RGBA: ${a.bytes}${kinds(true) ? ` (${kinds(true)})` : ""}, the file's 4 MiB pieces among them`,
+    `                and ${perFrame(a.bytes)} byte buffers a frame of at least a quarter frame of RGBA: ${a.bytes}${kinds(true) ? ` (${kinds(true)})` : ""}: the muxer's buffer as it grows, or the file's 4 MiB pieces when it is streamed`,
   ].join("\n");
 }
 
@@ -562,7 +602,7 @@ async function inProgram(
       text: string;
       note: string;
     }>(`window.__benchExport`);
-    const { peakBytes, coresOf, isEngine } = await watch.stop();
+    const { peakBytes, coresOf, coresByKind, isEngine } = await watch.stop();
     const loadAfter = await load();
     const loads = [loadBefore, loadAfter];
     if (!outcome.done || outcome.runningAt === null)
@@ -579,6 +619,7 @@ async function inProgram(
           : `${engineRealtime!.toFixed(2)}x: ${share.toFixed(2)} of it  ${verdict(share >= TARGET_PROGRAM_SHARE, loads)}`
       }`,
       `  own processes ${own.toFixed(2)} cores while it exported (the program and its web view's processes; its engine's ${coresOf(isEngine).toFixed(2)} cores apart)   target: <= ${TARGET_PROGRAM_CORES}  ${verdict(own <= TARGET_PROGRAM_CORES, loads)}`,
+      `  by process    own: ${coresByKind((p) => !isEngine(p))}; engine: ${coresByKind(isEngine)} (cores)`,
       `  peak memory   ${(peakBytes / 1024 ** 2).toFixed(0)} MB (PSS of the program, its web view and its engine together)`,
       `  load          ${loadBefore} before, ${loadAfter} after (/proc/loadavg; a figure taken at a load above ${QUIET_LOAD} is not evidence)`,
       `  file          ${await probe(file)}`,

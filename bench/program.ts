@@ -15,13 +15,19 @@ import {
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Cdp, commandCall as CALL, pageOf, sleep } from "../ui/src/testing/devtools.cjs";
+import {
+  Cdp,
+  commandCall as CALL,
+  pageOf,
+  sleep,
+} from "../ui/src/testing/devtools.cjs";
 import type { Project } from "../ui/src/model/project";
 
 export const REFERENCE_ID = "rec-1700000000000";
 const repo = join(__dirname, "..");
 export const TICKS_PER_SECOND =
-  Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim()) || 100;
+  Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim()) ||
+  100;
 
 export const freePort = () =>
   new Promise<number>((resolve) => {
@@ -82,7 +88,10 @@ export async function openStudio(page: Cdp): Promise<void> {
     120,
   );
   // The audio layers load and are cleaned up after the video: their lanes come last.
-  await page.until(`document.querySelectorAll('.tl-lane .lane-wave').length >= 2`, 120);
+  await page.until(
+    `document.querySelectorAll('.tl-lane .lane-wave').length >= 2`,
+    120,
+  );
   await sleep(3000);
 }
 
@@ -102,7 +111,10 @@ export interface RunningProgram {
  * build/pelko (or PELKO_PROGRAM) on the current X display with a home of its own holding the
  * reference recording (folder) and `project` for it, its studio open on them.
  */
-export async function startProgram(folder: string, project: Project): Promise<RunningProgram> {
+export async function startProgram(
+  folder: string,
+  project: Project,
+): Promise<RunningProgram> {
   const scratch = mkdtempSync(join(tmpdir(), "pelko-program-bench-"));
   const home = join(scratch, "home");
   const recordings = join(home, "Videos", "Pelko");
@@ -110,8 +122,12 @@ export async function startProgram(folder: string, project: Project): Promise<Ru
   mkdirSync(join(scratch, "run"), { mode: 0o700 });
   chmodSync(join(scratch, "run"), 0o700);
   for (const name of readdirSync(folder))
-    if (name.startsWith(REFERENCE_ID)) linkSync(join(folder, name), join(recordings, name));
-  writeFileSync(join(recordings, `${REFERENCE_ID}.project.json`), JSON.stringify(project));
+    if (name.startsWith(REFERENCE_ID))
+      linkSync(join(folder, name), join(recordings, name));
+  writeFileSync(
+    join(recordings, `${REFERENCE_ID}.project.json`),
+    JSON.stringify(project),
+  );
 
   const port = await freePort();
   let program: ChildProcess | null = null;
@@ -124,16 +140,20 @@ export async function startProgram(folder: string, project: Project): Promise<Ru
     rmSync(scratch, { recursive: true, force: true });
   };
   try {
-    program = spawn(process.env.PELKO_PROGRAM || join(repo, "build", "pelko"), [], {
-      env: {
-        ...process.env,
-        HOME: home,
-        XDG_CONFIG_HOME: join(home, ".config"),
-        XDG_RUNTIME_DIR: join(scratch, "run"),
-        PELKO_DEVTOOLS_PORT: String(port),
+    program = spawn(
+      process.env.PELKO_PROGRAM || join(repo, "build", "pelko"),
+      [],
+      {
+        env: {
+          ...process.env,
+          HOME: home,
+          XDG_CONFIG_HOME: join(home, ".config"),
+          XDG_RUNTIME_DIR: join(scratch, "run"),
+          PELKO_DEVTOOLS_PORT: String(port),
+        },
+        stdio: ["ignore", "ignore", "inherit"],
       },
-      stdio: ["ignore", "ignore", "inherit"],
-    });
+    );
     // The main window's page, once the program's pages answer.
     let url: string | null = null;
     for (let i = 0; i < 300 && url === null; i++) {

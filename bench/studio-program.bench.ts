@@ -2,7 +2,11 @@ import { test } from "@playwright/test";
 import { execFileSync } from "node:child_process";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { sleep, type Cdp, type TraceEvent } from "../ui/src/testing/devtools.cjs";
+import {
+  sleep,
+  type Cdp,
+  type TraceEvent,
+} from "../ui/src/testing/devtools.cjs";
 import type { Project } from "../ui/src/model/project";
 import { referenceProject } from "../ui/src/testing/reference";
 import {

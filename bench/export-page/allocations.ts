@@ -20,7 +20,11 @@ const noted: Allocation[] = [];
 const channel = new BroadcastChannel(ALLOCATIONS_CHANNEL);
 
 function note(kind: string) {
-  const allocation: Allocation = { where: inWorker ? "worker" : "page", kind, index };
+  const allocation: Allocation = {
+    where: inWorker ? "worker" : "page",
+    kind,
+    index,
+  };
   if (inWorker) channel.postMessage(allocation);
   else noted.push(allocation);
 }
@@ -35,13 +39,23 @@ const bytes = (kind: string, length: number) => {
 
 type Constructor = new (...args: never[]) => object;
 
-function watchConstructor(name: string, made: (args: unknown[], value: object) => void) {
-  const scope = globalThis as unknown as Record<string, Constructor | undefined>;
+function watchConstructor(
+  name: string,
+  made: (args: unknown[], value: object) => void,
+) {
+  const scope = globalThis as unknown as Record<
+    string,
+    Constructor | undefined
+  >;
   const original = scope[name];
   if (typeof original !== "function") return;
   const proxy: Constructor = new Proxy(original, {
     construct(target, args: never[], newTarget: Constructor) {
-      const value = Reflect.construct(target, args, newTarget === proxy ? target : newTarget);
+      const value = Reflect.construct(
+        target,
+        args,
+        newTarget === proxy ? target : newTarget,
+      );
       made(args, value);
       return value;
     },
@@ -81,7 +95,9 @@ function watchReadBack(prototype: object | undefined) {
   }
 }
 
-watchConstructor("OffscreenCanvas", (args) => pixels("OffscreenCanvas", Number(args[0]), Number(args[1])));
+watchConstructor("OffscreenCanvas", (args) =>
+  pixels("OffscreenCanvas", Number(args[0]), Number(args[1])),
+);
 watchConstructor("ImageData", (_, value) => {
   const data = value as ImageData;
   pixels("ImageData", data.width, data.height);
@@ -97,8 +113,12 @@ watchSize(globalThis.OffscreenCanvas?.prototype, "OffscreenCanvas resized");
 watchSize(inWorker ? undefined : HTMLCanvasElement.prototype, "canvas sized");
 watchReadBack(globalThis.OffscreenCanvasRenderingContext2D?.prototype);
 watchReadBack(inWorker ? undefined : CanvasRenderingContext2D.prototype);
-const makeBitmap = globalThis.createImageBitmap.bind(globalThis) as (...args: unknown[]) => Promise<ImageBitmap>;
-(globalThis as unknown as { createImageBitmap: typeof makeBitmap }).createImageBitmap = async (...args) => {
+const makeBitmap = globalThis.createImageBitmap.bind(globalThis) as (
+  ...args: unknown[]
+) => Promise<ImageBitmap>;
+(
+  globalThis as unknown as { createImageBitmap: typeof makeBitmap }
+).createImageBitmap = async (...args) => {
   const bitmap = await makeBitmap(...args);
   pixels("ImageBitmap", bitmap.width, bitmap.height);
   return bitmap;
@@ -107,8 +127,13 @@ const makeBitmap = globalThis.createImageBitmap.bind(globalThis) as (...args: un
 if (inWorker) {
   // The pool's messages: its setup (the frame's size) and each frame it is handed.
   self.addEventListener("message", (event: MessageEvent) => {
-    const data = event.data as { kind?: string; setup?: { W: number; H: number }; job?: { index: number } };
-    if (data?.kind === "setup" && data.setup) frame = { W: data.setup.W, H: data.setup.H };
+    const data = event.data as {
+      kind?: string;
+      setup?: { W: number; H: number };
+      job?: { index: number };
+    };
+    if (data?.kind === "setup" && data.setup)
+      frame = { W: data.setup.W, H: data.setup.H };
     if (data?.kind === "frame" && data.job) index = data.job.index;
   });
 }
@@ -117,7 +142,8 @@ if (inWorker) {
 export const pageAllocations = {
   start(W: number, H: number) {
     frame = { W, H };
-    channel.onmessage = (event: MessageEvent<Allocation>) => void noted.push(event.data);
+    channel.onmessage = (event: MessageEvent<Allocation>) =>
+      void noted.push(event.data);
   },
   frame(at: number) {
     index = at;

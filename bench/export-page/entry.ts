@@ -22,7 +22,10 @@ import {
 } from "../../ui/src/export";
 import { mediaDuration } from "../../ui/src/media/audio";
 import { buildEditTimeline } from "../../ui/src/model/editList";
-import { loadExportPrefs, sharpenAmounts } from "../../ui/src/studio/export";
+import {
+  loadExportPrefs,
+  sharpenAmounts,
+} from "../../ui/src/studio/export/prefs";
 import {
   referenceComposeInput,
   referenceProject,
@@ -455,7 +458,10 @@ async function exportAndLimit(
   figure("logs", logs);
   // The workers' last notes are on their way: give them a moment.
   await new Promise((r) => setTimeout(r, 500));
-  figure("allocations", allocationFigures(pageAllocations.all(), result.frames));
+  figure(
+    "allocations",
+    allocationFigures(pageAllocations.all(), result.frames),
+  );
 
   const bitrate = exportBitrate(edit.settings.quality, W, H, FPS);
   const candidate = await chooseEncoder(

@@ -3,7 +3,13 @@
 // e-mail field for the whole take, one section card between two clips and one clip at 2x. The
 // take is `seconds` long: the reference recording, or a longer take looping its picture and its
 // pointer and key file every minute.
-import { defaultAspectKey, defaultCustomAspect, projectKind, projectVersion, type Project } from "../../ui/src/model/project";
+import {
+  defaultAspectKey,
+  defaultCustomAspect,
+  projectKind,
+  projectVersion,
+  type Project,
+} from "../../ui/src/model/project";
 import { sectionDefaults } from "../../ui/src/model/elements/section";
 import { defaultStyle } from "../../ui/src/model/style";
 import type { ComposeInput, PointerTrack } from "../../ui/src/render/types";
@@ -31,19 +37,42 @@ export function userProject(seconds: number): Project {
       cy: 0.5,
       follow: true,
     })).filter((z) => z.end > z.start),
-    blurs: [{ id: "blur-email", start: 0, end: seconds, ...fractionOf(referenceBoxes.email), strength: 0.8, feather: 0.35 }],
+    blurs: [
+      {
+        id: "blur-email",
+        start: 0,
+        end: seconds,
+        ...fractionOf(referenceBoxes.email),
+        strength: 0.8,
+        feather: 0.35,
+      },
+    ],
     cams: [],
     webcamSegs: [],
     pops: [],
     fx: [],
     texts: [],
-    inserts: [{ ...sectionDefaults(), id: "section-next", kind: "title", at: 20, duration: 3, title: "Next up", subtitle: "The faster part" }],
+    inserts: [
+      {
+        ...sectionDefaults(),
+        id: "section-next",
+        kind: "title",
+        at: 20,
+        duration: 3,
+        title: "Next up",
+        subtitle: "The faster part",
+      },
+    ],
     clips: [
       { id: "clip-1", start: 0, end: 20, speed: 1 },
       { id: "clip-2", start: 20, end: 30, speed: 2 },
       { id: "clip-3", start: 30, end: seconds, speed: 1 },
     ],
-    style: { ...base, zoomBlur: 0.5, webcam: { ...base.webcam, enabled: false } },
+    style: {
+      ...base,
+      zoomBlur: 0.5,
+      webcam: { ...base.webcam, enabled: false },
+    },
     aspectKey: defaultAspectKey,
     customAR: defaultCustomAspect(),
     crop: null,
@@ -71,14 +100,19 @@ function loopedTrack(track: PointerTrack, seconds: number): PointerTrack {
     looped.buttons.set(track.buttons, k * n);
   }
   const shift = <T extends { t: number }>(list: readonly T[]) =>
-    Array.from({ length: loops }, (_, k) => list.map((e) => ({ ...e, t: e.t + k * period }))).flat();
+    Array.from({ length: loops }, (_, k) =>
+      list.map((e) => ({ ...e, t: e.t + k * period })),
+    ).flat();
   return { ...looped, clicks: shift(track.clicks), keys: shift(track.keys) };
 }
 
 /** What the user's edit of a take of `seconds` is composed from. */
 export function userComposeInput(seconds: number): ComposeInput {
   const project = userProject(seconds);
-  const track = seconds > REFERENCE_SECONDS ? loopedTrack(referenceTrack(), seconds) : referenceTrack();
+  const track =
+    seconds > REFERENCE_SECONDS
+      ? loopedTrack(referenceTrack(), seconds)
+      : referenceTrack();
   const input = referenceComposeInput(project);
   return {
     ...input,
