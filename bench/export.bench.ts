@@ -358,7 +358,7 @@ function report(run: Run): string[] {
     `  export        ${get<number>("frames")} frames (${f1(get<number>("output s"))} s of video) in ${f1(get<number>("export s"))} s: ${f1(exportFps)} fps, ${realtime.toFixed(2)}x real time   target: >= ${speedTarget}x  ${verdict(realtime >= speedTarget, loads, "speed")}`,
     `  composing     ${get<number>("workers") > 0 ? `${get<number>("workers")} workers` : "on the page"} (${get<number>("cores")} cores); webcam ${get<boolean>("webcam decoded") ? "decoded in order" : "seeked or none"}`,
     `  peak memory   ${(peakBytes / 1024 ** 2).toFixed(0)} MB (PSS of ${isQt ? "the page runner and its web engine's processes" : "the browser's processes"})   target: <= ${(peakTarget / 1024 ** 2).toFixed(0)} MB  ${verdict(peakBytes <= peakTarget, loads)}`,
-    allocationLine(get("allocations"), settings),
+    allocationLine(get("allocations"), settings, get<number>("workers")),
     `  load          ${loads[0]} before, ${loads[1]} after (/proc/loadavg; a figure taken at a load above ${QUIET_LOAD} is not evidence)`,
     `  encode-only   ${f1(limitFps)} fps over ${get<number>("encode-only frames")} blank frames`,
     `  ratio         ${ratio.toFixed(2)}${isQt ? "" : `   target: >= ${TARGET_RATIO}  ${verdict(ratio >= TARGET_RATIO, loads)}`}`,
@@ -387,14 +387,18 @@ interface Allocations {
   bytes: number;
   byKind: Record<string, number>;
   duringWarmUp: number;
+  countingWorkers: number;
 }
 
 // Frame-sized buffers made after warm-up, a frame, on the page and in the composing workers.
 function allocationLine(
   a: Allocations | undefined,
   size: { width: number; height: number },
+  workers: number,
 ): string {
   if (!a) return "  allocations   not counted";
+  if (a.countingWorkers < workers)
+    return `  allocations   not counted: ${a.countingWorkers} of the ${workers} composing workers ran the counting script`;
   const perFrame = (n: number) => (a.frames > 0 ? n / a.frames : 0).toFixed(2);
   const kinds = (bytes: boolean) =>
     Object.entries(a.byKind)

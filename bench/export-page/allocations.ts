@@ -124,6 +124,11 @@ const makeBitmap = globalThis.createImageBitmap.bind(globalThis) as (
   return bitmap;
 };
 
+// A worker says it counts, so that a worker started without this script cannot pass for one
+// that made nothing.
+export const COUNTING = "counting";
+if (inWorker) note(COUNTING);
+
 if (inWorker) {
   // The pool's messages: its setup (the frame's size) and each frame it is handed.
   self.addEventListener("message", (event: MessageEvent) => {

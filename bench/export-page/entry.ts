@@ -7,7 +7,7 @@
 // 1920x1080, 30 fps. Frame-sized buffers made after the first frames are counted on the page and
 // in the composing workers. Figures go out as console lines "bench:figure {json}", then
 // "bench:done".
-import { pageAllocations, type Allocation } from "./allocations";
+import { COUNTING, pageAllocations, type Allocation } from "./allocations";
 import { loadReferenceFaces } from "../../ui/e2e/render/composeScenes";
 import {
   chooseEncoder,
@@ -262,7 +262,8 @@ async function editOf(edit: string, params: URLSearchParams) {
 }
 
 /** Frame-sized buffers made after warm-up, per frame, by where and kind. */
-function allocationFigures(all: readonly Allocation[], frames: number) {
+function allocationFigures(noted: readonly Allocation[], frames: number) {
+  const all = noted.filter((a) => a.kind !== COUNTING);
   const after = all.filter((a) => a.index >= WARM_UP_FRAMES);
   const byKind: Record<string, number> = {};
   for (const a of after) {
@@ -276,6 +277,7 @@ function allocationFigures(all: readonly Allocation[], frames: number) {
     bytes: after.filter((a) => a.kind.startsWith("bytes:")).length,
     byKind,
     duringWarmUp: all.length - after.length,
+    countingWorkers: noted.filter((a) => a.kind === COUNTING).length,
   };
 }
 
