@@ -6,7 +6,8 @@ export default defineConfig({
   testDir: ".",
   testMatch: "export.bench.ts",
   outputDir: "../ui/test-results/export-bench",
-  timeout: 2_400_000,
+  // The long mode exports half an hour of video in each engine.
+  timeout: process.env.PELKO_BENCH_LONG ? 8 * 3_600_000 : 2_400_000,
   workers: 1,
   reporter: [["list"]],
   use: page.use,

@@ -25,14 +25,19 @@ export function pageFigures<T>(lines: string[]): PageFigure<T>[] {
 /**
  * The Qt WebEngine half, in a desktop session of its own: the page's figures, or why there are none.
  * PELKO_PAGE_RUNNER names another runner (an older build, to compare the two in one session).
+ * The page has `seconds` to end; `started` is told the session's process (the runner is below it).
  */
-export function figuresInQt<T>(url: string): Promise<PageFigure<T>[] | string> {
+export function figuresInQt<T>(
+  url: string,
+  { seconds = 900, started }: { seconds?: number; started?: (pid: number) => void } = {},
+): Promise<PageFigure<T>[] | string> {
   const runner = process.env.PELKO_PAGE_RUNNER || join(repo, "build", "bench", "pelko_page_runner");
   if (!existsSync(runner)) return Promise.resolve("not built (cmake target pelko_page_runner)");
   return new Promise((resolve) => {
-    const child = spawn(join(repo, "scripts", "desktop-session"), [runner, url, "900"], {
+    const child = spawn(join(repo, "scripts", "desktop-session"), [runner, url, String(seconds)], {
       stdio: ["ignore", "pipe", "inherit"],
     });
+    if (child.pid) started?.(child.pid);
     const lines: string[] = [];
     createInterface({ input: child.stdout! }).on("line", (l) => lines.push(l));
     child.on("exit", (code) => {

@@ -1,30 +1,22 @@
 import { test } from "@playwright/test";
-import { execFileSync, spawn, type ChildProcess } from "node:child_process";
-import {
-  chmodSync,
-  linkSync,
-  mkdirSync,
-  mkdtempSync,
-  readdirSync,
-  readFileSync,
-  rmSync,
-  writeFileSync,
-} from "node:fs";
-import { createServer } from "node:net";
-import { tmpdir } from "node:os";
+import { execFileSync } from "node:child_process";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import {
-  Cdp,
-  commandCall as CALL,
-  pageOf,
   sleep,
+  type Cdp,
   type TraceEvent,
 } from "../ui/src/testing/devtools.cjs";
 import type { Project } from "../ui/src/model/project";
 import { referenceProject } from "../ui/src/testing/reference";
+import {
+  REFERENCE_ID as ID,
+  TICKS_PER_SECOND,
+  cpuTicks,
+  openStudio,
+  startProgram,
+} from "./program";
 
-const ID = "rec-1700000000000";
-const repo = join(__dirname, "..");
 const PLAY_SECONDS = 20;
 const LAYER_PLAY_SECONDS = 10;
 const TRACE_SECONDS = 5;
@@ -32,9 +24,6 @@ const PAUSED_SECONDS = 10;
 const CLICKS = 20;
 const SCRUB_SECONDS = 4;
 const FPS = 30;
-const TICKS_PER_SECOND =
-  Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).trim()) ||
-  100;
 
 const loadAverage = () =>
   readFileSync("/proc/loadavg", "utf8").split(" ").slice(0, 3).join(" ");
@@ -62,51 +51,6 @@ async function traced(
       JSON.stringify({ traceEvents: events }),
     );
   return events;
-}
-
-const freePort = () =>
-  new Promise<number>((resolve) => {
-    const s = createServer().listen(0, "127.0.0.1", () => {
-      const port = (s.address() as { port: number }).port;
-      s.close(() => resolve(port));
-    });
-  });
-
-/** The pids of a process and all its descendants, from /proc. */
-function processTree(root: number): number[] {
-  const children = new Map<number, number[]>();
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
-      children.set(ppid, [...(children.get(ppid) ?? []), Number(name)]);
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  const all: number[] = [];
-  const walk = (pid: number) => {
-    all.push(pid);
-    for (const c of children.get(pid) ?? []) walk(c);
-  };
-  walk(root);
-  return all;
-}
-
-/** CPU ticks (user + system) used so far by each process of the tree. */
-function cpuTicks(root: number): Map<number, number> {
-  const ticks = new Map<number, number>();
-  for (const pid of processTree(root)) {
-    try {
-      const stat = readFileSync(`/proc/${pid}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      ticks.set(pid, Number(fields[11]) + Number(fields[12]));
-    } catch {
-      // Gone meanwhile.
-    }
-  }
-  return ticks;
 }
 
 /** % of one core the tree used between two readings (processes that came and went in between are not counted). */
@@ -454,27 +398,6 @@ async function measure(
   return lines;
 }
 
-/** Opens the recording in the studio from the library and waits until its timeline is complete. */
-async function openStudio(page: Cdp): Promise<void> {
-  await page.until(
-    `[...document.querySelectorAll('.rec-tile')].some((t) => !t.classList.contains('rec-skeleton'))`,
-  );
-  await page.eval(
-    `[...document.querySelectorAll('.rec-tile')].find((t) => !t.classList.contains('rec-skeleton')).click()`,
-  );
-  // An older build (PELKO_PROGRAM) says its take has opened by its first save.
-  await page.until(
-    `document.querySelector('.save-ind[data-opened]') || document.querySelector('.save-ind')?.textContent === 'Saved'`,
-    120,
-  );
-  // The audio layers load and are cleaned up after the video: their lanes come last.
-  await page.until(
-    `document.querySelectorAll('.tl-lane .lane-wave').length >= 2`,
-    120,
-  );
-  await sleep(3000);
-}
-
 /** Back to the library, the project written anew, and the recording opened again. */
 async function reopenWith(page: Cdp, recordings: string, project: Project) {
   await page.eval(`${button("Back to library")}.click()`);
@@ -695,49 +618,11 @@ test("studio in the program: the reference edit at the default and the maximised
       encoding: "utf8",
     },
   ).trim();
-  const scratch = mkdtempSync(join(tmpdir(), "pelko-studio-program-"));
-  const home = join(scratch, "home");
-  const recordings = join(home, "Videos", "Pelko");
-  mkdirSync(recordings, { recursive: true });
-  mkdirSync(join(scratch, "run"), { mode: 0o700 });
-  chmodSync(join(scratch, "run"), 0o700);
-  for (const name of readdirSync(folder))
-    if (name.startsWith(ID))
-      linkSync(join(folder, name), join(recordings, name));
-  writeFileSync(
-    join(recordings, `${ID}.project.json`),
-    JSON.stringify(referenceProject()),
+  const { pid, page, recordings, close } = await startProgram(
+    folder,
+    referenceProject(),
   );
-
-  const port = await freePort();
-  let program: ChildProcess | null = null;
-  let page: Cdp | null = null;
   try {
-    program = spawn(
-      process.env.PELKO_PROGRAM || join(repo, "build", "pelko"),
-      [],
-      {
-        env: {
-          ...process.env,
-          HOME: home,
-          XDG_CONFIG_HOME: join(home, ".config"),
-          XDG_RUNTIME_DIR: join(scratch, "run"),
-          PELKO_DEVTOOLS_PORT: String(port),
-        },
-        stdio: ["ignore", "ignore", "inherit"],
-      },
-    );
-    const pid = program.pid!;
-    // The main window's page, once the program's pages answer.
-    let url: string | null = null;
-    for (let i = 0; i < 300 && url === null; i++) {
-      await sleep(200);
-      url = await pageOf(port, "main");
-    }
-    if (!url) throw new Error("the main window's page never answered");
-    page = await Cdp.open(url);
-    await page.eval(CALL("show_studio"));
-    await openStudio(page);
     await page.eval(
       `window.__floorSrc = window.__PELKO_RUNTIME__.origin + '/asset/' + encodeURIComponent(${JSON.stringify(join(recordings, `${ID}.mp4`))}).replace(/%2F/g, '/')`,
     );
@@ -770,11 +655,6 @@ test("studio in the program: the reference edit at the default and the maximised
       );
     say([`load average (1, 5, 15 min) at the end: ${loadAverage()}`]);
   } finally {
-    page?.close();
-    program?.kill();
-    await new Promise((resolve) =>
-      program ? program.once("exit", resolve) : resolve(null),
-    );
-    rmSync(scratch, { recursive: true, force: true });
+    await close();
   }
 });

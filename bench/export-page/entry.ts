@@ -1,27 +1,40 @@
-// The export benchmark inside the page, in Chromium or in Qt WebEngine: the reference edit through
-// the whole export at 1920x1080, 30 fps, "high", sharpen off, its file posted to the benchmark's
-// server for ffprobe; then the encode-only limit: the same encoder configuration encoding blank
-// frames of that size, rate and bit rate with the same queue limit. Figures go out as console
-// lines "bench:figure {json}", then "bench:done".
+// The export benchmark inside the page, in Chromium or in Qt WebEngine: one edit through the whole
+// export, its file posted to the benchmark's server for ffprobe; then the encode-only limit: the
+// same encoder configuration encoding blank frames of that size, rate and bit rate with the same
+// queue limit. The edit (?edit=): the reference edit at 1920x1080, 30 fps, "high", sharpen off
+// (the default); "user", the user's edit at the same settings; "defaults", the user's edit at the
+// export dialog's defaults; "long", the user's edit of the long take (long.mp4, ?seconds=) at
+// 1920x1080, 30 fps. Frame-sized buffers made after the first frames are counted on the page and
+// in the composing workers. Figures go out as console lines "bench:figure {json}", then
+// "bench:done".
+import { COUNTING, pageAllocations, type Allocation } from "./allocations";
 import { loadReferenceFaces } from "../../ui/e2e/render/composeScenes";
 import {
   chooseEncoder,
   encoderCandidates,
   exportBitrate,
   exportVideo,
+  nativeExportSize,
   pageExportPlatform,
   timingSummary,
   waitForEncoderQueue,
+  type ExportQuality,
 } from "../../ui/src/export";
 import { mediaDuration } from "../../ui/src/media/audio";
 import { buildEditTimeline } from "../../ui/src/model/editList";
 import {
+  loadExportPrefs,
+  sharpenAmounts,
+} from "../../ui/src/studio/export/prefs";
+import {
   referenceComposeInput,
   referenceProject,
 } from "../../ui/src/testing/reference";
+import { userComposeInput, userProject } from "./user-edit";
 
-const [W, H, FPS] = [1920, 1080, 30];
 const ID = "rec-1700000000000";
+// The frames before this are warm-up (faces, first pictures, workers starting); counted apart.
+const WARM_UP_FRAMES = 60;
 
 const figure = (name: string, value: unknown) =>
   console.log(`bench:figure ${JSON.stringify({ name, value })}`);
@@ -58,13 +71,14 @@ async function encodeOnly(
   frames: number,
   queueLimit: number,
 ): Promise<number> {
+  const FPS = config.framerate ?? 30;
   const canvas = Object.assign(document.createElement("canvas"), {
-    width: W,
-    height: H,
+    width: config.width,
+    height: config.height,
   });
   const ctx = canvas.getContext("2d", { alpha: false })!;
   ctx.fillStyle = "#202020";
-  ctx.fillRect(0, 0, W, H);
+  ctx.fillRect(0, 0, config.width, config.height);
   let failure: unknown = null;
   let returned = 0;
   const encoder = new VideoEncoder({
@@ -101,6 +115,7 @@ async function composeAhead(
   count: number,
   frames: number,
 ): Promise<{ fps: number; workerMs: number }> {
+  const FPS = 30;
   const workers = Array.from(
     { length: count },
     () =>
@@ -152,10 +167,12 @@ async function run(): Promise<void> {
     "engine",
     /Chrome\/(\d+)/.exec(navigator.userAgent)?.[1] ?? navigator.userAgent,
   );
-  const params = new URLSearchParams(location.search);
-  if (params.get("only") !== "ahead") await exportAndLimit(params);
-  const AHEAD_FRAMES = 240;
   figure("cores", navigator.hardwareConcurrency);
+  const params = new URLSearchParams(location.search);
+  const edit = params.get("edit") || "reference";
+  if (params.get("only") !== "ahead") await exportAndLimit(params, edit);
+  if (edit !== "reference") return;
+  const AHEAD_FRAMES = 240;
   const ahead: { workers: number; fps: number; workerMs: number }[] = [];
   for (const count of [1, 2, 4])
     ahead.push({
@@ -165,30 +182,131 @@ async function run(): Promise<void> {
   figure("compose ahead", ahead);
 }
 
-async function exportAndLimit(params: URLSearchParams): Promise<void> {
-  await loadReferenceFaces();
+interface Settings {
+  width: number;
+  height: number;
+  fps: number;
+  quality: ExportQuality;
+  sharpen: number;
+}
+
+/** What one edit exports: its composing input, its entries, its take and its settings. */
+async function editOf(edit: string, params: URLSearchParams) {
   const media = (file: string) => `/media/${file}`;
-  const video = await element(
-    document.createElement("video"),
-    media(`${ID}.mp4`),
-  );
-  const webcam = await element(
-    document.createElement("video"),
-    media(`${ID}.webcam.webm`),
-  );
-  await mediaDuration(webcam);
-  const audio = [
+  const fixed: Settings = {
+    width: 1920,
+    height: 1080,
+    fps: 30,
+    quality: "high",
+    sharpen: 0,
+  };
+  const sound = async () => [
     await layer(media(`${ID}.mic.wav`)),
     await layer(media(`${ID}.sys.wav`)),
   ];
-
-  const project = referenceProject();
-  const compose = referenceComposeInput(project);
+  if (edit === "reference") {
+    const project = referenceProject();
+    const webcam = await element(
+      document.createElement("video"),
+      media(`${ID}.webcam.webm`),
+    );
+    await mediaDuration(webcam);
+    return {
+      compose: referenceComposeInput(project),
+      entries: buildEditTimeline(project.clips, project.inserts).entries,
+      file: `${ID}.mp4`,
+      settings: fixed,
+      extras: {
+        audio: await sound(),
+        webcam: {
+          el: webcam,
+          startVideoSec: 0,
+          url: media(`${ID}.webcam.webm`),
+        },
+      },
+    };
+  }
+  const seconds = edit === "long" ? Number(params.get("seconds")) : 60;
+  if (!(seconds >= 60)) throw new Error(`no length for the long take`);
+  const project = userProject(seconds);
   const entries = buildEditTimeline(project.clips, project.inserts).entries;
+  const compose = userComposeInput(seconds);
+  if (edit === "long")
+    return { compose, entries, file: "long.mp4", settings: fixed, extras: {} };
+  if (edit === "user")
+    return {
+      compose,
+      entries,
+      file: `${ID}.mp4`,
+      settings: fixed,
+      extras: { audio: await sound() },
+    };
+  if (edit !== "defaults") throw new Error(`no edit named ${edit}`);
+  // As the dialog first opens: the native size of the picture in its padding (16:9, the
+  // project's aspect), and the stored choices' defaults.
+  const prefs = loadExportPrefs(null);
+  const native = nativeExportSize(1920, 1080, 16 / 9, project.style.padding);
+  return {
+    compose,
+    entries,
+    file: `${ID}.mp4`,
+    settings: {
+      width: native.w,
+      height: native.h,
+      fps: prefs.fps,
+      quality: prefs.quality,
+      sharpen: sharpenAmounts[prefs.sharpen],
+    },
+    extras: { audio: await sound() },
+  };
+}
+
+/** Frame-sized buffers made after warm-up, per frame, by where and kind. */
+function allocationFigures(noted: readonly Allocation[], frames: number) {
+  const all = noted.filter((a) => a.kind !== COUNTING);
+  const after = all.filter((a) => a.index >= WARM_UP_FRAMES);
+  const byKind: Record<string, number> = {};
+  for (const a of after) {
+    const key = `${a.where} ${a.kind}`;
+    byKind[key] = (byKind[key] ?? 0) + 1;
+  }
+  return {
+    warmUp: WARM_UP_FRAMES,
+    frames: Math.max(0, frames - WARM_UP_FRAMES),
+    pixels: after.filter((a) => !a.kind.startsWith("bytes:")).length,
+    bytes: after.filter((a) => a.kind.startsWith("bytes:")).length,
+    byKind,
+    duringWarmUp: all.length - after.length,
+    countingWorkers: noted.filter((a) => a.kind === COUNTING).length,
+  };
+}
+
+async function exportAndLimit(
+  params: URLSearchParams,
+  editName: string,
+): Promise<void> {
+  await loadReferenceFaces();
+  const media = (file: string) => `/media/${file}`;
+  const edit = await editOf(editName, params);
+  const { width: W, height: H, fps: FPS } = edit.settings;
+  figure("settings", edit.settings);
+  const video = await element(
+    document.createElement("video"),
+    media(edit.file),
+  );
 
   // The file goes to the benchmark's server piece by piece, for ffprobe.
   let offset = 0;
   const P = pageExportPlatform();
+  pageAllocations.start(W, H);
+  countComposingWorkers();
+  let encoded = 0;
+  P.VideoFrame = new Proxy(P.VideoFrame, {
+    construct(target, [image, init]: [CanvasImageSource, VideoFrameInit]) {
+      pageAllocations.frame(++encoded);
+      return new target(image, init);
+    },
+  });
   // "cpu": frames drawn on a canvas the engine keeps in memory (willReadFrequently), not on the GPU.
   const cpu = params.get("canvas") === "cpu";
   figure("canvas", cpu ? "in memory" : "default");
@@ -218,6 +336,8 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
       offset += body.byteLength;
     },
     exportEnd: async () => void (await fetch("/sink/end", { method: "POST" })),
+    exportAbort: async () =>
+      void (await fetch("/sink/abort", { method: "POST" })),
   };
   // The recording's frames timed apart from the rest of the decode phase (webcam seeks, media).
   let sourceMs = 0;
@@ -276,6 +396,7 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
   // The first time left shown, against what was really left of the render then.
   let firstLeft: { at: number; estimateS: number } | null = null;
   const t0 = now();
+  const { compose, entries } = edit;
   const result = await exportVideo(
     video,
     compose,
@@ -286,9 +407,9 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
       fps: FPS,
       path: "/bench/export.mp4",
       entries,
-      sourceUrl: media(`${ID}.mp4`),
-      quality: "high",
-      sharpen: 0,
+      sourceUrl: media(edit.file),
+      quality: edit.settings.quality,
+      sharpen: edit.settings.sharpen,
       composeWorkers:
         params.get("workers") !== null
           ? Number(params.get("workers"))
@@ -310,10 +431,7 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
           stages.push({ stage: name, at: now() - t0 });
       },
     },
-    {
-      audio,
-      webcam: { el: webcam, startVideoSec: 0, url: media(`${ID}.webcam.webm`) },
-    },
+    edit.extras,
     P,
   );
   const outputSeconds = result.frames / FPS;
@@ -340,8 +458,14 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
       actualS: (renderEnd - firstLeft.at) / 1000,
     });
   figure("logs", logs);
+  // The workers' last notes are on their way: give them a moment.
+  await new Promise((r) => setTimeout(r, 500));
+  figure(
+    "allocations",
+    allocationFigures(pageAllocations.all(), result.frames),
+  );
 
-  const bitrate = exportBitrate("high", W, H, FPS);
+  const bitrate = exportBitrate(edit.settings.quality, W, H, FPS);
   const candidate = await chooseEncoder(
     encoderCandidates({ width: W, height: H, bitrate, fps: FPS }),
     (c) => VideoEncoder.isConfigSupported(c),
@@ -357,6 +481,30 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
       candidate.hardware ? 12 : 8,
     ),
   );
+}
+
+/**
+ * The export's composing workers started from the benchmark's own script, which counts their
+ * frame-sized buffers before it runs the product's worker.
+ */
+function countComposingWorkers() {
+  let counted = false;
+  window.Worker = new Proxy(Worker, {
+    construct(target, [url, options]: ConstructorParameters<typeof Worker>) {
+      const composing =
+        options?.name === "compose" || String(url).includes("composeWorker");
+      if (!composing || counted) return new target(url, options);
+      counted = true;
+      try {
+        return new Worker(
+          new URL("./counted-compose-worker.ts", import.meta.url),
+          { type: "module", name: "compose" },
+        );
+      } finally {
+        counted = false;
+      }
+    },
+  });
 }
 
 run().then(
