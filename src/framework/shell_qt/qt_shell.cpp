@@ -160,8 +160,13 @@ class QtShell final : public Shell {
     window->setWindowFlags(flags);
     window->setWindowTitle(QString::fromStdString(options.title));
     std::optional<QColor> page_background;
-    if (options.transparent) {
+    // A see-through surface shows its clear pixels black until its page has drawn, and only a
+    // compositing manager shows what lies under it: without one the window is made opaque, and
+    // its page draws (or cuts the window to) all that it shows.
+    if (options.transparent && compositing()) {
       window->setAttribute(Qt::WA_TranslucentBackground);
+      page_background = Qt::transparent;
+    } else if (options.transparent) {
       page_background = Qt::transparent;
     } else if (options.background) {
       const Rgba& c = *options.background;

@@ -472,14 +472,19 @@ describe("recording", () => {
   });
 
   it.each([
-    ["with a compositor only the border is", true, ["shape recborder", "show recborder", "show countdown"]],
-    ["without one the countdown is too", false, ["shape recborder", "show recborder", "shape countdown", "show countdown"]],
-  ])("the overlays are cut before they are shown: %s", async (_case, compositor, steps) => {
+    ["with a compositor", true],
+    ["without one", false],
+  ])("the border and the countdown are cut before they are shown, %s", async (_case, compositor) => {
     world.compositor = compositor;
     await mount();
     await click("Record");
     await settle();
-    expect(world.only("shape", "show").map((step) => step.split(" ").slice(0, 2).join(" "))).toEqual(steps);
+    expect(world.only("shape", "show").map((step) => step.split(" ").slice(0, 2).join(" "))).toEqual([
+      "shape recborder",
+      "show recborder",
+      "shape countdown",
+      "show countdown",
+    ]);
   });
 
   it("a window on the second monitor puts the pill on that monitor's work area", async () => {

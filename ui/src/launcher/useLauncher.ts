@@ -294,8 +294,7 @@ export function useLauncher(deps: LauncherDeps) {
     const closeBorder = () => closeOverlay(BORDER_LABEL, overlays);
 
     const runCountdown = async (rect: MonRect) => {
-      const solid = !(await deps.compositing.read().catch(() => true));
-      await openCountdown(rect, overlays, solid);
+      await openCountdown(rect, overlays);
       await deps.sleep(COUNTDOWN_WAIT_MS);
       await closeOverlay(COUNTDOWN_LABEL, overlays);
     };
