@@ -92,7 +92,7 @@ function cardFrames(reads, t0) {
     full: reads[full].at - t0,
     // Reads between the first paint and the full one that showed only part of the card.
     partial: partial.length,
-    partialShares: partial.map((r) => Math.round(100 * shown(r)) / 100),
+    leastShare: Math.round(100 * Math.min(1, ...partial.map(shown))) / 100,
     black: blackFrames(after, card),
   };
 }

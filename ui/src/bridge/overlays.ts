@@ -96,8 +96,8 @@ export function countdownSquare(rect: MonRect): { x: number; y: number; side: nu
 
 const nothing = (): void => undefined;
 
-// The shape of a window shown before its page has drawn: it shows none of its undrawn surface,
-// and its page reveals it. (A shape has at least one piece: this one is empty.)
+// The shape of a window shown before its page has drawn: it shows none of its undrawn surface
+// (the program keeps one pixel of it, so that it draws all the same), and its page reveals it.
 export const NOTHING: readonly ShapePiece[] = [{ x: 0, y: 0, width: 0, height: 0 }];
 
 // The steps after creation carry on past a failed one.
