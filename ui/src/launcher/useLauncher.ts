@@ -232,7 +232,8 @@ export function useLauncher(deps: LauncherDeps) {
         const url = await job.take().catch(() => null);
         if (url !== null && current()) job.keep(url);
       }
-      if (jobs.length > 0) cardWhole.current?.();
+      // Only the newest run's pictures are the card's: an older one's end says nothing.
+      if (jobs.length > 0 && current()) cardWhole.current?.();
     };
 
     const toggleMic = () => set((s) => ({ mic: !s.mic, menu: null }));
