@@ -19,8 +19,16 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "..")
 const runs = Number(process.argv[2] ?? 5);
 const builds = [process.env.PELKO_BIN ?? path.join(root, "build/pelko"), ...process.argv.slice(3)];
 const runner = process.env.PELKO_PAGE_RUNNER ?? path.join(root, "build/bench/pelko_page_runner");
-// The desktop tests' DevTools client; it finds "ws" through NODE_PATH (the page's node_modules).
-const { evaluate } = createRequire(import.meta.url)(path.join(root, "tests/desktop/devtools.cjs"));
+// The tests' DevTools client; it finds "ws" through NODE_PATH (the page's node_modules).
+const { Cdp } = createRequire(import.meta.url)(path.join(root, "ui/src/testing/devtools.cjs"));
+async function evaluate(url, expression) {
+  const page = await Cdp.open(url);
+  try {
+    return await page.eval(expression);
+  } finally {
+    page.close();
+  }
+}
 // What the screen showed: the desktop tests' reading of the screen probe's lines.
 const { readWatch, cardFrames } = createRequire(import.meta.url)(path.join(root, "tests/desktop/screen_frames.cjs"));
 
@@ -263,8 +271,6 @@ for (const [b, pelko] of builds.entries()) {
   console.log(
     `fresh HOME: the first paint showed the whole card in ${whole} of ${seen.length} starts (share of the card at the first paint: ${seen.map((s) => Math.round(s.firstShare * 100) + "%").join(" ")})   target: every start`,
   );
-  console.log(
-    `fresh HOME: reads showing part of the card ${seen.map((s) => s.partial).join(" ")}, black over a twentieth of it or more ${seen.map((s) => s.black.some).join(" ")}   target: 0`,
-  );
+  console.log(`fresh HOME: reads showing part of the card after the first paint ${seen.map((s) => s.partial).join(" ")}   target: 0`);
 }
 row("floor: empty page's first paint", floors);
