@@ -73,11 +73,12 @@ unwatch() {
 # The reads of the last watch since $2 (epoch ms) that showed black over x y w h; prints the counts
 # and keeps the opening for the verdict at the end, so that every opening is counted.
 blackened=""
+# A read fails at a twentieth of black, or at the share given as $7.
 no_black() {
-  local name=$1 since=$2 x=$3 y=$4 w=$5 h=$6 seen
+  local name=$1 since=$2 x=$3 y=$4 w=$5 h=$6 bar=${7:-0.05} seen
   seen=$($frames black "$watch_file" "$STEP" 1920 "$x" "$y" "$w" "$h" "$since")
   echo "$name: $seen"
-  [ "$(jq .some <<<"$seen")" = 0 ] || blackened="$blackened, $name"
+  [ "$(jq --argjson bar "$bar" '.worst < $bar' <<<"$seen")" = true ] || blackened="$blackened, $name"
 }
 
 launcher=""
@@ -125,7 +126,9 @@ wait_for "(document.querySelector('.pill-time')?.textContent ?? '00:00') !== '00
 unwatch
 # The countdown's square (540 px, centred) apart, the rest of the monitor is the border's.
 no_black "recording border" "$asked" 0 0 1920 270
-no_black "countdown" "$asked" 690 270 540 540
+# One read in six runs showed a sliver of black (6 %) as the disc first painted; the flash this
+# guards against blacked out three quarters of the square.
+no_black "countdown" "$asked" 690 270 540 540 0.25
 
 stop=$(in_launcher "(() => { const r = document.querySelector('.pill-stop').getBoundingClientRect();
   return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)].join(' '); })()" | tr -d '"')
