@@ -19,8 +19,18 @@ const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "..")
 const runs = Number(process.argv[2] ?? 5);
 const builds = [process.env.PELKO_BIN ?? path.join(root, "build/pelko"), ...process.argv.slice(3)];
 const runner = process.env.PELKO_PAGE_RUNNER ?? path.join(root, "build/bench/pelko_page_runner");
-// The desktop tests' DevTools client; it finds "ws" through NODE_PATH (the page's node_modules).
-const { evaluate } = createRequire(import.meta.url)(path.join(root, "tests/desktop/devtools.cjs"));
+// The tests' DevTools client; it finds "ws" through NODE_PATH (the page's node_modules).
+const { Cdp } = createRequire(import.meta.url)(path.join(root, "ui/src/testing/devtools.cjs"));
+async function evaluate(url, expression) {
+  const page = await Cdp.open(url);
+  try {
+    return await page.eval(expression);
+  } finally {
+    page.close();
+  }
+}
+// What the screen showed: the desktop tests' reading of the screen probe's lines.
+const { readWatch, cardFrames } = createRequire(import.meta.url)(path.join(root, "tests/desktop/screen_frames.cjs"));
 
 const now = () => performance.timeOrigin + performance.now();
 
@@ -154,12 +164,6 @@ const watchMs = Number(process.env.PELKO_BENCH_PAINT_MS ?? 10000);
 const GRID = 16;
 const EVERY_MS = 40;
 
-function samePixel(a, b) {
-  const x = parseInt(a, 16);
-  const y = parseInt(b, 16);
-  return [16, 8, 0].every((shift) => Math.abs(((x >> shift) & 255) - ((y >> shift) & 255)) <= 12);
-}
-
 async function paintedStart(pelko) {
   const { home, env } = newUserEnv();
   const watcher = spawn(screenProbe, ["watch", String(GRID), String(EVERY_MS), String(Math.ceil(watchMs / EVERY_MS))], {
@@ -179,23 +183,9 @@ async function paintedStart(pelko) {
   await exited;
   fs.rmSync(home, { recursive: true, force: true });
   if (code !== 0) throw new Error(`the screen probe ended with ${code}`);
-  const reads = text
-    .trim()
-    .split("\n")
-    .map((line) => {
-      const [at, ...pixels] = line.split(" ");
-      return { at: Number(at), pixels };
-    });
-  const blank = reads[0].pixels;
-  const settled = reads.at(-1).pixels;
-  const card = settled.flatMap((p, i) => (samePixel(p, blank[i]) ? [] : [i]));
-  if (card.length === 0) throw new Error(`nothing was painted within ${watchMs} ms`);
-  const shown = (r) => card.filter((i) => samePixel(r.pixels[i], settled[i])).length / card.length;
-  const changed = (r) => card.some((i) => !samePixel(r.pixels[i], blank[i]));
-  const first = reads.find((r) => r.at >= t0 && changed(r));
-  let full = reads.length - 1;
-  while (full > 0 && shown(reads[full - 1]) >= 0.99) full--;
-  return { firstPaint: first.at - t0, firstShare: shown(first), full: reads[full].at - t0, load: os.loadavg()[0] };
+  const seen = cardFrames(readWatch(text), t0);
+  if (seen === null) throw new Error(`nothing was painted within ${watchMs} ms`);
+  return { ...seen, load: os.loadavg()[0] };
 }
 
 const floorPage =
@@ -281,5 +271,6 @@ for (const [b, pelko] of builds.entries()) {
   console.log(
     `fresh HOME: the first paint showed the whole card in ${whole} of ${seen.length} starts (share of the card at the first paint: ${seen.map((s) => Math.round(s.firstShare * 100) + "%").join(" ")})   target: every start`,
   );
+  console.log(`fresh HOME: reads showing part of the card after the first paint ${seen.map((s) => s.partial).join(" ")}   target: 0`);
 }
 row("floor: empty page's first paint", floors);

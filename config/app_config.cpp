@@ -39,6 +39,8 @@ WindowOptions launcher_window() {
   w.transparent = true;
   w.always_on_top = true;
   w.shadow = false;
+  // Its card grows as the sources arrive: it shows once whole.
+  w.revealed_by_page = true;
   return w;
 }
 

@@ -39,6 +39,9 @@ struct WindowOptions {
   // A hidden window of the configuration: its native window exists at once, while its page waits
   // until another page has painted or the window is shown, so that it slows no visible window's start.
   bool page_waits_for_paint = false;
+  // Mapped cut to nothing, so that none of its undrawn or half-drawn page shows: its page reveals
+  // it with the first shape it gives it, once it has drawn all it shows (or the shell does, late).
+  bool revealed_by_page = false;
 };
 
 struct UpdaterSettings {

@@ -58,6 +58,13 @@ class QtShell;
 
 // How long a hidden start-up window's page waits for the first page to paint, at most.
 constexpr int kLongestPaintWait = 10'000;
+// How long a window revealed by its page stays cut to nothing, at most.
+constexpr int kLongestRevealWait = 10'000;
+
+// A mask that shows next to nothing. An empty one would mean no mask at all, and a window with
+// nothing of it on the screen is not exposed: it draws nothing, and its first picture once
+// revealed would be a stale one. It keeps its top-left pixel.
+QRegion nothing() { return QRegion(0, 0, 1, 1); }
 
 // The view gets its page from `start_page`, at once or, for a page that waits, later: until then
 // nothing may ask the view for its page, which would make a default one.
@@ -67,6 +74,8 @@ class WebWindow final : public QWebEngineView {
   const std::string& label() const { return label_; }
   bool icon_set = false;
   bool ignore_cursor = false;
+  // Cut to nothing until its page gives it its first shape.
+  bool awaiting_reveal = false;
 
   void wait_with_page(std::function<void()> start) { waiting_page_ = std::move(start); }
   void start_page() {
@@ -160,8 +169,13 @@ class QtShell final : public Shell {
     window->setWindowFlags(flags);
     window->setWindowTitle(QString::fromStdString(options.title));
     std::optional<QColor> page_background;
-    if (options.transparent) {
+    // A see-through surface shows its clear pixels black until its page has drawn, and only a
+    // compositing manager shows what lies under it: without one the window is made opaque, and
+    // its page draws (or cuts the window to) all that it shows.
+    if (options.transparent && compositing()) {
       window->setAttribute(Qt::WA_TranslucentBackground);
+      page_background = Qt::transparent;
+    } else if (options.transparent) {
       page_background = Qt::transparent;
     } else if (options.background) {
       const Rgba& c = *options.background;
@@ -207,6 +221,16 @@ class QtShell final : public Shell {
     windows_.emplace(options.label, window);
     // A hidden window still gets its native window, so it can be excluded or queried at once.
     window->winId();
+    if (options.revealed_by_page) {
+      window->awaiting_reveal = true;
+      window->setMask(nothing());
+      // A page that never draws must not leave the window unseen for ever.
+      QTimer::singleShot(kLongestRevealWait, window, [window] {
+        if (!std::exchange(window->awaiting_reveal, false)) return;
+        window->clearMask();
+        window->repaint();
+      });
+    }
     if (options.visible) {
       window->show();
       if (options.focus) window->activateWindow();
@@ -342,15 +366,21 @@ class QtShell final : public Shell {
 
   Status set_shape(std::string_view label, const WindowShape& shape) override {
     return with(label, [&](WebWindow* w) {
-      if (!shape) return w->clearMask();
-      QRegion region;
-      for (const ShapePiece& piece : *shape) {
-        QRect rect(static_cast<int>(std::lround(piece.x)), static_cast<int>(std::lround(piece.y)),
-                   static_cast<int>(std::lround(piece.width)), static_cast<int>(std::lround(piece.height)));
-        region += piece.round ? QRegion(rect, QRegion::Ellipse) : QRegion(rect);
+      w->awaiting_reveal = false;
+      if (!shape) {
+        w->clearMask();
+      } else {
+        QRegion region;
+        for (const ShapePiece& piece : *shape) {
+          QRect rect(static_cast<int>(std::lround(piece.x)), static_cast<int>(std::lround(piece.y)),
+                     static_cast<int>(std::lround(piece.width)), static_cast<int>(std::lround(piece.height)));
+          region += piece.round ? QRegion(rect, QRegion::Ellipse) : QRegion(rect);
+        }
+        w->setMask(region.isEmpty() ? nothing() : region);
       }
-      // An empty mask would mean no mask at all: a shape of nothing keeps one pixel outside.
-      w->setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+      // What the shape uncovers is drawn now: an opaque window is not always given its picture
+      // again where the server exposes it, and would leave the desktop there.
+      w->repaint();
     });
   }
 

@@ -32,6 +32,7 @@ export function boot(doc: Document = document): Root | null {
       <App label={label} />
     </StrictMode>,
   );
-  reportFirstPaint();
+  // The launcher's first paint is not its card: it tells once the card is whole and shown.
+  if (rootKind(label) !== "launcher") reportFirstPaint();
   return root;
 }

@@ -1,9 +1,9 @@
-import { invoke } from "../framework/ipc";
 import { isDesktopApp } from "../framework/runtime";
+import { PAGE_PAINTED, tellPainted } from "../framework/drawn";
 
-// The program holds a hidden start-up window's page back until a page has painted, so that it
-// takes nothing from the visible window's start; this page's first contentful paint says so.
-export const PAGE_PAINTED = "page:painted";
+// A hidden start-up window's page waits for a page to have painted: this page's first contentful
+// paint says so.
+export { PAGE_PAINTED };
 
 export function reportFirstPaint(): void {
   if (!isDesktopApp() || typeof PerformanceObserver === "undefined") return;
@@ -11,8 +11,7 @@ export function reportFirstPaint(): void {
   const observer = new PerformanceObserver((list) => {
     if (list.getEntriesByName("first-contentful-paint").length === 0) return;
     observer.disconnect();
-    // Without the word the program loads the held pages a little later all the same.
-    invoke(PAGE_PAINTED).catch(() => undefined);
+    void tellPainted();
   });
   observer.observe({ type: "paint", buffered: true });
 }

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import {
   COUNTDOWN_OPTIONS,
+  NOTHING,
   PICKER_OPTIONS,
   PROMPTER_OPTIONS,
   borderOptions,
@@ -12,7 +13,7 @@ import {
   type WindowLayer,
 } from "./overlays";
 import { FakeLayer } from "../testing/fakeWindowLayer";
-import { discShape, ringShape } from "../base/windowShape";
+import { ringShape } from "../base/windowShape";
 
 const overlay = {
   url: "index.html",
@@ -69,7 +70,7 @@ const monitor = { x: 1920, y: -200, width: 2560, height: 1440 };
 const rect = { x: 100, y: 50, width: 1, height: 720 };
 
 describe("opening the overlays", () => {
-  it("the picker covers the monitor, then shows and takes the focus", async () => {
+  it("the picker covers the monitor and is shown cut to nothing, for its page to reveal, then takes the focus", async () => {
     const layer = new FakeLayer();
     const window = await openRegionPicker(monitor, { windows: layer });
     expect(window?.label).toBe("picker");
@@ -77,6 +78,7 @@ describe("opening the overlays", () => {
       `create picker ${JSON.stringify(PICKER_OPTIONS)}`,
       "position picker 1920,-200 physical",
       "size picker 2560x1440 physical",
+      `shape picker ${JSON.stringify(NOTHING)}`,
       "show picker",
       "focus picker",
     ]);
@@ -144,28 +146,27 @@ describe("opening the overlays", () => {
     ]);
   });
 
-  it.each([
-    ["with a compositor it is left whole", false, []],
-    ["without one it is cut to its disc first", true, [`shape countdown ${JSON.stringify(discShape(540, 540))}`]],
-  ])("the countdown is excluded, sized, centred and shown; %s", async (_case, solid, cut) => {
+  it("the countdown is excluded, sized, centred and shown cut to nothing, for its page to reveal", async () => {
     const layer = new FakeLayer();
-    await openCountdown({ x: 0, y: 0, width: 1920, height: 1080 }, { windows: layer }, solid);
+    await openCountdown({ x: 0, y: 0, width: 1920, height: 1080 }, { windows: layer });
     expect(layer.steps).toEqual([
       `create countdown ${JSON.stringify(COUNTDOWN_OPTIONS)}`,
       "exclude countdown",
       "size countdown 540x540 physical",
       "position countdown 690,270 physical",
-      ...cut,
+      `shape countdown ${JSON.stringify(NOTHING)}`,
       "show countdown",
     ]);
   });
 
-  it("a shape that cannot be set does not keep the countdown from showing", async () => {
+  it.each([
+    ["picker", (windows: WindowLayer) => openRegionPicker(monitor, { windows })],
+    ["countdown", (windows: WindowLayer) => openCountdown(rect, { windows })],
+  ])("a %s whose shape cannot be set is shown all the same", async (label, open) => {
     const layer = new FakeLayer();
-    layer.scale = 2;
-    layer.failing.add(`shape countdown ${JSON.stringify(discShape(270, 270))}`);
-    expect(await openCountdown({ x: 0, y: 0, width: 1920, height: 1080 }, { windows: layer }, true)).not.toBeNull();
-    expect(layer.steps.slice(-2)).toEqual([`shape countdown ${JSON.stringify(discShape(270, 270))}`, "show countdown"]);
+    layer.failing.add(`shape ${label} ${JSON.stringify(NOTHING)}`);
+    expect(await open(layer)).not.toBeNull();
+    expect(layer.steps).toContain(`show ${label}`);
   });
 });
 

@@ -1,4 +1,4 @@
-import { discShape, ringShape, type ShapePiece } from "../base/windowShape";
+import { ringShape, type ShapePiece } from "../base/windowShape";
 import { pixelRatio } from "../base/pixelRatio";
 import { WebviewWindow, type Position, type Size, type WindowCreationOptions } from "../framework/window";
 import { excludeFromCapture } from "./commands";
@@ -96,6 +96,10 @@ export function countdownSquare(rect: MonRect): { x: number; y: number; side: nu
 
 const nothing = (): void => undefined;
 
+// The shape of a window shown before its page has drawn: it shows none of its undrawn surface
+// (the program keeps one pixel of it, so that it draws all the same), and its page reveals it.
+export const NOTHING: readonly ShapePiece[] = [{ x: 0, y: 0, width: 0, height: 0 }];
+
 // The steps after creation carry on past a failed one.
 const quietly = (step: Promise<unknown>): Promise<void> => step.then(nothing, nothing);
 
@@ -187,6 +191,8 @@ export async function openRegionPicker(
   }
   await quietly(window.setPosition({ x: monitor.x, y: monitor.y }, "physical"));
   await quietly(window.setSize({ width: monitor.width, height: monitor.height }, "physical"));
+  // Its page gives it back whole once it has drawn the screen under its tint.
+  await quietly(window.setShape(NOTHING));
   await quietly(window.show());
   await quietly(window.setFocus());
   return window;
@@ -244,9 +250,9 @@ export async function openRecordingBorder(
 
 /**
  * Shows the countdown square in the middle of the recorded rectangle; rejects as the border does.
- * `solid` (no compositor) cuts it to its disc before it is shown, as its page does.
+ * It is shown cut to nothing: its page reveals it once it has drawn.
  */
-export async function openCountdown(rect: MonRect, options: OverlayOptions = {}, solid = false): Promise<OverlayWindow | null> {
+export async function openCountdown(rect: MonRect, options: OverlayOptions = {}): Promise<OverlayWindow | null> {
   const layer = options.windows ?? programWindows;
   const { window, creation } = await createFresh(layer, COUNTDOWN_LABEL, COUNTDOWN_OPTIONS);
   if (!creation.ok) return unlessTimedOut(creation);
@@ -254,7 +260,7 @@ export async function openCountdown(rect: MonRect, options: OverlayOptions = {},
   await quietly(layer.exclude(COUNTDOWN_LABEL));
   await quietly(window.setSize({ width: square.side, height: square.side }, "physical"));
   await quietly(window.setPosition({ x: square.x, y: square.y }, "physical"));
-  if (solid) await cutBeforeShown(window, square.side, square.side, discShape);
+  await quietly(window.setShape(NOTHING));
   await quietly(window.show());
   return window;
 }

@@ -8,6 +8,7 @@ import { FakeEvents, FakeLayer } from "../testing/fakeWindowLayer";
 import { REGION_EVENT } from "../bridge/windowEvents";
 import type { LauncherDeps } from "./deps";
 import { LauncherView } from "./LauncherView";
+import { REVEAL_DEADLINE_MS } from "./useLauncher";
 import { roundedRectShape } from "../base/windowShape";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -50,6 +51,10 @@ class World {
   hold: Partial<Record<keyof LauncherDeps, Promise<void>>> = {};
   /** Whether a compositing manager runs; `compositorChanges` tells the launcher of a change. */
   compositor = true;
+  /** Where in the log the program was told the window shows its page. */
+  paintedAt: number[] = [];
+  /** Set, the page's frames are drawn only when it resolves. */
+  drawing: Promise<unknown> | null = null;
   compositorHandlers = new Set<(active: boolean) => void>();
   /** Runs after each step on the launcher's own window. */
   ownHook: (text: string) => void = () => undefined;
@@ -145,6 +150,11 @@ class World {
       camera: this.camera,
       sleep: (ms) => {
         this.log.push(`sleep ${ms}`);
+        return Promise.resolve();
+      },
+      afterDrawn: () => (this.drawing ?? Promise.resolve()).then(() => undefined),
+      painted: () => {
+        this.paintedAt.push(this.log.length);
         return Promise.resolve();
       },
     };
@@ -462,7 +472,7 @@ describe("recording", () => {
 
   it("the pill's window is cut to the pill, and whole again before the idle card is sized and shown", async () => {
     await mount();
-    expect(world.only("own shape")).toEqual([]);
+    expect(world.only("own shape")).toEqual(["own shape none"]);
     await click("Record");
     await settle();
     world.log.length = 0;
@@ -472,14 +482,19 @@ describe("recording", () => {
   });
 
   it.each([
-    ["with a compositor only the border is", true, ["shape recborder", "show recborder", "show countdown"]],
-    ["without one the countdown is too", false, ["shape recborder", "show recborder", "shape countdown", "show countdown"]],
-  ])("the overlays are cut before they are shown: %s", async (_case, compositor, steps) => {
+    ["with a compositor", true],
+    ["without one", false],
+  ])("the border and the countdown are cut before they are shown, %s", async (_case, compositor) => {
     world.compositor = compositor;
     await mount();
     await click("Record");
     await settle();
-    expect(world.only("shape", "show").map((step) => step.split(" ").slice(0, 2).join(" "))).toEqual(steps);
+    expect(world.only("shape", "show").map((step) => step.split(" ").slice(0, 2).join(" "))).toEqual([
+      "shape recborder",
+      "show recborder",
+      "shape countdown",
+      "show countdown",
+    ]);
   });
 
   it("a window on the second monitor puts the pill on that monitor's work area", async () => {
@@ -643,6 +658,53 @@ describe("stop and edit", () => {
   });
 });
 
+describe("coming up", () => {
+  it.each([
+    ["with a compositor whole", true, "own shape none"],
+    ["without one cut to its card", false, expect.stringMatching(/^own shape \[/)],
+  ])(
+    "shows nothing until its monitors, their thumbnails and the card drawn are all there, then %s",
+    async (_case, compositor, shape) => {
+      world.compositor = compositor;
+      let thumbnail: () => void = () => undefined;
+      world.hold.screenThumbnail = new Promise((resolve) => (thumbnail = resolve));
+      let draw: () => void = () => undefined;
+      world.drawing = new Promise<void>((resolve) => (draw = resolve));
+      await mount();
+      expect(world.only("listMonitors", "screenThumbnail")).toEqual(["listMonitors", "screenThumbnail 0,0 360"]);
+      expect(world.only("own shape")).toEqual([]);
+      thumbnail();
+      await settle();
+      expect(document.querySelector(".pick-thumb img")).not.toBeNull();
+      expect(world.only("own shape")).toEqual([]);
+      expect(world.paintedAt).toEqual([]);
+      draw();
+      await settle();
+      expect(world.only("own shape")).toEqual([shape]);
+      // Told once, after the window was given its shape.
+      expect(world.paintedAt).toEqual([world.log.findIndex((line) => line.startsWith("own shape")) + 1]);
+    },
+  );
+
+  it("a thumbnail that never comes holds it back only until the deadline", async () => {
+    world.hold.screenThumbnail = new Promise(() => undefined);
+    await mount();
+    await settle(REVEAL_DEADLINE_MS - 1);
+    expect(world.only("own shape")).toEqual([]);
+    await settle(1);
+    expect(world.only("own shape")).toEqual(["own shape none"]);
+  });
+
+  it.each([
+    ["fails", (w: World) => (w.fail.listMonitors = "GetMonitorInfoW failed")],
+    ["lists none", (w: World) => (w.monitors = [])],
+  ])("a monitor list that %s shows it at once", async (_case, fault) => {
+    fault(world);
+    await mount();
+    expect(world.only("own shape")).toEqual(["own shape none"]);
+  });
+});
+
 describe("window size while idle", () => {
   let observed: (() => void) | null = null;
   let height = 0;
@@ -741,6 +803,7 @@ describe("window size while idle", () => {
   it("with a compositor leaves its idle window whole", async () => {
     height = 560;
     await mount();
+    world.log.length = 0;
     observed?.();
     await settle(16);
     height = 700;

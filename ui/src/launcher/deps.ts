@@ -4,6 +4,7 @@ import { emitPaused, emitRecorded, onceRegion } from "../bridge/windowEvents";
 import { currentWindow, type AppWindow } from "../framework/window";
 import { browserCamera, type CameraAccess } from "./webcam";
 import { programCompositing, type CompositingSource } from "../bridge/compositing";
+import { drawn, tellPainted } from "../framework/drawn";
 
 // Everything the launcher reaches outside its page: the program's commands, the window events,
 // the overlay windows, its own window, the camera and the clock. Tests swap in their own.
@@ -59,6 +60,10 @@ export interface LauncherDeps extends LauncherCommands {
   compositing: CompositingSource;
   stills: StillStore;
   sleep: (ms: number) => Promise<void>;
+  /** Resolves once the page's present look has been drawn. */
+  afterDrawn: () => Promise<void>;
+  /** Tells the program the window shows its page, so that the held pages may load. */
+  painted: () => Promise<void>;
 }
 
 export function programDeps(): LauncherDeps {
@@ -73,5 +78,7 @@ export function programDeps(): LauncherDeps {
     compositing: programCompositing,
     stills: blobStills,
     sleep: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    afterDrawn: drawn,
+    painted: tellPainted,
   };
 }

@@ -43,6 +43,9 @@ export type DeviceMenu = "mic" | "cam";
 
 // The launcher's window leaves the screen before the picker's still is taken.
 export const STILL_AFTER_HIDE_MS = 150;
+// The window comes up cut to nothing and is revealed once its card is whole; at the latest this
+// long after the page mounted, with what it has then.
+export const REVEAL_DEADLINE_MS = 2500;
 
 export interface LauncherState {
   mode: CaptureKind;
@@ -142,6 +145,11 @@ export function useLauncher(deps: LauncherDeps) {
   // restoreLauncher): the card reflows in the narrower window before the view switches, and must
   // not size the pill.
   const fitting = useRef(true);
+  // Until revealed the window shows nothing, and is given no shape; the last sizing to the card
+  // is awaited before it is.
+  const revealed = useRef(false);
+  const lastFit = useRef<Promise<void>>(Promise.resolve());
+  const cardWhole = useRef<(() => void) | null>(null);
   const generation = useRef(0);
   const take = useRef<WebcamTake | null>(null);
   take.current ??= new WebcamTake(deps.camera);
@@ -164,8 +172,11 @@ export function useLauncher(deps: LauncherDeps) {
       try {
         const monitors = await deps.listMonitors();
         set((s) => ({ monitors, chosenMonitor: keptMonitorIndex(monitors, s.chosenMonitor) }));
+        // Without monitors there are no thumbnails to wait for.
+        if (monitors.length === 0) cardWhole.current?.();
       } catch (error) {
         set({ error: errorText(error) });
+        cardWhole.current?.();
       }
     };
 
@@ -193,7 +204,8 @@ export function useLauncher(deps: LauncherDeps) {
     };
 
     const onFocus = () => {
-      if (live.current.recording) return;
+      // Focused as it comes up, before the card shows: its lists and thumbnails are being taken.
+      if (live.current.recording || !revealed.current) return;
       void refreshMonitors();
       if (live.current.mode === "window") void refreshWindows();
       // A new list object takes the screen thumbnails again.
@@ -220,6 +232,8 @@ export function useLauncher(deps: LauncherDeps) {
         const url = await job.take().catch(() => null);
         if (url !== null && current()) job.keep(url);
       }
+      // Only the newest run's pictures are the card's: an older one's end says nothing.
+      if (jobs.length > 0 && current()) cardWhole.current?.();
     };
 
     const toggleMic = () => set((s) => ({ mic: !s.mic, menu: null }));
@@ -294,8 +308,7 @@ export function useLauncher(deps: LauncherDeps) {
     const closeBorder = () => closeOverlay(BORDER_LABEL, overlays);
 
     const runCountdown = async (rect: MonRect) => {
-      const solid = !(await deps.compositing.read().catch(() => true));
-      await openCountdown(rect, overlays, solid);
+      await openCountdown(rect, overlays);
       await deps.sleep(COUNTDOWN_WAIT_MS);
       await closeOverlay(COUNTDOWN_LABEL, overlays);
     };
@@ -310,6 +323,21 @@ export function useLauncher(deps: LauncherDeps) {
     };
     // The idle window's shape for the desktop as it is now.
     const shapeIdle = () => (solidNow.current ? cutToCard(cardHeight.current) : leaveWhole());
+
+    // Once the card is whole: the window follows its size, the card is drawn at it, and only then
+    // does the window show, in its idle shape.
+    const reveal = async () => {
+      if (revealed.current) return;
+      await deps.afterDrawn();
+      await lastFit.current;
+      await deps.afterDrawn();
+      if (revealed.current || live.current.recording) return;
+      revealed.current = true;
+      await shapeIdle();
+      // Only now do the held pages load: main's page loading beside the launcher's start held
+      // its frames back by seconds.
+      void deps.painted();
+    };
 
     const placePill = async (monitor: MonitorEntry) => {
       fitting.current = false;
@@ -463,7 +491,7 @@ export function useLauncher(deps: LauncherDeps) {
       if (resize && !shrinks) await size();
       const recut = rounded !== cutHeight.current || radius !== cardRadius.current;
       cardRadius.current = radius;
-      if (solidNow.current && recut) await cutToCard(rounded);
+      if (solidNow.current && recut && revealed.current) await cutToCard(rounded);
       if (resize && shrinks) await size();
     };
 
@@ -486,6 +514,7 @@ export function useLauncher(deps: LauncherDeps) {
       hide,
       fitWindow,
       shapeIdle,
+      reveal,
       stopTimer,
       chooseMonitor: (index: number) => set({ chosenMonitor: index }),
       chooseWindow: (hwnd: number) => set({ chosenWindow: hwnd }),
@@ -498,6 +527,20 @@ export function useLauncher(deps: LauncherDeps) {
     };
     // The setters write through `live`; only the deps make new actions.
   }, [deps]);
+
+  useEffect(() => {
+    let gone = false;
+    const deadline = setTimeout(() => cardWhole.current?.(), REVEAL_DEADLINE_MS);
+    void new Promise<void>((resolve) => (cardWhole.current = resolve)).then(() => {
+      cardWhole.current = null;
+      clearTimeout(deadline);
+      if (!gone) void actions.reveal();
+    });
+    return () => {
+      gone = true;
+      clearTimeout(deadline);
+    };
+  }, [actions]);
 
   useEffect(() => {
     void actions.refreshMonitors();
@@ -524,7 +567,7 @@ export function useLauncher(deps: LauncherDeps) {
   useEffect(() => {
     if (solid === shapedSolid.current) return;
     shapedSolid.current = solid;
-    if (!live.current.recording) void actions.shapeIdle();
+    if (!live.current.recording && revealed.current) void actions.shapeIdle();
   }, [actions, solid]);
 
   useEffect(() => {
@@ -536,7 +579,7 @@ export function useLauncher(deps: LauncherDeps) {
       frame = requestAnimationFrame(() => {
         frame = 0;
         const radius = parseFloat(getComputedStyle(card).borderTopLeftRadius) || 0;
-        void actions.fitWindow(card.getBoundingClientRect().height, radius);
+        lastFit.current = actions.fitWindow(card.getBoundingClientRect().height, radius);
       });
     });
     observer.observe(card);

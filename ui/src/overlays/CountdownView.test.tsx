@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CountdownView } from "./CountdownView";
+import { CountdownView, UNKNOWN_DESKTOP_MS } from "./CountdownView";
 import type { CompositingSource } from "../bridge/compositing";
 
 // A desktop whose compositor the test starts and stops.
@@ -16,6 +16,22 @@ function desktop(active: boolean) {
   };
   return { source, set: (value: boolean) => act(() => tell(value)) };
 }
+
+// The page's frames, drawn when the test says so.
+function drawnFrames() {
+  let waiting: Array<() => void> = [];
+  return {
+    wait: () => new Promise<void>((resolve) => waiting.push(resolve)),
+    draw: () =>
+      act(async () => {
+        const now = waiting;
+        waiting = [];
+        now.forEach((resolve) => resolve());
+        await vi.advanceTimersByTimeAsync(0);
+      }),
+  };
+}
+const never = () => new Promise<void>(() => undefined);
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => {
@@ -57,13 +73,24 @@ describe("CountdownView", () => {
     expect(closeWindow).not.toHaveBeenCalled();
   });
 
-  it("without a compositor shows the number on a disc and cuts the window to it, until one starts", async () => {
+  it("without a compositor shows the number on a disc and reveals the window cut to it once drawn, until one starts", async () => {
     Object.assign(window, { innerWidth: 540, innerHeight: 540 });
     const { source, set } = desktop(false);
     const shapeWindow = vi.fn(async () => undefined);
-    render(<CountdownView closeWindow={async () => undefined} compositing={source} shapeWindow={shapeWindow} />);
+    const frames = drawnFrames();
+    render(
+      <CountdownView
+        closeWindow={async () => undefined}
+        compositing={source}
+        shapeWindow={shapeWindow}
+        afterDrawn={frames.wait}
+      />,
+    );
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(screen.getByTestId("countdown").className).toBe("countdown countdown-solid");
+    // Not before the disc has been drawn.
+    expect(shapeWindow).not.toHaveBeenCalled();
+    await frames.draw();
     expect(shapeWindow.mock.calls).toEqual([[[{ x: 0, y: 0, width: 540, height: 540, round: true }]]]);
     // Sized by the launcher after the page mounted.
     act(() => {
@@ -73,14 +100,40 @@ describe("CountdownView", () => {
     expect(shapeWindow.mock.calls.at(-1)).toEqual([[{ x: 0, y: 0, width: 300, height: 300, round: true }]]);
     set(true);
     expect(screen.getByTestId("countdown").className).toBe("countdown");
+    await frames.draw();
     expect(shapeWindow.mock.calls.at(-1)).toEqual([null]);
   });
 
-  it("with a compositor stays clear and leaves the window whole", async () => {
+  it("with a compositor stays clear and reveals the window whole once drawn", async () => {
     const shapeWindow = vi.fn(async () => undefined);
-    render(<CountdownView closeWindow={async () => undefined} compositing={desktop(true).source} shapeWindow={shapeWindow} />);
+    const frames = drawnFrames();
+    render(
+      <CountdownView
+        closeWindow={async () => undefined}
+        compositing={desktop(true).source}
+        shapeWindow={shapeWindow}
+        afterDrawn={frames.wait}
+      />,
+    );
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(screen.getByTestId("countdown").className).toBe("countdown");
     expect(shapeWindow).not.toHaveBeenCalled();
+    await frames.draw();
+    expect(shapeWindow.mock.calls).toEqual([[null]]);
+  });
+
+  it("reveals the window whole after a while when the program cannot tell whether a compositor runs", async () => {
+    const shapeWindow = vi.fn(async () => undefined);
+    const unknown: CompositingSource = {
+      read: () => Promise.reject(new Error("no desktop")),
+      listen: async () => () => undefined,
+    };
+    render(
+      <CountdownView closeWindow={async () => undefined} compositing={unknown} shapeWindow={shapeWindow} afterDrawn={never} />,
+    );
+    await act(() => vi.advanceTimersByTimeAsync(UNKNOWN_DESKTOP_MS - 1));
+    expect(shapeWindow).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(shapeWindow.mock.calls).toEqual([[null]]);
   });
 });

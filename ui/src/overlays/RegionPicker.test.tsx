@@ -110,15 +110,77 @@ describe("the still of the screen", () => {
         still="blob:http://127.0.0.1:7420/5f0c"
         sendRegion={sendRegion}
         closeWindow={async () => undefined}
+        revealWindow={async () => undefined}
       />,
     );
     const picker = screen.getByTestId("picker");
     expect(picker.className).toBe("picker picker-still");
-    expect(picker.style.backgroundImage).toContain('url("blob:http://127.0.0.1:7420/5f0c")');
-    expect(picker.style.backgroundImage.indexOf("linear-gradient")).toBe(0);
+    const [image, tint] = [...picker.children];
+    expect(image.getAttribute("src")).toBe("blob:http://127.0.0.1:7420/5f0c");
+    expect(tint.className).toBe("picker-tint");
     pointer("pointerDown", 10, 20);
     pointer("pointerMove", 110, 70);
     pointer("pointerUp", 110, 70);
     expect(sendRegion).toHaveBeenCalledWith({ x: 10, y: 20, width: 100, height: 50 });
+  });
+});
+
+describe("revealing the window", () => {
+  // Frames drawn when the test says so; the still decodes when it says so.
+  function reveal(still: string | null) {
+    const revealWindow = vi.fn(async () => undefined);
+    let draw: () => void = () => undefined;
+    const afterDrawn = () => new Promise<void>((resolve) => (draw = resolve));
+    render(
+      <RegionPicker
+        still={still}
+        sendRegion={async () => undefined}
+        closeWindow={async () => undefined}
+        revealWindow={revealWindow}
+        afterDrawn={afterDrawn}
+      />,
+    );
+    return { revealWindow, draw: () => act(async () => draw()) };
+  }
+  const image = () => screen.getByTestId("picker").querySelector("img")!;
+
+  it("without a still, whole once the picker has drawn", async () => {
+    const picker = reveal(null);
+    await act(async () => undefined);
+    expect(picker.revealWindow).not.toHaveBeenCalled();
+    await picker.draw();
+    expect(picker.revealWindow.mock.calls).toEqual([[null]]);
+  });
+
+  it("with a still, only once it is decoded and drawn", async () => {
+    let decoded: () => void = () => undefined;
+    const decode = vi.fn(() => new Promise<void>((resolve) => (decoded = resolve)));
+    const picker = reveal("blob:http://127.0.0.1:7420/5f0c");
+    Object.assign(image(), { decode });
+    await picker.draw();
+    fireEvent.load(image());
+    await picker.draw();
+    expect(decode).toHaveBeenCalledTimes(1);
+    expect(picker.revealWindow).not.toHaveBeenCalled();
+    await act(async () => decoded());
+    expect(picker.revealWindow).not.toHaveBeenCalled();
+    await picker.draw();
+    expect(picker.revealWindow.mock.calls).toEqual([[null]]);
+  });
+
+  it.each([
+    ["fails to load", () => fireEvent.error(image())],
+    [
+      "fails to decode",
+      () => {
+        Object.assign(image(), { decode: () => Promise.reject(new Error("EncodingError")) });
+        fireEvent.load(image());
+      },
+    ],
+  ])("with a still that %s, all the same: the user can still drag or cancel", async (_case, fault) => {
+    const picker = reveal("blob:http://127.0.0.1:7420/5f0c");
+    await act(async () => fault());
+    await picker.draw();
+    expect(picker.revealWindow.mock.calls).toEqual([[null]]);
   });
 });

@@ -5,6 +5,8 @@ import { currentWindow } from "../framework/window";
 import { pixelRatio } from "../base/pixelRatio";
 import { dragRect, physicalRegion, type Drag } from "./region";
 import { settled } from "../framework/settled";
+import { drawn } from "../framework/drawn";
+import type { ShapePiece } from "../base/windowShape";
 
 // The still of the screen the launcher took for a desktop without a compositor: a blob URL of
 // the launcher's page, passed in the query. Anything else is no still.
@@ -13,13 +15,14 @@ export function stillFromQuery(search: string): string | null {
   return still && /^blob:[\w.:/-]+$/.test(still) ? still : null;
 }
 
-const TINT = "rgba(0, 0, 0, 0.25)";
-
 export interface RegionPickerProps {
   ratio?: number;
   still?: string | null;
   sendRegion?: (region: Region | null) => Promise<unknown>;
   closeWindow?: () => Promise<unknown>;
+  /** Gives the window back whole: it is shown cut to nothing until the picker has drawn. */
+  revealWindow?: (shape: readonly ShapePiece[] | null) => Promise<unknown>;
+  afterDrawn?: () => Promise<void>;
 }
 
 export function RegionPicker({
@@ -27,8 +30,14 @@ export function RegionPicker({
   still = stillFromQuery(window.location.search),
   sendRegion = emitRegion,
   closeWindow = () => currentWindow().close(),
+  revealWindow = (shape) => currentWindow().setShape(shape),
+  afterDrawn = drawn,
 }: RegionPickerProps) {
   const [drag, setDrag] = useState<Drag | null>(null);
+  // Revealed only once the still is decoded and drawn: never the tint without the screen. A still
+  // that fails to load reveals the tint alone, which still takes the drag or Escape.
+  const [ready, setReady] = useState(still === null);
+  const stillLoaded = (image: HTMLImageElement) => void settled(() => image.decode()).then(() => setReady(true));
   const dragging = useRef(false);
   const done = useRef(false);
 
@@ -42,6 +51,19 @@ export function RegionPicker({
   };
   const finishRef = useRef(finish);
   finishRef.current = finish;
+
+  useEffect(() => {
+    if (!ready) return;
+    let gone = false;
+    void afterDrawn().then(() => {
+      if (!gone) void settled(() => revealWindow(null));
+    });
+    return () => {
+      gone = true;
+    };
+    // Once, when the picker's look is complete.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ready]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -70,12 +92,24 @@ export function RegionPicker({
   return (
     <div
       className={still ? "picker picker-still" : "picker"}
-      style={still ? { backgroundImage: `linear-gradient(${TINT}, ${TINT}), url("${still}")` } : undefined}
       data-testid="picker"
       onPointerDown={onPointerDown}
       onPointerMove={onPointerMove}
       onPointerUp={onPointerUp}
     >
+      {still ? (
+        <>
+          <img
+            className="picker-still-image"
+            src={still}
+            alt=""
+            draggable={false}
+            onLoad={(event) => stillLoaded(event.currentTarget)}
+            onError={() => setReady(true)}
+          />
+          <div className="picker-tint" />
+        </>
+      ) : null}
       {rect ? (
         <>
           <div className="picker-shade" style={{ left: 0, top: 0, right: 0, height: rect.y }} />
