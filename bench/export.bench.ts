@@ -228,6 +228,7 @@ function report(
       .join(
         " · ",
       )}  (${get<string>("summary")}); of the decode phase the recording's frames took ${f1(get<number>("frame source s"))} s`,
+    captureLine(get<CaptureParts>("capture parts")),
     `  stages        ${stages.map((s, i) => `${s.stage} ${f1(((stages[i + 1]?.at ?? get<number>("export s") * 1000) - s.at) / 1000)} s`).join(" · ")}`,
     timeLeftLine(
       get<{ at: number; estimateS: number; actualS: number }>(
@@ -239,6 +240,23 @@ function report(
     aheadLine,
     ...get<string[]>("logs").map((l) => `  log           ${l}`),
   ];
+}
+
+interface CaptureParts {
+  snapshot: Record<string, { s: number; n: number }>;
+  handOff: number;
+  videoFrame: number;
+  encode: number;
+}
+
+// The capture phase by the calls it is made of, timed on the page.
+function captureLine(parts: CaptureParts | undefined): string {
+  if (!parts) return "  capture       not split";
+  const f1 = (v: number) => v.toFixed(1);
+  const snapshots = Object.entries(parts.snapshot)
+    .map(([kind, { s, n }]) => `${kind} ${f1(s)} s (${n})`)
+    .join(", ");
+  return `  capture       snapshots for the workers ${snapshots || "none"} · jobs posted ${f1(parts.handOff)} s · VideoFrame of the composed picture ${f1(parts.videoFrame)} s · encode calls ${f1(parts.encode)} s`;
 }
 
 // The first "… left" the dialog shows, beside the time the render really had left then.

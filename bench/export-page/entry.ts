@@ -147,6 +147,69 @@ async function composeAhead(
   };
 }
 
+interface CaptureParts {
+  /** Copies of the pictures a frame reads, made for its worker, by kind of picture. */
+  snapshot: Record<string, { s: number; n: number }>;
+  /** The job posted to its worker. */
+  handOff: number;
+  /** The composed picture made a VideoFrame. */
+  videoFrame: number;
+  /** The encoder's encode call. */
+  encode: number;
+}
+
+/**
+ * Times the calls the export's capture phase is made of, by wrapping the platform the run is
+ * given: the snapshots, the VideoFrame made of the composed picture and the encode call.
+ */
+function timedCapture(P: ReturnType<typeof pageExportPlatform>) {
+  const parts: CaptureParts = {
+    snapshot: {},
+    handOff: 0,
+    videoFrame: 0,
+    encode: 0,
+  };
+  const time = <R>(
+    part: "handOff" | "videoFrame" | "encode",
+    fn: () => R,
+  ): R => {
+    const t0 = now();
+    try {
+      return fn();
+    } finally {
+      parts[part] += (now() - t0) / 1000;
+    }
+  };
+  const kindOf = (source: CanvasImageSource) =>
+    source instanceof VideoFrame
+      ? "decoded frame"
+      : source instanceof HTMLVideoElement
+        ? "video element"
+        : source.constructor.name;
+  const snapshot = P.snapshot!;
+  P.snapshot = async (source) => {
+    const t0 = now();
+    try {
+      return await snapshot(source);
+    } finally {
+      const part = (parts.snapshot[kindOf(source)] ??= { s: 0, n: 0 });
+      part.s += (now() - t0) / 1000;
+      part.n++;
+    }
+  };
+  const Frame = P.VideoFrame;
+  P.VideoFrame = function (image: CanvasImageSource, init: VideoFrameInit) {
+    return time("videoFrame", () => new Frame(image, init));
+  } as unknown as typeof P.VideoFrame;
+  const Encoder = P.VideoEncoder!;
+  P.VideoEncoder = class extends (Encoder as unknown as typeof VideoEncoder) {
+    encode(frame: VideoFrame, options?: VideoEncoderEncodeOptions): void {
+      time("encode", () => super.encode(frame, options));
+    }
+  } as unknown as typeof Encoder;
+  return { parts, time };
+}
+
 async function run(): Promise<void> {
   figure(
     "engine",
@@ -259,12 +322,18 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
     source.at = traced(`webcam at`, source.at.bind(source));
     return source;
   };
+  // What the "capture" phase is made of, each part timed where the run calls it.
+  const capture = timedCapture(P);
   const snapshot = P.snapshot!;
   P.snapshot = traced("snapshot", snapshot);
   const makePool = P.composePool!;
   P.composePool = (setup, count) => {
     const pool = makePool(setup, count);
-    if (pool) pool.take = traced("take", pool.take.bind(pool));
+    if (pool) {
+      pool.take = traced("take", pool.take.bind(pool));
+      const submit = pool.submit.bind(pool);
+      pool.submit = (job) => capture.time("handOff", () => submit(job));
+    }
     return pool;
   };
   const logs: string[] = [];
@@ -330,6 +399,7 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
   figure("webcam decoded", result.webcamDecoded ?? false);
   figure("summary", timingSummary(result.profile));
   figure("frame source s", sourceMs / 1000);
+  figure("capture parts", capture.parts);
   figure("stages", stages);
   const renderEnd =
     stages[stages.findIndex((s) => s.stage === "Rendering") + 1]?.at;
