@@ -143,7 +143,7 @@ async function serve(pageDir: string, mediaDir: string, sinkFile: string) {
   if (!address || typeof address === "string")
     throw new Error("benchmark server has no port");
   return {
-    url: `http://127.0.0.1:${address.port}/index.html?canvas=${process.env.PELKO_BENCH_CANVAS ?? "default"}&only=${process.env.PELKO_BENCH_ONLY ?? ""}${process.env.PELKO_BENCH_WORKERS ? `&workers=${process.env.PELKO_BENCH_WORKERS}` : ""}${process.env.PELKO_BENCH_HANDBACK ? `&handback=${process.env.PELKO_BENCH_HANDBACK}` : ""}`,
+    url: `http://127.0.0.1:${address.port}/index.html?canvas=${process.env.PELKO_BENCH_CANVAS ?? "default"}&only=${process.env.PELKO_BENCH_ONLY ?? ""}${process.env.PELKO_BENCH_WORKERS ? `&workers=${process.env.PELKO_BENCH_WORKERS}` : ""}`,
     close: () =>
       new Promise<void>(
         (resolve) => (

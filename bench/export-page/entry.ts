@@ -361,11 +361,6 @@ async function exportAndLimit(params: URLSearchParams): Promise<void> {
         params.get("workers") !== null
           ? Number(params.get("workers"))
           : undefined,
-      handBack:
-        params.get("handback") === "bitmap" ||
-        params.get("handback") === "pixels"
-          ? params.get("handback")
-          : undefined,
       onProgress: (fraction, stage) => {
         const tenth = Math.floor(fraction * 10);
         if (tenth !== lastTenth) {

@@ -37,7 +37,6 @@ const job = (index: number, images: [string, ImageBitmap][] = []): ComposeJob =>
   media: [],
   images,
   stickers: [],
-  handBack: "bitmap",
 });
 const setup = { W: 2, H: 2, entries: [], background: { key: "", blur: 0, dim: 0 } } as never;
 
@@ -57,10 +56,10 @@ describe("ComposePool", () => {
     ]);
     const taken: string[] = [];
     const taking = (async () => {
-      for (let i = 0; i < 6; i++) taken.push(((await p.take(i)).picture as unknown as { name: string }).name);
+      for (let i = 0; i < 6; i++) taken.push(((await p.take(i)).bitmap as unknown as { name: string }).name);
     })();
     for (const i of [2, 5, 1, 0, 4, 3]) {
-      workers[i % 3].answer({ index: i, picture: bitmap(`f${i}`), blurDrawn: true, missingFonts: [] });
+      workers[i % 3].answer({ index: i, bitmap: bitmap(`f${i}`), blurDrawn: true, missingFonts: [] });
       await Promise.resolve();
     }
     await taking;
@@ -93,12 +92,12 @@ describe("ComposePool", () => {
     p.submit(job(0, [["img:a", picture]]));
     expect([p.needsImage(2, "img:a"), p.needsImage(1, "img:a")]).toEqual([false, true]);
     const early = bitmap("f1");
-    workers[1].answer({ index: 1, picture: early, blurDrawn: true, missingFonts: [] });
+    workers[1].answer({ index: 1, bitmap: early, blurDrawn: true, missingFonts: [] });
     p.close();
     expect(early.closed).toBe(true);
     expect(workers.every((w) => w.terminated)).toBe(true);
     const late = bitmap("f0");
-    workers[0].answer({ index: 0, picture: late, blurDrawn: true, missingFonts: [] });
+    workers[0].answer({ index: 0, bitmap: late, blurDrawn: true, missingFonts: [] });
     expect(late.closed).toBe(true);
   });
 });

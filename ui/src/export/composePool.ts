@@ -1,11 +1,9 @@
 // The export's frames composed on K workers: frame i goes to worker i mod K with everything it
 // reads (the recording's and the webcam's frames, the section and backdrop media, new pictures),
-// and comes back the way the job asks (an ImageBitmap, or a VideoFrame of its pixels); the page
-// takes them in order. The caller keeps at most
+// and comes back as an ImageBitmap; the page takes them in order. The caller keeps at most
 // `limit` frames in flight, so memory stays bounded whatever K is.
 import type { EditEntry } from "../model/editList";
 import type { ComposeInput, PictureSource, PointerTrack, SizedSource } from "../render/types";
-import type { HandBack } from "./handBack";
 
 export interface ComposeSetup {
   W: number;
@@ -34,27 +32,20 @@ export interface ComposeJob {
   /** Pictures the worker has not had yet, by key. */
   images: [string, ImageBitmap][];
   stickers: [string, StickerSnapshot][];
-  /** How the composed frame comes back. */
-  handBack: HandBack;
 }
 
 export type WorkerMessage = { kind: "setup"; setup: ComposeSetup } | { kind: "frame"; job: ComposeJob };
 
-/** A composed frame: its canvas as an ImageBitmap, or a VideoFrame of its pixels read back. */
-export type ComposedPicture = ImageBitmap | VideoFrame;
-
 export type WorkerAnswer =
-  | { index: number; picture: ComposedPicture; blurDrawn: boolean; missingFonts: string[]; pixelsFailed?: boolean }
-  | { index: number; error: string; picture?: undefined };
+  | { index: number; bitmap: ImageBitmap; blurDrawn: boolean; missingFonts: string[] }
+  | { index: number; error: string; bitmap?: undefined };
 
 export interface ComposedFrame {
-  picture: ComposedPicture;
+  bitmap: ImageBitmap;
   /** False when a privacy blur could not be drawn and its region was covered. */
   blurDrawn: boolean;
   /** Fonts the frame was drawn without: they did not load in time. */
   missingFonts: string[];
-  /** Pixels were asked for and could not be read: the frame came back as a bitmap. */
-  pixelsFailed: boolean;
 }
 
 /** The workers a machine of `cores` gets: room left for decoding, encoding and the page; at least 1. */
@@ -87,7 +78,7 @@ export class ComposePool {
     for (const worker of workers) {
       worker.onmessage = (event) => {
         if (this.closed) {
-          event.data.picture?.close();
+          event.data.bitmap?.close();
           return;
         }
         this.done.set(event.data.index, event.data);
@@ -121,16 +112,15 @@ export class ComposePool {
     this.workers[slot].postMessage({ kind: "frame", job });
   }
 
-  /** Frame `index`, once its worker has drawn it; the caller closes its picture. */
+  /** Frame `index`, once its worker has drawn it; the caller closes the bitmap. */
   async take(index: number): Promise<ComposedFrame> {
     for (;;) {
       if (this.failure) throw this.failure;
       const answer = this.done.get(index);
       if (answer) {
         this.done.delete(index);
-        if (answer.picture === undefined) throw new Error(`compose worker failed: ${answer.error}`);
-        const { picture, blurDrawn, missingFonts } = answer;
-        return { picture, blurDrawn, missingFonts, pixelsFailed: answer.pixelsFailed === true };
+        if (answer.bitmap === undefined) throw new Error(`compose worker failed: ${answer.error}`);
+        return { bitmap: answer.bitmap, blurDrawn: answer.blurDrawn, missingFonts: answer.missingFonts };
       }
       if (this.closed) throw new Error("compose pool closed");
       const answered = await new Promise<boolean>((resolve) => {
@@ -148,7 +138,7 @@ export class ComposePool {
     if (this.closed) return;
     this.closed = true;
     for (const worker of this.workers) worker.terminate();
-    for (const answer of this.done.values()) answer.picture?.close();
+    for (const answer of this.done.values()) answer.bitmap?.close();
     this.done.clear();
     this.poke();
   }

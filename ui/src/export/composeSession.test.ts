@@ -184,10 +184,7 @@ function job(i: number, entries: ReturnType<typeof session>["entries"]): { job: 
   if (i % 2 === 1) {
     const clip = new FakeVideoFrame(CLIP_W, CLIP_H);
     const media: ComposeJob["media"] = [[CLIP, { source: clip as never, width: CLIP_W, height: CLIP_H }]];
-    return {
-      job: { index: i, entry: card, t: 0.8 + i / 300, time: 19.5, media, images: [], stickers: [], handBack: "bitmap" },
-      frames: [clip],
-    };
+    return { job: { index: i, entry: card, t: 0.8 + i / 300, time: 19.5, media, images: [], stickers: [] }, frames: [clip] };
   }
   const [picture, webcam] = [new FakeVideoFrame(REFERENCE_W, REFERENCE_H), new FakeVideoFrame(WEBCAM_W, WEBCAM_H)];
   return {
@@ -201,7 +198,6 @@ function job(i: number, entries: ReturnType<typeof session>["entries"]): { job: 
       media: [],
       images: [],
       stickers: [],
-      handBack: "bitmap",
     },
     frames: [picture, webcam],
   };

@@ -13,7 +13,6 @@ import type { ExportScope, Held } from "./scope";
 import type { SharpenPass } from "./sharpen";
 import type { PhaseSeconds } from "./timing";
 import { keptFrame } from "./keptFrame";
-import { HandBackChoice, type HandBack } from "./handBack";
 import type { InsertMediaPreparer } from "./types";
 
 // Frames a worker may hold besides the one being encoded: enough to keep it busy while the page
@@ -47,8 +46,6 @@ export interface ComposerSetup {
   pool: ComposeSetup;
   /** Workers asked for; the engine's choice when undefined. */
   workers?: number;
-  /** How the workers hand frames back; timed on the run's first frames when undefined. */
-  handBack?: HandBack;
   media: InsertMediaPreparer;
   pass: SharpenPass | null;
   sharpen: number;
@@ -119,7 +116,6 @@ type Snapshot = NonNullable<ExportPlatform["snapshot"]>;
 class WorkerComposer implements Composer {
   readonly fontsBeforeSubmit = false;
   private readonly inFlight: FedFrame[] = [];
-  private readonly handBack: HandBackChoice;
 
   constructor(
     private readonly P: ExportPlatform,
@@ -127,9 +123,7 @@ class WorkerComposer implements Composer {
     private readonly held: Held,
     private readonly snapshot: Snapshot,
     private readonly s: ComposerSetup,
-  ) {
-    this.handBack = new HandBackChoice(this.ahead, s.handBack ?? null);
-  }
+  ) {}
 
   get workers(): number {
     return this.pool.size;
@@ -160,23 +154,19 @@ class WorkerComposer implements Composer {
     const frame = this.inFlight.shift()!;
     const t0 = this.P.now();
     const composed = await this.pool.take(frame.index);
-    const t1 = this.P.now();
-    this.s.profile.compose += (t1 - t0) / 1000;
-    const { picture } = composed;
+    this.s.profile.compose += (this.P.now() - t0) / 1000;
+    const { bitmap } = composed;
     try {
-      if (composed.pixelsFailed) this.handBack.pixelsFailed();
-      this.handBack.taken(frame.index, t1);
       this.s.fallbacks.blur(composed.blurDrawn, frame.t);
       for (const font of composed.missingFonts) this.s.fallbacks.add("font", font);
-      return { image: finish(this.s, picture), release: () => picture.close() };
+      return { image: finish(this.s, bitmap), release: () => bitmap.close() };
     } catch (error) {
-      picture.close();
+      bitmap.close();
       throw error;
     }
   }
 
   close(): void {
-    this.P.log(`[export] composed frames handed back as ${this.handBack.describe()}`);
     this.held.close();
   }
 
@@ -190,7 +180,6 @@ class WorkerComposer implements Composer {
       media: [],
       images: [],
       stickers: [],
-      handBack: this.handBack.wayFor(frame.index),
     };
     try {
       await this.copyInto(job, frame);

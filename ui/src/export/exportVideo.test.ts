@@ -16,8 +16,7 @@ import { referenceComposeInput } from "../testing/reference";
 import { exportVideo } from "./exportVideo";
 import { waitForEncoderQueue } from "./videoEncoder";
 import { newCancelToken, type ExportMediaElement, type ExportOptions } from "./types";
-import type { ComposeJob, ComposePool } from "./composePool";
-import type { HandBack } from "./handBack";
+import type { ComposePool } from "./composePool";
 import type { ExportPlatform, VideoEncoderLike } from "./platform";
 
 // The world the frame loop meets, faked with the behaviour the loop relies on: an encoder with a
@@ -557,7 +556,7 @@ describe("exportVideo's frame loop", () => {
         submit: () => {
           if (++submitted === cancelAt) token.cancelled = true;
         },
-        take: async () => ({ picture: { close() {} }, blurDrawn: true, missingFonts: [], pixelsFailed: false }),
+        take: async () => ({ bitmap: { close() {} }, blurDrawn: true, missingFonts: [] }),
         close: () => void (pool.closed = true),
       }) as unknown as ComposePool;
     const camera = Object.assign(fakeVideo(), { duration: 5 });
@@ -769,7 +768,7 @@ describe("the run's scope", () => {
           size: 1,
           needsImage: () => false,
           submit: () => {},
-          take: async () => ({ picture: opened({ close() {} }), blurDrawn: true, missingFonts: [], pixelsFailed: false }),
+          take: async () => ({ bitmap: opened({ close() {} }), blurDrawn: true, missingFonts: [] }),
           close: () => void (pool.closed = true),
         } as unknown as ComposePool;
       };
@@ -784,66 +783,6 @@ describe("the run's scope", () => {
     expect(w.sources.every((source) => source.closed)).toBe(true);
     expect(w.encoders).toEqual([{ closed: true }]);
     expect(w.passes).toEqual([{ disposed: true }]);
-  });
-});
-
-describe("frames handed back by the workers", () => {
-  // One worker whose frames cost the loop what the way they come back costs: the way each job
-  // asked is recorded, and every picture handed back is counted open until closed.
-  function handBackWorld(costMs: Record<HandBack, number>, end: "done" | "failed" | "cancelled" = "done") {
-    const w = world({ encoderErrorAt: end === "failed" ? 50 : undefined });
-    const token = newCancelToken();
-    const asked: HandBack[] = [];
-    const logs: string[] = [];
-    let open = 0;
-    w.P.log = (...parts) => void logs.push(parts.join(" "));
-    w.P.snapshot = async () => ({ close() {} }) as unknown as VideoFrame;
-    w.P.composePool = () =>
-      ({
-        size: 1,
-        needsImage: () => false,
-        submit: (job: ComposeJob) => {
-          asked.push(job.handBack);
-          if (asked.length === 50 && end === "cancelled") token.cancelled = true;
-        },
-        take: async (index: number) => {
-          w.clock.now += costMs[asked[index]];
-          open++;
-          let closed = false;
-          const picture = { close: () => void (!closed && open--, (closed = true)) };
-          return { picture, blurDrawn: true, missingFonts: [], pixelsFailed: false };
-        },
-        close: () => {},
-      }) as unknown as ComposePool;
-    const run = exportVideo(
-      fakeVideo(),
-      project,
-      track,
-      options({ cancelToken: token, entries: [{ kind: "video", start: 0, end: 8, speed: 1 }] }),
-      {},
-      w.P,
-    );
-    return { run, asked, logs, open: () => open };
-  }
-
-  it.each([
-    ["pixels", { bitmap: 80, pixels: 10 }],
-    ["bitmap", { bitmap: 10, pixels: 80 }],
-  ] as const)("the faster way on the run's clock (%s) is the one the later frames ask for", async (faster, cost) => {
-    const r = handBackWorld(cost);
-    expect((await r.run).frames).toBe(80);
-    expect(r.asked[0]).toBe("bitmap");
-    expect(r.asked).toContain("pixels");
-    expect(r.asked.slice(-20).every((way) => way === faster)).toBe(true);
-    expect(r.logs).toContain(`[export] composed frames handed back as ${faster}`);
-    expect(r.open()).toBe(0);
-  });
-
-  it.each(["failed", "cancelled"] as const)("a run that ends %s leaves no frame handed back open", async (end) => {
-    const r = handBackWorld({ bitmap: 80, pixels: 10 }, end);
-    await expect(r.run).rejects.toThrow(end === "failed" ? "Encoding error." : "cancelled");
-    expect(r.asked).toContain("pixels");
-    expect(r.open()).toBe(0);
   });
 });
 

@@ -99,7 +99,6 @@ async function run(
       surface,
       pool: { W: width, H: height, project, track, entries: plan.entries, background },
       workers: options.composeWorkers,
-      handBack: options.handBack,
       media: feeder.media,
       pass,
       sharpen,

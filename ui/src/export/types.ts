@@ -4,7 +4,6 @@ import type { EditEntry } from "../model/editList";
 import type { Section } from "../model/elements/section";
 import type { MediaFrame } from "../render/types";
 import type { ExportAudioLayer } from "./audio";
-import type { HandBack } from "./handBack";
 import type { ExportQuality } from "./quality";
 import type { PhaseSeconds } from "./timing";
 
@@ -54,8 +53,6 @@ export interface ExportOptions {
   memoryLimitBytes?: number;
   /** Composing workers to use (0: compose on the page); the engine's own choice when missing. */
   composeWorkers?: number;
-  /** How the workers hand frames back; timed on the first frames when missing. */
-  handBack?: HandBack;
 }
 
 export interface ExportWebcam {

@@ -154,8 +154,7 @@ window.composeKept = async (times) => {
   }
 
   // The workers time both ways on their first frames and keep the faster: every frame twice, so
-  // that the later ones are turned the chosen way alone. The first round comes back as bitmaps,
-  // the second as the pixels each worker read back.
+  // that the later ones are turned the chosen way alone.
   const pool = new ComposePool(
     [1, 2].map(() => new Worker(new URL("../../../src/export/composeWorker.ts", import.meta.url), { type: "module" })),
     { W, H, project: compose, track: compose.track, entries, background },
@@ -170,17 +169,7 @@ window.composeKept = async (times) => {
           ? e.kind === "insert" && e.insert.id === a.insert.id
           : e.kind === "video" && e.start <= a.t && a.t <= e.end,
       );
-      const handBack = j < times.length ? "bitmap" : "pixels";
-      const job: ComposeJob = {
-        index: j,
-        entry,
-        t: sourceTime(i),
-        time: times[i],
-        media: [],
-        images: [],
-        stickers: [],
-        handBack,
-      };
+      const job: ComposeJob = { index: j, entry, t: sourceTime(i), time: times[i], media: [], images: [], stickers: [] };
       if (a.kind === "insert") job.media.push([CLIP, { source: clips[i].clone(), width: 1280, height: 720 }]);
       else {
         job.picture = { source: pictures[i].clone(), width: REFERENCE_W, height: REFERENCE_H };
@@ -192,10 +181,9 @@ window.composeKept = async (times) => {
       (job.webcam?.source as VideoFrame | undefined)?.close();
     }
     for (let j = 0; j < 2 * times.length; j++) {
-      const { picture, pixelsFailed } = await pool.take(j);
-      if (pixelsFailed) throw new Error(`frame ${j}: the worker could not read its pixels back`);
-      workers.push(await pixels(picture));
-      picture.close();
+      const { bitmap } = await pool.take(j);
+      workers.push(await pixels(bitmap));
+      bitmap.close();
     }
   } finally {
     pool.close();

@@ -58,7 +58,7 @@ async function composeWith(workers: number, times: number[]): Promise<{ pixels: 
       kinds.push(at.kind);
       if (at.kind === "insert") {
         const entry = entries.findIndex((e) => e.kind === "insert" && e.insert.id === at.insert.id);
-        pool.submit({ index, entry, t: at.local, time, media: [], images: [], stickers: [], handBack: "bitmap" });
+        pool.submit({ index, entry, t: at.local, time, media: [], images: [], stickers: [] });
         continue;
       }
       const entry = entries.findIndex((e) => e.kind === "video" && e.start <= at.t && at.t <= e.end);
@@ -76,16 +76,15 @@ async function composeWith(workers: number, times: number[]): Promise<{ pixels: 
         media: [],
         images: [],
         stickers: [],
-        handBack: "bitmap",
       });
       shot.close();
       cam.close();
     }
     const pixels: Uint8ClampedArray[] = [];
     for (let index = 0; index < times.length; index++) {
-      const { picture } = await pool.take(index);
-      reader.drawImage(picture, 0, 0);
-      picture.close();
+      const { bitmap } = await pool.take(index);
+      reader.drawImage(bitmap, 0, 0);
+      bitmap.close();
       pixels.push(reader.getImageData(0, 0, W, H).data);
     }
     return { pixels, kinds };
