@@ -256,7 +256,7 @@ function captureLine(parts: CaptureParts | undefined): string {
   const snapshots = Object.entries(parts.snapshot)
     .map(([kind, { s, n }]) => `${kind} ${f1(s)} s (${n})`)
     .join(", ");
-  return `  capture       snapshots for the workers ${snapshots || "none"} · jobs posted ${f1(parts.handOff)} s · VideoFrame of the composed picture ${f1(parts.videoFrame)} s · encode calls ${f1(parts.encode)} s`;
+  return `  capture       snapshots for the workers ${snapshots || "none"} · jobs posted ${f1(parts.handOff)} s · VideoFrame of the composed picture ${f1(parts.videoFrame)} s · encode calls ${f1(parts.encode)} s (where a GPU frame is read back, waiting for it to be drawn)`;
 }
 
 // The first "… left" the dialog shows, beside the time the render really had left then.
