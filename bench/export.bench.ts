@@ -367,6 +367,7 @@ function report(run: Run): string[] {
       .join(
         " · ",
       )}  (${get<string>("summary")}); of the decode phase the recording's frames took ${f1(get<number>("frame source s"))} s`,
+    captureLine(get<CaptureParts>("capture parts")),
     `  stages        ${stages.map((s, i) => `${s.stage} ${f1(((stages[i + 1]?.at ?? get<number>("export s") * 1000) - s.at) / 1000)} s`).join(" · ")}`,
     timeLeftLine(
       get<{ at: number; estimateS: number; actualS: number }>(
@@ -409,6 +410,23 @@ function allocationLine(
     `  allocations   ${perFrame(a.pixels)} frame-sized buffers a frame: ${a.pixels} over the ${a.frames} frames after the first ${a.warmUp} (canvases made or resized, ImageData, ImageBitmaps, pixel arrays of at least a quarter of ${size.width}x${size.height}, on the page and in the workers${kinds(false) ? `: ${kinds(false)}` : ""}; ${a.duringWarmUp} of all kinds during warm-up)   target: 0  ${a.pixels === 0 ? "ok" : "MISSED"}`,
     `                and ${perFrame(a.bytes)} byte buffers a frame of at least a quarter frame of RGBA: ${a.bytes}${kinds(true) ? ` (${kinds(true)})` : ""}: the muxer's buffer as it grows, or the file's 4 MiB pieces when it is streamed`,
   ].join("\n");
+}
+
+interface CaptureParts {
+  snapshot: Record<string, { s: number; n: number }>;
+  handOff: number;
+  videoFrame: number;
+  encode: number;
+}
+
+// The capture phase by the calls it is made of, timed on the page.
+function captureLine(parts: CaptureParts | undefined): string {
+  if (!parts) return "  capture       not split";
+  const f1 = (v: number) => v.toFixed(1);
+  const snapshots = Object.entries(parts.snapshot)
+    .map(([kind, { s, n }]) => `${kind} ${f1(s)} s (${n})`)
+    .join(", ");
+  return `  capture       snapshots for the workers ${snapshots || "none"} · jobs posted ${f1(parts.handOff)} s · VideoFrame of the composed picture ${f1(parts.videoFrame)} s · encode calls ${f1(parts.encode)} s (where a GPU frame is read back, waiting for it to be drawn)`;
 }
 
 // The first "… left" the dialog shows, beside the time the render really had left then.

@@ -162,6 +162,73 @@ async function composeAhead(
   };
 }
 
+interface CaptureParts {
+  /** Copies of the pictures a frame reads, made for its worker, by kind of picture. */
+  snapshot: Record<string, { s: number; n: number }>;
+  /** The job posted to its worker. */
+  handOff: number;
+  /** The composed picture made a VideoFrame. */
+  videoFrame: number;
+  /** The encoder's encode call. */
+  encode: number;
+}
+
+/**
+ * Times the calls the export's capture phase is made of, by wrapping the platform the run is
+ * given: the snapshots, the VideoFrame made of the composed picture and the encode call.
+ */
+function timedCapture(P: ReturnType<typeof pageExportPlatform>) {
+  const parts: CaptureParts = {
+    snapshot: {},
+    handOff: 0,
+    videoFrame: 0,
+    encode: 0,
+  };
+  const time = <R>(
+    part: "handOff" | "videoFrame" | "encode",
+    fn: () => R,
+  ): R => {
+    const t0 = now();
+    try {
+      return fn();
+    } finally {
+      parts[part] += (now() - t0) / 1000;
+    }
+  };
+  const kindOf = (source: CanvasImageSource) =>
+    source instanceof VideoFrame
+      ? "decoded frame"
+      : source instanceof HTMLVideoElement
+        ? "video element"
+        : source.constructor.name;
+  const workers = P.workers!;
+  const snapshot = workers.snapshot;
+  P.workers = {
+    ...workers,
+    snapshot: async (source) => {
+      const t0 = now();
+      try {
+        return await snapshot(source);
+      } finally {
+        const part = (parts.snapshot[kindOf(source)] ??= { s: 0, n: 0 });
+        part.s += (now() - t0) / 1000;
+        part.n++;
+      }
+    },
+  };
+  const Frame = P.VideoFrame;
+  P.VideoFrame = function (image: CanvasImageSource, init: VideoFrameInit) {
+    return time("videoFrame", () => new Frame(image, init));
+  } as unknown as typeof P.VideoFrame;
+  const Encoder = P.VideoEncoder!;
+  P.VideoEncoder = class extends (Encoder as unknown as typeof VideoEncoder) {
+    encode(frame: VideoFrame, options?: VideoEncoderEncodeOptions): void {
+      time("encode", () => super.encode(frame, options));
+    }
+  } as unknown as typeof Encoder;
+  return { parts, time };
+}
+
 async function run(): Promise<void> {
   figure(
     "engine",
@@ -379,12 +446,18 @@ async function exportAndLimit(
     source.at = traced(`webcam at`, source.at.bind(source));
     return source;
   };
+  // What the "capture" phase is made of, each part timed where the run calls it.
+  const capture = timedCapture(P);
   const workers = P.workers!;
   P.workers = {
     snapshot: traced("snapshot", workers.snapshot),
     pool: (setup, count) => {
       const pool = workers.pool(setup, count);
-      if (pool) pool.take = traced("take", pool.take.bind(pool));
+      if (pool) {
+        pool.take = traced("take", pool.take.bind(pool));
+        const submit = pool.submit.bind(pool);
+        pool.submit = (job) => capture.time("handOff", () => submit(job));
+      }
       return pool;
     },
   };
@@ -449,6 +522,7 @@ async function exportAndLimit(
   figure("webcam decoded", result.webcamDecoded ?? false);
   figure("summary", timingSummary(result.profile));
   figure("frame source s", sourceMs / 1000);
+  figure("capture parts", capture.parts);
   figure("stages", stages);
   const renderEnd =
     stages[stages.findIndex((s) => s.stage === "Rendering") + 1]?.at;
