@@ -5,6 +5,9 @@ import { recordingsDir } from "../../src/bridge/commands";
 import type { RecordingEntry } from "../../src/bridge/types";
 import { StudioEditor } from "../../src/studio/editor";
 
+// The program's own commands, for what a test sets up through them (the save dialog's answer).
+export { invoke } from "../../src/framework/ipc";
+
 let root: Root | null = null;
 
 export async function mount(meta: RecordingEntry): Promise<void> {

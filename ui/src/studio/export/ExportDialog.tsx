@@ -166,9 +166,11 @@ export function ExportDialog(props: ExportDialogProps) {
     );
   }
 
-  // Clicking outside does not close it: a stray click must not lose a running export.
+  // Clicking outside does not close it: a stray click must not lose a running export. While it
+  // runs the backdrop is a plain scrim: a blurred one re-composes the whole window on every step
+  // of the bar, which in the program's software GL costs more than a core.
   return (
-    <div className="overlay">
+    <div className={running ? "overlay exp-overlay-running" : "overlay"}>
       <div className="modal exp-modal" role="dialog" aria-label="Export video">
         <h2>Export video</h2>
         {body}

@@ -1,6 +1,7 @@
 // The export's state in the studio: one run at a time, its progress for the dialog, and Cancel.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { ExportChoice } from "./ExportDialog";
+import { progressGate } from "./progressGate";
 import { idleExportState, runExport, type ExportRunDeps, type ExportRunInputs, type ExportRunState } from "./runExport";
 
 export interface ExportRun {
@@ -13,12 +14,14 @@ export interface ExportRun {
 
 /**
  * `read` gives the editor's current values when a run starts; `onRunning` hears the run begin
- * and end in the same turn as the dialog, so the preview and the keys go idle with it.
+ * and end in the same turn as the dialog, so the preview and the keys go idle with it. `clock`
+ * (milliseconds) paces the progress shown.
  */
 export function useExportRun(
   read: () => ExportRunInputs,
   deps?: ExportRunDeps,
   onRunning?: (running: boolean) => void,
+  clock: () => number = () => performance.now(),
 ): ExportRun {
   const [state, setState] = useState<ExportRunState>(idleExportState);
   const busy = useRef(false);
@@ -26,8 +29,16 @@ export function useExportRun(
   const runningRef = useRef(onRunning);
   useEffect(() => {
     runningRef.current = onRunning;
+    clockRef.current = clock;
   });
+  const clockRef = useRef(clock);
+  const shows = useRef(progressGate());
   const update = useCallback((patch: Partial<ExportRunState>) => {
+    // A report of progress alone waits its turn; every other change shows at once.
+    if (patch.running) shows.current = progressGate();
+    else if (Object.keys(patch).every((k) => k === "progress" || k === "stage")) {
+      if (!shows.current(patch.stage ?? "", clockRef.current())) return;
+    }
     if ("cancel" in patch) cancelRef.current = patch.cancel ?? null;
     if (patch.running !== undefined) runningRef.current?.(patch.running);
     setState((s) => ({ ...s, ...patch }));
