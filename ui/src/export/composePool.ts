@@ -12,6 +12,8 @@ export interface ComposeSetup {
   track: PointerTrack;
   entries: readonly EditEntry[];
   background: { key: string; blur: number; dim: number };
+  /** The sharpen amount (0..1) each frame gets in its worker; 0 or missing: none. */
+  sharpen?: number;
 }
 
 export interface StickerSnapshot extends SizedSource {

@@ -34,6 +34,8 @@ export interface Composer {
   readonly pending: number;
   /** Whether the frame's fonts must be waited for before submit (the workers wait for their own). */
   readonly fontsBeforeSubmit: boolean;
+  /** Whether the frames it gives are sharpened. */
+  readonly sharpened: boolean;
   submit(frame: FedFrame): Promise<void>;
   /** The oldest frame submitted, composed. */
   take(): Promise<Composed>;
@@ -47,16 +49,23 @@ export interface ComposerSetup {
   /** Workers asked for; the engine's choice when undefined. */
   workers?: number;
   media: InsertMediaPreparer;
-  pass: SharpenPass | null;
+  /** The sharpen amount, 0..1 (0: none). */
   sharpen: number;
   fallbacks: FallbackList;
   profile: PhaseSeconds;
 }
 
-/** The worker pool where the platform has workers and one can start, else the page. */
+/**
+ * The worker pool where the platform has workers and one can start, else the page. The workers
+ * sharpen their own frames; on the page the WebGL pass does, where one can be made.
+ */
 export function openComposer(P: ExportPlatform, scope: ExportScope, s: ComposerSetup): Composer {
-  const pool = P.workers?.pool(s.pool, s.workers) ?? null;
-  if (!pool) return new PageComposer(P, s);
+  const pool = P.workers?.pool({ ...s.pool, sharpen: s.sharpen }, s.workers) ?? null;
+  if (!pool) {
+    const pass = s.sharpen > 0 ? P.createSharpenPass(s.pool.W, s.pool.H) : null;
+    if (pass) scope.hold(() => pass.dispose());
+    return new PageComposer(P, s, pass);
+  }
   return new WorkerComposer(
     P,
     pool,
@@ -66,13 +75,11 @@ export function openComposer(P: ExportPlatform, scope: ExportScope, s: ComposerS
   );
 }
 
-const finish = (s: ComposerSetup, image: TexImageSource & CanvasImageSource): CanvasImageSource =>
-  s.pass ? s.pass.apply(image, s.sharpen) : image;
-
 class PageComposer implements Composer {
   readonly workers = 0;
   readonly ahead = 0;
   readonly fontsBeforeSubmit = true;
+  readonly sharpened: boolean;
   private readonly env: RenderEnv;
   private readonly kept = new KeptPictures();
   private waiting: FedFrame | null = null;
@@ -80,7 +87,9 @@ class PageComposer implements Composer {
   constructor(
     private readonly P: ExportPlatform,
     private readonly s: ComposerSetup,
+    private readonly pass: SharpenPass | null,
   ) {
+    this.sharpened = pass !== null;
     this.env = { ...P.env, media: (file) => s.media.get(file) };
   }
 
@@ -105,7 +114,7 @@ class PageComposer implements Composer {
     if (frame.section) P.drawers.drawSection(ctx, W, H, frame.section, frame.t, background, env, frame.time);
     else s.fallbacks.blur(P.drawers.composeFrame(ctx, kept.input!, env), frame.t);
     s.profile.compose += (P.now() - t0) / 1000;
-    return { image: finish(s, canvas), release: () => {} };
+    return { image: this.pass ? this.pass.apply(canvas, s.sharpen) : canvas, release: () => {} };
   }
 
   close(): void {}
@@ -116,6 +125,9 @@ type Snapshot = ComposeWorkers["snapshot"];
 class WorkerComposer implements Composer {
   readonly fontsBeforeSubmit = false;
   private readonly inFlight: FedFrame[] = [];
+  get sharpened(): boolean {
+    return this.s.sharpen > 0;
+  }
 
   constructor(
     private readonly P: ExportPlatform,
@@ -159,7 +171,7 @@ class WorkerComposer implements Composer {
     try {
       this.s.fallbacks.blur(composed.blurDrawn, frame.t);
       for (const font of composed.missingFonts) this.s.fallbacks.add("font", font);
-      return { image: finish(this.s, bitmap), release: () => bitmap.close() };
+      return { image: bitmap, release: () => bitmap.close() };
     } catch (error) {
       bitmap.close();
       throw error;

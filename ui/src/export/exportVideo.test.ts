@@ -878,12 +878,13 @@ describe("the run's scope", () => {
       });
     };
     w.P.openInOrder = (url) => openInOrder(url, decoding.platform);
-    const pool = { opened: 0, closed: false };
+    const pool = { opened: 0, closed: false, sharpen: 0 };
     if (workers) {
       w.P.workers = {
         snapshot: async () => opened({ close() {} }) as unknown as VideoFrame,
-        pool: () => {
+        pool: (setup) => {
           pool.opened++;
+          pool.sharpen = setup.sharpen ?? 0;
           return {
             size: 1,
             needsImage: () => false,
@@ -910,7 +911,8 @@ describe("the run's scope", () => {
     } else await expect(run).rejects.toThrow(end === "failed" ? "Encoding error." : "cancelled");
     expect(w.frames.length).toBeGreaterThan(2);
     expect(open.size).toBe(0);
-    expect(pool).toEqual({ opened: workers ? 1 : 0, closed: workers });
+    // The workers sharpen their own frames: the page makes no pass for them.
+    expect(pool).toEqual({ opened: workers ? 1 : 0, closed: workers, sharpen: workers ? 0.5 : 0 });
     // Both takes were read and decoded, and every read, decoder and decoded frame is let go.
     expect(decoding.seen.decoders).toBeGreaterThanOrEqual(2);
     expect(decoding.seen.fetches).toBeGreaterThanOrEqual(6);
@@ -918,7 +920,8 @@ describe("the run's scope", () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(decoding.open).toEqual({ fetches: 0, frames: 0, decoders: 0 });
     expect(w.encoders).toEqual([{ closed: true }]);
-    expect(w.passes).toEqual([{ disposed: true }]);
+    expect(w.passes).toEqual(workers ? [] : [{ disposed: true }]);
+    if (end === "done") expect((await run).sharpened).toBe(true);
   });
 });
 

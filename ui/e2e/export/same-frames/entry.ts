@@ -46,6 +46,14 @@ export interface Difference {
   pixels: number;
 }
 
+/** The shots sharpened on the page (the WebGL pass) and on a worker (its kernel), and not at all. */
+export interface Sharpened {
+  pageWorker: Difference[];
+  /** How far sharpening moved the page's frames. */
+  pageUnsharpened: Difference[];
+  notes: { page: string; worker: string };
+}
+
 export interface ThreeWays {
   /** Per shot. */
   pageWorker: Difference[];
@@ -60,6 +68,7 @@ export interface ThreeWays {
 declare global {
   interface Window {
     exportThreeWays(shots: Shot[]): Promise<ThreeWays>;
+    exportSharpened(shots: Shot[], amount: number): Promise<Sharpened>;
   }
 }
 
@@ -181,7 +190,12 @@ function studioInputs(entries: EditEntry[]): ExportRunInputs {
 
 const choice = { height: H, fps: FPS, quality: "good", sharpen: 0 } as const;
 
-async function studioRun(entries: EditEntry[], P: ExportPlatform | null, engine: ExportEngine | null): Promise<string> {
+async function studioRun(
+  entries: EditEntry[],
+  P: ExportPlatform | null,
+  engine: ExportEngine | null,
+  sharpen = 0,
+): Promise<string> {
   let error: string | null = null;
   let note = "";
   const deps: ExportRunDeps = {
@@ -195,7 +209,7 @@ async function studioRun(entries: EditEntry[], P: ExportPlatform | null, engine:
     log: (line) => void (note += `${line}\n`),
   };
   await runExport(
-    choice,
+    { ...choice, sharpen },
     { ...studioInputs(entries), job: engine ? { dir: "/reference" } : null },
     (patch) => {
       if (patch.error) error = patch.error;
@@ -265,6 +279,21 @@ window.exportThreeWays = async (shots) => {
     workerEngine: per("worker", "engine"),
     pageEngine: per("page", "engine"),
     fromPrevious: shots.map((_, i) => (i === 0 ? -1 : difference(frames.page[i], frames.page[i - 1]).pixels)),
+    notes,
+  };
+};
+
+window.exportSharpened = async (shots, amount) => {
+  const { entries, indices } = editOf(shots);
+  const frames: Record<"page" | "worker" | "unsharpened", Uint8ClampedArray[]> = { page: [], worker: [], unsharpened: [] };
+  const notes = {
+    page: await studioRun(entries, platform(indices, frames.page, "none"), null, amount),
+    worker: await studioRun(entries, platform(indices, frames.worker, "one"), null, amount),
+  };
+  await studioRun(entries, platform(indices, frames.unsharpened, "none"), null);
+  return {
+    pageWorker: shots.map((_, i) => difference(frames.page[i], frames.worker[i])),
+    pageUnsharpened: shots.map((_, i) => difference(frames.page[i], frames.unsharpened[i])),
     notes,
   };
 };
