@@ -63,8 +63,7 @@ export function openComposer(P: ExportPlatform, scope: ExportScope, s: ComposerS
   const pool = P.workers?.pool({ ...s.pool, sharpen: s.sharpen }, s.workers) ?? null;
   if (!pool) {
     const pass = s.sharpen > 0 ? P.createSharpenPass(s.pool.W, s.pool.H) : null;
-    if (pass) scope.hold(() => pass.dispose());
-    return new PageComposer(P, s, pass);
+    return new PageComposer(P, s, pass, pass && scope.hold(() => pass.dispose()));
   }
   return new WorkerComposer(
     P,
@@ -88,6 +87,7 @@ class PageComposer implements Composer {
     private readonly P: ExportPlatform,
     private readonly s: ComposerSetup,
     private readonly pass: SharpenPass | null,
+    private readonly passHeld: Held | null,
   ) {
     this.sharpened = pass !== null;
     this.env = { ...P.env, media: (file) => s.media.get(file) };
@@ -117,7 +117,10 @@ class PageComposer implements Composer {
     return { image: this.pass ? this.pass.apply(canvas, s.sharpen) : canvas, release: () => {} };
   }
 
-  close(): void {}
+  // The frames made from the pass's canvas are copies: it can go with the last one.
+  close(): void {
+    this.passHeld?.close();
+  }
 }
 
 type Snapshot = ComposeWorkers["snapshot"];
@@ -125,9 +128,6 @@ type Snapshot = ComposeWorkers["snapshot"];
 class WorkerComposer implements Composer {
   readonly fontsBeforeSubmit = false;
   private readonly inFlight: FedFrame[] = [];
-  get sharpened(): boolean {
-    return this.s.sharpen > 0;
-  }
 
   constructor(
     private readonly P: ExportPlatform,
@@ -143,6 +143,10 @@ class WorkerComposer implements Composer {
 
   get ahead(): number {
     return this.pool.size * AHEAD_PER_WORKER;
+  }
+
+  get sharpened(): boolean {
+    return this.s.sharpen > 0;
   }
 
   get pending(): number {
