@@ -57,7 +57,8 @@ export interface ComposerSetup {
 
 /**
  * The worker pool where the platform has workers and one can start, else the page. The workers
- * sharpen their own frames; on the page the WebGL pass does, where one can be made.
+ * sharpen their own frames when there are two or more; otherwise the page's WebGL pass does, where
+ * one can be made.
  */
 export function openComposer(P: ExportPlatform, scope: ExportScope, s: ComposerSetup): Composer {
   const pool = P.workers?.pool({ ...s.pool, sharpen: s.sharpen }, s.workers) ?? null;
@@ -65,10 +66,13 @@ export function openComposer(P: ExportPlatform, scope: ExportScope, s: ComposerS
     const pass = s.sharpen > 0 ? P.createSharpenPass(s.pool.W, s.pool.H) : null;
     return new PageComposer(P, s, pass, pass && scope.hold(() => pass.dispose()));
   }
+  const pass = !pool.sharpens && s.sharpen > 0 ? P.createSharpenPass(s.pool.W, s.pool.H) : null;
   return new WorkerComposer(
     P,
     pool,
     scope.hold(() => pool.close()),
+    pass,
+    pass && scope.hold(() => pass.dispose()),
     P.workers!.snapshot,
     s,
   );
@@ -133,6 +137,8 @@ class WorkerComposer implements Composer {
     private readonly P: ExportPlatform,
     private readonly pool: ComposePool,
     private readonly held: Held,
+    private readonly pass: SharpenPass | null,
+    private readonly passHeld: Held | null,
     private readonly snapshot: Snapshot,
     private readonly s: ComposerSetup,
   ) {}
@@ -146,7 +152,7 @@ class WorkerComposer implements Composer {
   }
 
   get sharpened(): boolean {
-    return this.s.sharpen > 0;
+    return this.pool.sharpens || this.pass !== null;
   }
 
   get pending(): number {
@@ -175,7 +181,7 @@ class WorkerComposer implements Composer {
     try {
       this.s.fallbacks.blur(composed.blurDrawn, frame.t);
       for (const font of composed.missingFonts) this.s.fallbacks.add("font", font);
-      return { image: bitmap, release: () => bitmap.close() };
+      return { image: this.pass ? this.pass.apply(bitmap, this.s.sharpen) : bitmap, release: () => bitmap.close() };
     } catch (error) {
       bitmap.close();
       throw error;
@@ -184,6 +190,7 @@ class WorkerComposer implements Composer {
 
   close(): void {
     this.held.close();
+    this.passHeld?.close();
   }
 
   /** The frame as its worker gets it: copies of every picture it reads. */

@@ -46,7 +46,7 @@ export interface Difference {
   pixels: number;
 }
 
-/** The shots sharpened on the page (the WebGL pass) and on a worker (its kernel), and not at all. */
+/** The shots sharpened on the page (the WebGL pass) and on workers (their kernel), and not at all. */
 export interface Sharpened {
   pageWorker: Difference[];
   /** How far sharpening moved the page's frames. */
@@ -137,7 +137,11 @@ function loadedElement(): EngineVideo {
 }
 
 /** The page's export platform drawing from the painted takes, reading back the frames at `indices`. */
-function platform(indices: number[], into: Uint8ClampedArray[], workers: "none" | "one" | "engine's choice"): ExportPlatform {
+function platform(
+  indices: number[],
+  into: Uint8ClampedArray[],
+  workers: "none" | "one" | "two" | "engine's choice",
+): ExportPlatform {
   const base = pageExportPlatform();
   const reader = new OffscreenCanvas(W, H).getContext("2d", { willReadFrequently: true })!;
   const Frame = base.VideoFrame;
@@ -157,7 +161,12 @@ function platform(indices: number[], into: Uint8ClampedArray[], workers: "none" 
     VideoFrame: ReadBack as unknown as ExportPlatform["VideoFrame"],
     pickFrameSource: async () => paintedSource(REFERENCE_W, REFERENCE_H, paintReferencePicture),
     openInOrder: async () => paintedSource(WEBCAM_W, WEBCAM_H, paintReferenceWebcam),
-    workers: workers === "none" ? undefined : workers === "one" ? { ...pool, pool: (setup) => pool.pool(setup, 1) } : pool,
+    workers:
+      workers === "none"
+        ? undefined
+        : workers === "engine's choice"
+          ? pool
+          : { ...pool, pool: (setup) => pool.pool(setup, workers === "one" ? 1 : 2) },
     sink: { exportBegin: async () => {}, exportChunk: async () => {}, exportEnd: async () => {}, exportAbort: async () => {} },
   };
 }
@@ -288,7 +297,8 @@ window.exportSharpened = async (shots, amount) => {
   const frames: Record<"page" | "worker" | "unsharpened", Uint8ClampedArray[]> = { page: [], worker: [], unsharpened: [] };
   const notes = {
     page: await studioRun(entries, platform(indices, frames.page, "none"), null, amount),
-    worker: await studioRun(entries, platform(indices, frames.worker, "one"), null, amount),
+    // Two workers, which sharpen their own frames (one leaves it to the page's pass).
+    worker: await studioRun(entries, platform(indices, frames.worker, "two"), null, amount),
   };
   await studioRun(entries, platform(indices, frames.unsharpened, "none"), null);
   return {
