@@ -262,7 +262,7 @@ async function serve(pageDir: string, mediaDirs: string[], sinkFile: string) {
     throw new Error("benchmark server has no port");
   return {
     url: (edit: string, seconds: number) =>
-      `http://127.0.0.1:${address.port}/index.html?edit=${edit}&seconds=${seconds}&canvas=${process.env.PELKO_BENCH_CANVAS ?? "default"}&only=${process.env.PELKO_BENCH_ONLY ?? ""}${process.env.PELKO_BENCH_WORKERS ? `&workers=${process.env.PELKO_BENCH_WORKERS}` : ""}`,
+      `http://127.0.0.1:${address.port}/index.html?edit=${edit}&seconds=${seconds}&canvas=${process.env.PELKO_BENCH_CANVAS ?? "default"}&only=${process.env.PELKO_BENCH_ONLY ?? ""}${process.env.PELKO_BENCH_WORKERS ? `&workers=${process.env.PELKO_BENCH_WORKERS}` : ""}${process.env.PELKO_BENCH_SETTINGS ? `&settings=${process.env.PELKO_BENCH_SETTINGS}` : ""}`,
     close: () =>
       new Promise<void>(
         (resolve) => (

@@ -317,15 +317,29 @@ async function editOf(edit: string, params: URLSearchParams) {
     compose,
     entries,
     file: `${ID}.mp4`,
-    settings: {
-      width: native.w,
-      height: native.h,
-      fps: prefs.fps,
-      quality: prefs.quality,
-      sharpen: sharpenAmounts[prefs.sharpen],
-    },
+    settings: changed(
+      {
+        width: native.w,
+        height: native.h,
+        fps: prefs.fps,
+        quality: prefs.quality,
+        sharpen: sharpenAmounts[prefs.sharpen],
+      },
+      params.get("settings") ?? "",
+    ),
     extras: { audio: await sound() },
   };
+}
+
+/** The defaults with some settings changed (?settings=fps:30,sharpen:0,width:1920,height:1080), to see what each costs. */
+function changed(settings: Settings, asked: string): Settings {
+  const out: Record<string, unknown> = { ...settings };
+  for (const pair of asked.split(",").filter(Boolean)) {
+    const [key, value] = pair.split(":");
+    if (!(key in out)) throw new Error(`no setting named ${key}`);
+    out[key] = key === "quality" ? value : Number(value);
+  }
+  return out as unknown as Settings;
 }
 
 /** Frame-sized buffers made after warm-up, per frame, by where and kind. */

@@ -35,3 +35,18 @@ test("the reference edit's frames are the same composed on the page, on a worker
   for (const n of r.fromPrevious.slice(1)) expect(n).toBeGreaterThan(10_000);
   expect(r.notes.engine).toContain("export engine");
 });
+
+test("sharpened, the frames composed on the page and on a worker are the same within a level", async ({ page }) => {
+  test.setTimeout(240_000);
+  await page.goto(served.url);
+  const r = await page.evaluate((shots) => window.exportSharpened(shots, 0.35), SHOTS);
+  const said = JSON.stringify(r);
+  expect(r.notes.page, said).toContain("· sharpened ·");
+  expect(r.notes.worker, said).toContain("· sharpened ·");
+  SHOTS.forEach((shot, i) => {
+    // The worker's kernel and the page's shader round a half alike but for a few pixels.
+    expect(r.pageWorker[i].maxDiff, `${shot.what}: ${said}`).toBeLessThanOrEqual(1);
+    expect(r.pageWorker[i].pixels, `${shot.what}: ${said}`).toBeLessThan(960 * 540 * 0.01);
+    expect(r.pageUnsharpened[i].pixels, `${shot.what}: ${said}`).toBeGreaterThan(10_000);
+  });
+});

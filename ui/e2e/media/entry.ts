@@ -1,6 +1,6 @@
 // Runs inside the test page: the frame sources, the sharpen pass and the audio helpers, with the
 // probes the tests read (requests and the bytes pulled from each body, decoded chunks, frames alive).
-import { createSharpenPass } from "../../src/export/sharpen";
+import { createSharpenPass, PixelSharpener, sharpenPixels } from "../../src/export/sharpen";
 import { cleanUpAudio, encodeWavFloat32, mediaDuration, webAudioBuffer } from "../../src/media/audio";
 import { openMp4, openWebm, pickFrameSource, seekVideo } from "../../src/media/frames";
 import { Calibration, engineSeams, KeptPictures, type Conversion } from "../../src/media/keptPicture";
@@ -182,6 +182,8 @@ export function frameIndex(image: CanvasImageSource): number {
 export {
   cleanUpAudio,
   createSharpenPass,
+  PixelSharpener,
+  sharpenPixels,
   openWebm,
   encodeWavFloat32,
   mediaDuration,
@@ -190,6 +192,24 @@ export {
   openMp4,
   webAudioBuffer,
 };
+
+/** The sharpen tests' picture: flat grey, a black/white edge, a colour ramp, corner markers. */
+export function paintSharpenPicture(ctx: OffscreenCanvasRenderingContext2D, W: number, H: number): void {
+  ctx.fillStyle = "rgb(120, 130, 140)";
+  ctx.fillRect(0, 0, 16, H);
+  ctx.fillStyle = "#000";
+  ctx.fillRect(16, 0, 8, H);
+  ctx.fillStyle = "#fff";
+  ctx.fillRect(24, 0, 8, H);
+  for (let x = 32; x < W; x++) {
+    ctx.fillStyle = `rgb(${60 + (x - 32) * 9}, ${200 - (x - 32) * 7}, ${90 + ((x * 37) % 50)})`;
+    ctx.fillRect(x, 0, 1, H);
+  }
+  ctx.fillStyle = "rgb(255, 0, 0)";
+  ctx.fillRect(0, 0, 3, 3);
+  ctx.fillStyle = "rgb(0, 0, 255)";
+  ctx.fillRect(W - 3, H - 3, 3, 3);
+}
 
 const left = new OffscreenCanvas(320, 240).getContext("2d", { willReadFrequently: true })!;
 const right = new OffscreenCanvas(320, 240).getContext("2d", { willReadFrequently: true })!;

@@ -155,3 +155,71 @@ test("no WebGL2: no pass, with the reason logged", async ({ page }) => {
   expect(made).toBe(false);
   expect(logs).toContain("[export] sharpen pass unavailable: WebGL2 unavailable");
 });
+
+// The workers' kernel against the shader, on the test picture with a noisy band across it (every
+// gate value, the edges' clamp) and on its mirror (B, G, R bytes, as a frame of that format holds).
+test("the kernel on bytes gives the shader's pixels within a level, in either byte order, and in a worker's canvas", async ({
+  page,
+}) => {
+  const r = await page.evaluate(
+    async ({ W, H }) => {
+      const input = new OffscreenCanvas(W, H).getContext("2d", { alpha: false, willReadFrequently: true })!;
+      window.media.paintSharpenPicture(input, W, H);
+      // Noise of a few levels over two rows and a column: contrast from 0 to well past the gate's end.
+      const noisy = input.getImageData(0, 0, W, H);
+      for (let i = 0; i < noisy.data.length; i += 4) {
+        const p = i / 4;
+        const [x, y] = [p % W, Math.floor(p / W)];
+        if (y !== 7 && y !== 8 && x !== 40) continue;
+        for (let c = 0; c < 3; c++)
+          noisy.data[i + c] = Math.max(0, Math.min(255, noisy.data[i + c] + (((p * 7 + c * 13) % 9) - 4)));
+      }
+      input.putImageData(noisy, 0, 0);
+      const source = input.getImageData(0, 0, W, H).data;
+      const pass = window.media.createSharpenPass(W, H)!;
+      const reader = new OffscreenCanvas(W, H).getContext("2d", { willReadFrequently: true })!;
+      const out: Record<string, { maxDiff: number; pixels: number; changed: number }> = {};
+      for (const amount of [0, 0.35, 0.7, 1]) {
+        reader.drawImage(pass.apply(input.canvas, amount), 0, 0);
+        const shader = reader.getImageData(0, 0, W, H).data;
+        const rgba = new Uint8ClampedArray(W * H * 4);
+        window.media.sharpenPixels(source, rgba, W, H, amount);
+        const mirrored = new Uint8ClampedArray(source);
+        for (let i = 0; i < mirrored.length; i += 4) [mirrored[i], mirrored[i + 2]] = [source[i + 2], source[i]];
+        const fromBgr = new Uint8ClampedArray(W * H * 4);
+        window.media.sharpenPixels(mirrored, fromBgr, W, H, amount, true);
+        // The worker's way: its own canvas read back through a frame, sharpened and put back.
+        const canvas = new OffscreenCanvas(W, H).getContext("2d", { alpha: false, willReadFrequently: true })!;
+        canvas.drawImage(input.canvas, 0, 0);
+        await new window.media.PixelSharpener(W, H).apply(canvas, amount);
+        const inCanvas = canvas.getImageData(0, 0, W, H).data;
+        for (const [way, got] of [
+          ["rgba", rgba],
+          ["bgr", fromBgr],
+          ["canvas", inCanvas],
+        ] as const) {
+          let maxDiff = 0;
+          let pixels = 0;
+          let changed = 0;
+          for (let i = 0; i < got.length; i++) {
+            const d = Math.abs(got[i] - shader[i]);
+            if (d > 0) pixels++;
+            if (got[i] !== source[i]) changed++;
+            maxDiff = Math.max(maxDiff, d);
+          }
+          out[`${way} ${amount}`] = { maxDiff, pixels, changed };
+        }
+      }
+      pass.dispose();
+      return out;
+    },
+    { W, H },
+  );
+  for (const [way, d] of Object.entries(r)) {
+    expect(d.maxDiff, way).toBeLessThanOrEqual(1);
+    // A level off now and then where a sum lands on a half; never a picture of its own.
+    expect(d.pixels, way).toBeLessThan(W * H * 0.02);
+    if (way.endsWith(" 0")) expect(d, way).toEqual({ maxDiff: 0, pixels: 0, changed: 0 });
+    else expect(d.changed, way).toBeGreaterThan(W * H * 0.1);
+  }
+});

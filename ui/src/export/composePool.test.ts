@@ -102,6 +102,20 @@ describe("ComposePool", () => {
   });
 });
 
+describe("ComposePool's sharpening", () => {
+  // A lone worker would sharpen in series with its composing, where the page's pass runs beside it.
+  it.each([
+    [1, 0.5, false, 0],
+    [2, 0.5, true, 0.5],
+    [4, 0, false, 0],
+  ])("%i workers asked to sharpen by %f: the workers sharpen %s, each set up with %f", (count, amount, sharpens, sent) => {
+    const workers = Array.from({ length: count }, () => new FakeWorker());
+    const p = new ComposePool(workers, { ...(setup as object), sharpen: amount } as never);
+    expect(p.sharpens).toBe(sharpens);
+    for (const w of workers) expect(w.sent).toEqual([{ kind: "setup", setup: expect.objectContaining({ sharpen: sent }) }]);
+  });
+});
+
 describe("composeWorkerCount", () => {
   it.each([
     [8, 5],

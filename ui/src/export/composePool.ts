@@ -12,6 +12,8 @@ export interface ComposeSetup {
   track: PointerTrack;
   entries: readonly EditEntry[];
   background: { key: string; blur: number; dim: number };
+  /** The sharpen amount (0..1) each frame gets in its worker; 0 or missing: none. */
+  sharpen?: number;
 }
 
 export interface StickerSnapshot extends SizedSource {
@@ -68,12 +70,18 @@ export class ComposePool {
   private wake: (() => void) | null = null;
   private closed = false;
 
+  /** Whether the workers sharpen their own frames (else the page's pass does, where asked). */
+  readonly sharpens: boolean;
+
   /** `answerMs`: a frame not drawn by then fails the export rather than holding it for ever. */
   constructor(
     private readonly workers: WorkerLike[],
     setup: ComposeSetup,
     private readonly answerMs = 60_000,
   ) {
+    // A lone worker would sharpen in series with its composing; the page's pass runs beside it.
+    this.sharpens = (setup.sharpen ?? 0) > 0 && workers.length >= 2;
+    setup = { ...setup, sharpen: this.sharpens ? setup.sharpen : 0 };
     this.sentImages = workers.map(() => new Set());
     for (const worker of workers) {
       worker.onmessage = (event) => {

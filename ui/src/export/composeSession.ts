@@ -12,6 +12,7 @@ import type { RenderEnv } from "../render/env";
 import { framePlan } from "../render/plan";
 import type { FrameInput, MediaFrame, SizedSource } from "../render/types";
 import type { ComposeJob, ComposeSetup } from "./composePool";
+import { PixelSharpener } from "./sharpen";
 
 export interface ComposedInWorker {
   /** False when a privacy blur could not be drawn and its region was covered. */
@@ -37,6 +38,7 @@ export class ComposeSession {
   private media = new Map<string, MediaFrame>();
   private stickers = new Map<string, StickerMedia>();
   private readonly env: RenderEnv;
+  private readonly sharpener: PixelSharpener | null;
 
   constructor(
     private readonly setup: ComposeSetup,
@@ -44,6 +46,7 @@ export class ComposeSession {
     private readonly kept = new KeptPictures(),
   ) {
     this.out = new OffscreenCanvas(setup.W, setup.H).getContext("2d", { alpha: false })!;
+    this.sharpener = (setup.sharpen ?? 0) > 0 ? new PixelSharpener(setup.W, setup.H) : null;
     this.env = {
       tokens: {},
       dpr: 1,
@@ -59,8 +62,17 @@ export class ComposeSession {
     };
   }
 
-  /** Draws the job's frame on `out`. The job's decoded frames are closed before drawing starts. */
+  /**
+   * Draws the job's frame on `out`, sharpened where the setup asks. The job's decoded frames are
+   * closed before drawing starts.
+   */
   async compose(job: ComposeJob): Promise<ComposedInWorker> {
+    const composed = await this.draw(job);
+    await this.sharpener?.apply(this.out, this.setup.sharpen!);
+    return composed;
+  }
+
+  private async draw(job: ComposeJob): Promise<ComposedInWorker> {
     const { W, H, project, track, entries, background } = this.setup;
     const entry = entries[job.entry];
     for (const [key, bitmap] of job.images) {

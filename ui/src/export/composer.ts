@@ -34,6 +34,8 @@ export interface Composer {
   readonly pending: number;
   /** Whether the frame's fonts must be waited for before submit (the workers wait for their own). */
   readonly fontsBeforeSubmit: boolean;
+  /** Whether the frames it gives are sharpened. */
+  readonly sharpened: boolean;
   submit(frame: FedFrame): Promise<void>;
   /** The oldest frame submitted, composed. */
   take(): Promise<Composed>;
@@ -47,32 +49,40 @@ export interface ComposerSetup {
   /** Workers asked for; the engine's choice when undefined. */
   workers?: number;
   media: InsertMediaPreparer;
-  pass: SharpenPass | null;
+  /** The sharpen amount, 0..1 (0: none). */
   sharpen: number;
   fallbacks: FallbackList;
   profile: PhaseSeconds;
 }
 
-/** The worker pool where the platform has workers and one can start, else the page. */
+/**
+ * The worker pool where the platform has workers and one can start, else the page. The workers
+ * sharpen their own frames when there are two or more; otherwise the page's WebGL pass does, where
+ * one can be made.
+ */
 export function openComposer(P: ExportPlatform, scope: ExportScope, s: ComposerSetup): Composer {
-  const pool = P.workers?.pool(s.pool, s.workers) ?? null;
-  if (!pool) return new PageComposer(P, s);
+  const pool = P.workers?.pool({ ...s.pool, sharpen: s.sharpen }, s.workers) ?? null;
+  if (!pool) {
+    const pass = s.sharpen > 0 ? P.createSharpenPass(s.pool.W, s.pool.H) : null;
+    return new PageComposer(P, s, pass, pass && scope.hold(() => pass.dispose()));
+  }
+  const pass = !pool.sharpens && s.sharpen > 0 ? P.createSharpenPass(s.pool.W, s.pool.H) : null;
   return new WorkerComposer(
     P,
     pool,
     scope.hold(() => pool.close()),
+    pass,
+    pass && scope.hold(() => pass.dispose()),
     P.workers!.snapshot,
     s,
   );
 }
 
-const finish = (s: ComposerSetup, image: TexImageSource & CanvasImageSource): CanvasImageSource =>
-  s.pass ? s.pass.apply(image, s.sharpen) : image;
-
 class PageComposer implements Composer {
   readonly workers = 0;
   readonly ahead = 0;
   readonly fontsBeforeSubmit = true;
+  readonly sharpened: boolean;
   private readonly env: RenderEnv;
   private readonly kept = new KeptPictures();
   private waiting: FedFrame | null = null;
@@ -80,7 +90,10 @@ class PageComposer implements Composer {
   constructor(
     private readonly P: ExportPlatform,
     private readonly s: ComposerSetup,
+    private readonly pass: SharpenPass | null,
+    private readonly passHeld: Held | null,
   ) {
+    this.sharpened = pass !== null;
     this.env = { ...P.env, media: (file) => s.media.get(file) };
   }
 
@@ -105,10 +118,13 @@ class PageComposer implements Composer {
     if (frame.section) P.drawers.drawSection(ctx, W, H, frame.section, frame.t, background, env, frame.time);
     else s.fallbacks.blur(P.drawers.composeFrame(ctx, kept.input!, env), frame.t);
     s.profile.compose += (P.now() - t0) / 1000;
-    return { image: finish(s, canvas), release: () => {} };
+    return { image: this.pass ? this.pass.apply(canvas, s.sharpen) : canvas, release: () => {} };
   }
 
-  close(): void {}
+  // The frames made from the pass's canvas are copies: it can go with the last one.
+  close(): void {
+    this.passHeld?.close();
+  }
 }
 
 type Snapshot = ComposeWorkers["snapshot"];
@@ -121,6 +137,8 @@ class WorkerComposer implements Composer {
     private readonly P: ExportPlatform,
     private readonly pool: ComposePool,
     private readonly held: Held,
+    private readonly pass: SharpenPass | null,
+    private readonly passHeld: Held | null,
     private readonly snapshot: Snapshot,
     private readonly s: ComposerSetup,
   ) {}
@@ -131,6 +149,10 @@ class WorkerComposer implements Composer {
 
   get ahead(): number {
     return this.pool.size * AHEAD_PER_WORKER;
+  }
+
+  get sharpened(): boolean {
+    return this.pool.sharpens || this.pass !== null;
   }
 
   get pending(): number {
@@ -159,7 +181,7 @@ class WorkerComposer implements Composer {
     try {
       this.s.fallbacks.blur(composed.blurDrawn, frame.t);
       for (const font of composed.missingFonts) this.s.fallbacks.add("font", font);
-      return { image: finish(this.s, bitmap), release: () => bitmap.close() };
+      return { image: this.pass ? this.pass.apply(bitmap, this.s.sharpen) : bitmap, release: () => bitmap.close() };
     } catch (error) {
       bitmap.close();
       throw error;
@@ -168,6 +190,7 @@ class WorkerComposer implements Composer {
 
   close(): void {
     this.held.close();
+    this.passHeld?.close();
   }
 
   /** The frame as its worker gets it: copies of every picture it reads. */

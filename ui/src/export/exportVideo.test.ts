@@ -841,14 +841,17 @@ describe("the run's scope", () => {
   // bitmaps and copies that cross to them, the recording's and the webcam's decoders with their
   // frames and reads, the sharpen pass and the encoder.
   const recording = recordingBytes();
+  // `sharpens`: whether the pool's workers sharpen, or leave it to the page's pass.
   it.each([
-    ["on the page", "done", false],
-    ["on the page", "failed", false],
-    ["on the page", "cancelled", false],
-    ["on workers", "done", true],
-    ["on workers", "failed", true],
-    ["on workers", "cancelled", true],
-  ])("composing %s, a run that ends %s leaves nothing open", async (_, end, workers) => {
+    ["on the page", "done", false, false],
+    ["on the page", "failed", false, false],
+    ["on the page", "cancelled", false, false],
+    ["on workers", "done", true, true],
+    ["on workers", "failed", true, true],
+    ["on workers", "cancelled", true, true],
+    ["on a worker the page sharpens for", "done", true, false],
+    ["on a worker the page sharpens for", "failed", true, false],
+  ])("composing %s, a run that ends %s leaves nothing open", async (_, end, workers, sharpens) => {
     const w = world({ sharpen: true, encoderErrorAt: end === "failed" ? 6 : undefined });
     const decoding = decodingWorld(recording);
     const token = newCancelToken();
@@ -878,14 +881,16 @@ describe("the run's scope", () => {
       });
     };
     w.P.openInOrder = (url) => openInOrder(url, decoding.platform);
-    const pool = { opened: 0, closed: false };
+    const pool = { opened: 0, closed: false, sharpen: 0 };
     if (workers) {
       w.P.workers = {
         snapshot: async () => opened({ close() {} }) as unknown as VideoFrame,
-        pool: () => {
+        pool: (setup) => {
           pool.opened++;
+          pool.sharpen = setup.sharpen ?? 0;
           return {
             size: 1,
+            sharpens,
             needsImage: () => false,
             submit: () => {},
             take: async () => ({ bitmap: opened({ close() {} }), blurDrawn: true, missingFonts: [] }),
@@ -910,7 +915,7 @@ describe("the run's scope", () => {
     } else await expect(run).rejects.toThrow(end === "failed" ? "Encoding error." : "cancelled");
     expect(w.frames.length).toBeGreaterThan(2);
     expect(open.size).toBe(0);
-    expect(pool).toEqual({ opened: workers ? 1 : 0, closed: workers });
+    expect(pool).toEqual({ opened: workers ? 1 : 0, closed: workers, sharpen: workers ? 0.5 : 0 });
     // Both takes were read and decoded, and every read, decoder and decoded frame is let go.
     expect(decoding.seen.decoders).toBeGreaterThanOrEqual(2);
     expect(decoding.seen.fetches).toBeGreaterThanOrEqual(6);
@@ -918,7 +923,9 @@ describe("the run's scope", () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(decoding.open).toEqual({ fetches: 0, frames: 0, decoders: 0 });
     expect(w.encoders).toEqual([{ closed: true }]);
-    expect(w.passes).toEqual([{ disposed: true }]);
+    // Workers that sharpen their own frames need no pass on the page.
+    expect(w.passes).toEqual(sharpens ? [] : [{ disposed: true }]);
+    if (end === "done") expect((await run).sharpened).toBe(true);
   });
 });
 

@@ -91,8 +91,6 @@ async function run(
 
     report(0.04, "Opening the recording");
     await feeder.open();
-    const pass = sharpen > 0 ? P.createSharpenPass(width, height) : null;
-    const passHeld = pass ? scope.hold(() => pass.dispose()) : null;
     const encoder = new VideoStage(P, scope, candidate, { width, height, fps }, sink, profile);
     const background = { key: project.style.background, blur: project.style.bgBlur || 0, dim: project.style.bgDim || 0 };
     const composer = openComposer(P, scope, {
@@ -100,14 +98,13 @@ async function run(
       pool: { W: width, H: height, project, track, entries: plan.entries, background },
       workers: options.composeWorkers,
       media: feeder.media,
-      pass,
       sharpen,
       fallbacks,
       profile,
     });
 
     await renderFrames(plan, feeder, composer, encoder, token, progress(P, plan.total, report));
-    const composeWorkers = composer.workers;
+    const { workers: composeWorkers, sharpened } = composer;
     composer.close();
 
     report(0.94, "Finalizing video");
@@ -117,7 +114,6 @@ async function run(
       `[export] ${encoder.frames} frames rendered in ${((P.now() - started) / 1000).toFixed(1)} s, flushing ${encoder.queued} queued`,
     );
     await encoder.finish();
-    passHeld?.close();
     sink.muxer.finalize();
     const summary = timingSummary(profile);
     P.log(`[export] flushed + muxed in ${((P.now() - flushStart) / 1000).toFixed(1)} s`);
@@ -139,7 +135,7 @@ async function run(
       hardwareEncoder: candidate.hardware,
       encoderNote: candidate.note,
       codec: candidate.config.codec,
-      sharpened: pass !== null,
+      sharpened,
       bytes,
       bitrate,
       profile,

@@ -46,6 +46,14 @@ export interface Difference {
   pixels: number;
 }
 
+/** The shots sharpened on the page (the WebGL pass) and on workers (their kernel), and not at all. */
+export interface Sharpened {
+  pageWorker: Difference[];
+  /** How far sharpening moved the page's frames. */
+  pageUnsharpened: Difference[];
+  notes: { page: string; worker: string };
+}
+
 export interface ThreeWays {
   /** Per shot. */
   pageWorker: Difference[];
@@ -60,6 +68,7 @@ export interface ThreeWays {
 declare global {
   interface Window {
     exportThreeWays(shots: Shot[]): Promise<ThreeWays>;
+    exportSharpened(shots: Shot[], amount: number): Promise<Sharpened>;
   }
 }
 
@@ -128,7 +137,11 @@ function loadedElement(): EngineVideo {
 }
 
 /** The page's export platform drawing from the painted takes, reading back the frames at `indices`. */
-function platform(indices: number[], into: Uint8ClampedArray[], workers: "none" | "one" | "engine's choice"): ExportPlatform {
+function platform(
+  indices: number[],
+  into: Uint8ClampedArray[],
+  workers: "none" | "one" | "two" | "engine's choice",
+): ExportPlatform {
   const base = pageExportPlatform();
   const reader = new OffscreenCanvas(W, H).getContext("2d", { willReadFrequently: true })!;
   const Frame = base.VideoFrame;
@@ -148,7 +161,12 @@ function platform(indices: number[], into: Uint8ClampedArray[], workers: "none" 
     VideoFrame: ReadBack as unknown as ExportPlatform["VideoFrame"],
     pickFrameSource: async () => paintedSource(REFERENCE_W, REFERENCE_H, paintReferencePicture),
     openInOrder: async () => paintedSource(WEBCAM_W, WEBCAM_H, paintReferenceWebcam),
-    workers: workers === "none" ? undefined : workers === "one" ? { ...pool, pool: (setup) => pool.pool(setup, 1) } : pool,
+    workers:
+      workers === "none"
+        ? undefined
+        : workers === "engine's choice"
+          ? pool
+          : { ...pool, pool: (setup) => pool.pool(setup, workers === "one" ? 1 : 2) },
     sink: { exportBegin: async () => {}, exportChunk: async () => {}, exportEnd: async () => {}, exportAbort: async () => {} },
   };
 }
@@ -181,7 +199,12 @@ function studioInputs(entries: EditEntry[]): ExportRunInputs {
 
 const choice = { height: H, fps: FPS, quality: "good", sharpen: 0 } as const;
 
-async function studioRun(entries: EditEntry[], P: ExportPlatform | null, engine: ExportEngine | null): Promise<string> {
+async function studioRun(
+  entries: EditEntry[],
+  P: ExportPlatform | null,
+  engine: ExportEngine | null,
+  sharpen = 0,
+): Promise<string> {
   let error: string | null = null;
   let note = "";
   const deps: ExportRunDeps = {
@@ -195,7 +218,7 @@ async function studioRun(entries: EditEntry[], P: ExportPlatform | null, engine:
     log: (line) => void (note += `${line}\n`),
   };
   await runExport(
-    choice,
+    { ...choice, sharpen },
     { ...studioInputs(entries), job: engine ? { dir: "/reference" } : null },
     (patch) => {
       if (patch.error) error = patch.error;
@@ -265,6 +288,22 @@ window.exportThreeWays = async (shots) => {
     workerEngine: per("worker", "engine"),
     pageEngine: per("page", "engine"),
     fromPrevious: shots.map((_, i) => (i === 0 ? -1 : difference(frames.page[i], frames.page[i - 1]).pixels)),
+    notes,
+  };
+};
+
+window.exportSharpened = async (shots, amount) => {
+  const { entries, indices } = editOf(shots);
+  const frames: Record<"page" | "worker" | "unsharpened", Uint8ClampedArray[]> = { page: [], worker: [], unsharpened: [] };
+  const notes = {
+    page: await studioRun(entries, platform(indices, frames.page, "none"), null, amount),
+    // Two workers, which sharpen their own frames (one leaves it to the page's pass).
+    worker: await studioRun(entries, platform(indices, frames.worker, "two"), null, amount),
+  };
+  await studioRun(entries, platform(indices, frames.unsharpened, "none"), null);
+  return {
+    pageWorker: shots.map((_, i) => difference(frames.page[i], frames.worker[i])),
+    pageUnsharpened: shots.map((_, i) => difference(frames.page[i], frames.unsharpened[i])),
     notes,
   };
 };
