@@ -169,12 +169,13 @@ class ExportEngine : public ::testing::Test {
     return page;
   }
 
-  std::size_t stopping_threads() {
+  // The stop threads held, or only those still stopping their engine.
+  std::size_t stopping_threads(bool unfinished_only = false) {
     std::size_t count = 0;
     app_->on_loop([&](App& app) {
       auto* state = app.states().try_get<ExportEngineState>();
       std::lock_guard lock(state->mutex);
-      count = state->stopping.size();
+      for (const auto& stopping : state->stopping) count += !unfinished_only || !*stopping.done;
     });
     return count;
   }
@@ -440,9 +441,11 @@ TEST_F(ExportEngine, StopThreadsDoNotPileUp) {
     ASSERT_EQ(studio_->call("export_engine_cancel")["ok"], true);
     ASSERT_EQ(ended()["error"], "cancelled");
     ASSERT_TRUE(eventually([&] { return !fs::exists(profile()); }));
+    // Its profile goes before its thread is done: the next run's end must find it done to drop it.
+    ASSERT_TRUE(eventually([&] { return stopping_threads(true) == 0; }));
   }
-  // The last run's thread may still be finishing; the ones before it are gone.
-  EXPECT_LE(stopping_threads(), 1u);
+  // Each run's end dropped the threads before it: only the last run's is held.
+  EXPECT_EQ(stopping_threads(), 1u);
 }
 
 // A real program that fails at once: its standard error is kept in the log, and the studio hears

@@ -379,8 +379,10 @@ class QtShell final : public Shell {
         w->setMask(region.isEmpty() ? nothing() : region);
       }
       // What the shape uncovers is drawn now: an opaque window is not always given its picture
-      // again where the server exposes it, and would leave the desktop there.
-      w->repaint();
+      // again where the server exposes it, and would leave the desktop there. A see-through one
+      // is (its compositor keeps its picture), and drawn at once after being shown again it
+      // could flush a black frame before the page's.
+      if (!w->testAttribute(Qt::WA_TranslucentBackground)) w->repaint();
     });
   }
 
