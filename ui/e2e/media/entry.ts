@@ -194,7 +194,11 @@ export {
 };
 
 /** The sharpen tests' picture: flat grey, a black/white edge, a colour ramp, corner markers. */
-export function paintSharpenPicture(ctx: OffscreenCanvasRenderingContext2D, W: number, H: number): void {
+export function paintSharpenPicture(
+  ctx: OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D,
+  W: number,
+  H: number,
+): void {
   ctx.fillStyle = "rgb(120, 130, 140)";
   ctx.fillRect(0, 0, 16, H);
   ctx.fillStyle = "#000";

@@ -25,20 +25,7 @@ async function sharpen(page: Page, amounts: number[], opaque = false) {
       input.width = W;
       input.height = H;
       const ctx = input.getContext("2d", { willReadFrequently: true, alpha: !opaque })!;
-      ctx.fillStyle = "rgb(120, 130, 140)";
-      ctx.fillRect(0, 0, 16, H);
-      ctx.fillStyle = "#000";
-      ctx.fillRect(16, 0, 8, H);
-      ctx.fillStyle = "#fff";
-      ctx.fillRect(24, 0, 8, H);
-      for (let x = 32; x < W; x++) {
-        ctx.fillStyle = `rgb(${60 + (x - 32) * 9}, ${200 - (x - 32) * 7}, ${90 + ((x * 37) % 50)})`;
-        ctx.fillRect(x, 0, 1, H);
-      }
-      ctx.fillStyle = "rgb(255, 0, 0)";
-      ctx.fillRect(0, 0, 3, 3);
-      ctx.fillStyle = "rgb(0, 0, 255)";
-      ctx.fillRect(W - 3, H - 3, 3, 3);
+      window.media.paintSharpenPicture(ctx, W, H);
       const pass = window.media.createSharpenPass(W, H)!;
       const read = (source: CanvasImageSource) => {
         const out = document.createElement("canvas");

@@ -9,10 +9,11 @@ import { useExportRun } from "./useExportRun";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-it("runs one export at a time, cancels through its token, and opens on the choosing state", async () => {
+// The studio's inputs for an export of a 10-s take.
+function exportInputs(): ExportRunInputs {
   const compose = referenceComposeInput();
   const media = { pause() {}, paused: true, currentTime: 0, duration: 10, videoWidth: 1, videoHeight: 1 };
-  const inputs = {
+  return {
     compose,
     track: compose.track,
     video: Object.assign(new EventTarget(), media, { play: async () => {} }),
@@ -31,6 +32,10 @@ it("runs one export at a time, cancels through its token, and opens on the choos
     stopPlayback() {},
     resumePlayback() {},
   } as unknown as ExportRunInputs;
+}
+
+it("runs one export at a time, cancels through its token, and opens on the choosing state", async () => {
+  const inputs = exportInputs();
   const runs: ExportOptions[] = [];
   let finish: (r: ExportResult | Error) => void = () => {};
   const deps: ExportRunDeps = {
@@ -76,27 +81,7 @@ it("runs one export at a time, cancels through its token, and opens on the choos
 });
 
 it("shows a running export's progress a few times a second, and each new stage at once", async () => {
-  const compose = referenceComposeInput();
-  const media = { pause() {}, paused: true, currentTime: 0, duration: 10, videoWidth: 1, videoHeight: 1 };
-  const inputs = {
-    compose,
-    track: compose.track,
-    video: Object.assign(new EventTarget(), media, { play: async () => {} }),
-    pictureSize: { w: 1920, h: 1080 },
-    sourceOffset: { x: 0, y: 0 },
-    aspect: 16 / 9,
-    recordingName: "take",
-    timeline: buildEditTimeline([{ start: 0, end: 10, speed: 1 }]),
-    sourceUrl: "asset://rec.mp4",
-    layers: [],
-    audioElements: new Map(),
-    webcamElement: null,
-    webcamTake: null,
-    media: { get: () => undefined, video: () => null },
-    playing: false,
-    stopPlayback() {},
-    resumePlayback() {},
-  } as unknown as ExportRunInputs;
+  const inputs = exportInputs();
   let report: NonNullable<ExportOptions["onProgress"]> = () => {};
   let finish: () => void = () => {};
   const deps: ExportRunDeps = {
