@@ -144,19 +144,24 @@ TEST(HostileInput, LargeFramesDoNotLeaveTheirBuffersBehind) {
     pages.push_back(std::make_unique<test::WsClient>(program.port(), "main", program.secret()));
     ASSERT_EQ(pages.back()->call("is_recording")["ok"], true);
   }
-  long before_kb = program.status_field("VmRSS");
   constexpr long kFrameBytes = 60 << 20;
   std::string frame = R"({"id":1,"cmd":"no_such_command","args":{"pad":")" + std::string(kFrameBytes, 'a') + "\"}}";
-  for (auto& page : pages) {
-    page->send_text(frame);
-    EXPECT_EQ(page->receive()["ok"], false);
-  }
-  // Kept buffers would hold six frames, 360 MB, for as long as their sockets stay open. What the
-  // allocator keeps for itself after the last frame is let go stays under one frame.
-  auto grown_kb = [&] { return program.status_field("VmRSS") - before_kb; };
+  auto send = [&](test::WsClient& page) {
+    page.send_text(frame);
+    EXPECT_EQ(page.receive()["ok"], false);
+  };
+  // The first two frames raise the allocator's own thresholds, after which its heap keeps up to
+  // about a frame of free space for itself (more under load); that is measured from here.
+  send(*pages[0]);
+  send(*pages[1]);
+  long before_kb = program.status_field("RssAnon");
+  for (std::size_t i = 2; i < pages.size(); ++i) send(*pages[i]);
+  // Kept buffers would hold one more frame for each socket, 240 MB more, for as long as their
+  // sockets stay open.
+  auto grown_kb = [&] { return program.status_field("RssAnon") - before_kb; };
   auto deadline = Clock::now() + 5s;
   while (grown_kb() >= kFrameBytes / 1024 && Clock::now() < deadline) std::this_thread::sleep_for(50ms);
-  EXPECT_LT(grown_kb(), kFrameBytes / 1024) << "kB grown after six frames of 60 MB";
+  EXPECT_LT(grown_kb(), kFrameBytes / 1024) << "kB grown after four more frames of 60 MB";
   for (auto& page : pages) EXPECT_EQ(page->call("is_recording")["ok"], true);
 }
 
