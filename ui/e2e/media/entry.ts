@@ -1,6 +1,6 @@
 // Runs inside the test page: the frame sources, the sharpen pass and the audio helpers, with the
 // probes the tests read (requests and the bytes pulled from each body, decoded chunks, frames alive).
-import { createSharpenPass, PixelSharpener, sharpenPixels } from "../../src/export/sharpen";
+import { createSharpenPass, PixelSharpener, SharpenKernel } from "../../src/export/sharpen";
 import { cleanUpAudio, encodeWavFloat32, mediaDuration, webAudioBuffer } from "../../src/media/audio";
 import { openMp4, openWebm, pickFrameSource, seekVideo } from "../../src/media/frames";
 import { Calibration, engineSeams, KeptPictures, type Conversion } from "../../src/media/keptPicture";
@@ -183,7 +183,7 @@ export {
   cleanUpAudio,
   createSharpenPass,
   PixelSharpener,
-  sharpenPixels,
+  SharpenKernel,
   openWebm,
   encodeWavFloat32,
   mediaDuration,

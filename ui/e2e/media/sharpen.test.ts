@@ -169,12 +169,13 @@ test("the kernel on bytes gives the shader's pixels within a level, in either by
       for (const amount of [0, 0.35, 0.7, 1]) {
         reader.drawImage(pass.apply(input.canvas, amount), 0, 0);
         const shader = reader.getImageData(0, 0, W, H).data;
-        const rgba = new Uint8ClampedArray(W * H * 4);
-        window.media.sharpenPixels(source, rgba, W, H, amount);
-        const mirrored = new Uint8ClampedArray(source);
-        for (let i = 0; i < mirrored.length; i += 4) [mirrored[i], mirrored[i + 2]] = [source[i + 2], source[i]];
-        const fromBgr = new Uint8ClampedArray(W * H * 4);
-        window.media.sharpenPixels(mirrored, fromBgr, W, H, amount, true);
+        const kernel = new window.media.SharpenKernel(W, H);
+        kernel.src.set(source);
+        kernel.apply(amount);
+        const rgba = kernel.dst.slice();
+        for (let i = 0; i < source.length; i += 4) [kernel.src[i], kernel.src[i + 2]] = [source[i + 2], source[i]];
+        kernel.apply(amount, true);
+        const fromBgr = kernel.dst.slice();
         // The worker's way: its own canvas read back through a frame, sharpened and put back.
         const canvas = new OffscreenCanvas(W, H).getContext("2d", { alpha: false, willReadFrequently: true })!;
         canvas.drawImage(input.canvas, 0, 0);

@@ -4,6 +4,7 @@
 // `limit` frames in flight, so memory stays bounded whatever K is.
 import type { EditEntry } from "../model/editList";
 import type { ComposeInput, PictureSource, PointerTrack, SizedSource } from "../render/types";
+import { sharpenKernelAvailable } from "./sharpen";
 
 export interface ComposeSetup {
   W: number;
@@ -79,8 +80,9 @@ export class ComposePool {
     setup: ComposeSetup,
     private readonly answerMs = 60_000,
   ) {
-    // A lone worker would sharpen in series with its composing; the page's pass runs beside it.
-    this.sharpens = (setup.sharpen ?? 0) > 0 && workers.length >= 2;
+    // A lone worker would sharpen in series with its composing; the page's pass runs beside it,
+    // as it does where the engine cannot run the kernel.
+    this.sharpens = (setup.sharpen ?? 0) > 0 && workers.length >= 2 && sharpenKernelAvailable();
     setup = { ...setup, sharpen: this.sharpens ? setup.sharpen : 0 };
     this.sentImages = workers.map(() => new Set());
     for (const worker of workers) {

@@ -1,8 +1,10 @@
 // A WebGL2 pass that sharpens each finished export frame before it is encoded: the centre pixel
 // is pushed away from a 1-2-1 blur of its 3 × 3 neighbourhood, only where there is local
 // contrast, and never outside that neighbourhood's range (no halos). The composing workers run
-// the same sums on the frame's bytes (`sharpenPixels`): where WebGL is software, uploading and
-// reading back every frame on the page cost more than the kernel itself, and one at a time.
+// the same sums on the frame's bytes (`SharpenKernel`, sharpenKernel.c): where WebGL is software,
+// uploading and reading back every frame on the page cost more than the kernel itself, and one at
+// a time.
+import { SHARPEN_KERNEL } from "./sharpenKernel.wasm";
 
 export interface SharpenPass {
   /** The pass's own canvas, holding the sharpened copy of `canvas`. */
@@ -141,114 +143,97 @@ export function createSharpenPass(width: number, height: number): SharpenPass | 
   }
 }
 
-// The gate's end in the kernel's units: contrast × 255 × 16 (the sums below are 16 × the blur).
-const GATE_END = 0.006 * 255 * 16;
+let compiled: WebAssembly.Module | null | undefined;
 
-/** What the shader's `amount × gate` is at each whole contrast (in 16ths of a level), over 16. */
-function gateFactors(amount: number): Float64Array {
-  const shader = Math.max(0, Math.min(1, amount)) * 2;
-  const factors = new Float64Array(Math.ceil(GATE_END) + 1);
-  for (let i = 0; i < factors.length; i++) {
-    const t = Math.min(1, i / GATE_END);
-    factors[i] = (t * t * (3 - 2 * t) * shader) / 16;
+/** The workers' kernel compiled once, or null where the engine has no WebAssembly SIMD. */
+function kernelModule(): WebAssembly.Module | null {
+  if (compiled === undefined) {
+    const bytes = Uint8Array.from(atob(SHARPEN_KERNEL), (c) => c.charCodeAt(0));
+    compiled = typeof WebAssembly === "object" && WebAssembly.validate(bytes) ? new WebAssembly.Module(bytes) : null;
   }
-  return factors;
+  return compiled;
 }
 
+/** Whether the workers can sharpen their own frames here. */
+export const sharpenKernelAvailable = (): boolean => kernelModule() !== null;
+
+const MAX_KERNEL_WIDTH = 8192;
+// The kernel reads and writes whole 16-byte blocks, up to 16 bytes past a row's end.
+const SLACK = 16;
+const align16 = (n: number) => Math.ceil(n / 16) * 16;
+
 /**
- * The fragment shader's sums on 8-bit pixels: `src` (4 bytes a pixel, rows packed; R, G, B, or B,
- * G, R where `bgr`) sharpened by `amount` (0..1, as `apply` takes it) into `dst` as opaque RGBA.
- * Edges repeat as the texture's clamp does. Within a level of the shader's result.
+ * The shader's sums on 8-bit pixels, for frames of one size: the bytes put in `src` (4 a pixel,
+ * rows packed; R, G, B, or B, G, R where `bgr`) are sharpened by `amount` (0..1, as `apply` of the
+ * pass takes it) into `dst` as opaque RGBA. Edges repeat as the texture's clamp does. Within a
+ * level of the shader's result. Both arrays live in the kernel's own memory, kept for its life.
  */
-export function sharpenPixels(
-  src: Uint8Array | Uint8ClampedArray,
-  dst: Uint8ClampedArray,
-  width: number,
-  height: number,
-  amount: number,
-  bgr = false,
-): void {
-  const factors = gateFactors(amount);
-  const last = factors.length - 1;
-  const row = width * 4;
-  const [r, b] = bgr ? [2, 0] : [0, 2];
-  for (let y = 0; y < height; y++) {
-    const up = (y > 0 ? y - 1 : 0) * row;
-    const mid = y * row;
-    const down = (y < height - 1 ? y + 1 : y) * row;
-    for (let x = 0; x < width; x++) {
-      const o = x * 4;
-      const w = x > 0 ? o - 4 : o;
-      const e = x < width - 1 ? o + 4 : o;
-      const i = mid + o;
-      // 16 × (c − blur) a channel: whole numbers, so a flat pixel is exactly 0.
-      const d0 = diff(src, up, mid, down, w, o, e);
-      const d1 = diff(src, up + 1, mid + 1, down + 1, w, o, e);
-      const d2 = diff(src, up + 2, mid + 2, down + 2, w, o, e);
-      const contrast = Math.max(Math.abs(d0), Math.abs(d1), Math.abs(d2));
-      dst[i + 3] = 255;
-      if (contrast === 0) {
-        dst[i + r] = src[i];
-        dst[i + 1] = src[i + 1];
-        dst[i + b] = src[i + 2];
-        continue;
-      }
-      const f = factors[contrast < last ? contrast : last];
-      dst[i + r] = within(src, up, mid, down, w, o, e, src[i] + d0 * f);
-      dst[i + 1] = within(src, up + 1, mid + 1, down + 1, w, o, e, src[i + 1] + d1 * f);
-      dst[i + b] = within(src, up + 2, mid + 2, down + 2, w, o, e, src[i + 2] + d2 * f);
-    }
+export class SharpenKernel {
+  readonly src: Uint8Array<ArrayBuffer>;
+  readonly dst: Uint8ClampedArray<ArrayBuffer>;
+  private readonly run: (src: number, dst: number, width: number, height: number, amount: number, bgr: number) => number;
+  private readonly srcAt: number;
+  private readonly dstAt: number;
+
+  constructor(
+    private readonly width: number,
+    private readonly height: number,
+  ) {
+    const module = kernelModule();
+    if (!module) throw new Error("sharpen kernel: no WebAssembly SIMD here");
+    if (width < 1 || width > MAX_KERNEL_WIDTH || height < 1) throw new Error(`sharpen kernel: no frames of ${width}x${height}`);
+    const exports = new WebAssembly.Instance(module, {}).exports;
+    const memory = exports.memory as WebAssembly.Memory;
+    const bytes = width * height * 4;
+    this.srcAt = align16((exports.__heap_base as WebAssembly.Global).value as number);
+    this.dstAt = align16(this.srcAt + bytes + SLACK);
+    const end = this.dstAt + bytes + SLACK;
+    if (end > memory.buffer.byteLength) memory.grow(Math.ceil((end - memory.buffer.byteLength) / 65536));
+    // Not grown again, so the views stay valid for the kernel's life.
+    const buffer = memory.buffer as ArrayBuffer;
+    this.src = new Uint8Array(buffer, this.srcAt, bytes);
+    this.dst = new Uint8ClampedArray(buffer, this.dstAt, bytes);
+    this.run = exports.sharpen as typeof this.run;
+  }
+
+  apply(amount: number, bgr = false): void {
+    this.run(this.srcAt, this.dstAt, this.width, this.height, amount, bgr ? 1 : 0);
   }
 }
 
-/** 16 × (centre − 1-2-1 blur) of one channel; the rows' offsets carry the channel. */
-function diff(s: ArrayLike<number>, up: number, mid: number, down: number, w: number, o: number, e: number): number {
-  const c = s[mid + o];
-  return 12 * c - 2 * (s[up + o] + s[down + o] + s[mid + w] + s[mid + e]) - (s[up + w] + s[up + e] + s[down + w] + s[down + e]);
-}
-
-/** `v` clamped to the channel's 3 × 3 range (the stored byte rounds it). */
-function within(s: ArrayLike<number>, up: number, mid: number, down: number, w: number, o: number, e: number, v: number): number {
-  const lo = Math.min(s[up + w], s[up + o], s[up + e], s[mid + w], s[mid + o], s[mid + e], s[down + w], s[down + o], s[down + e]);
-  const hi = Math.max(s[up + w], s[up + o], s[up + e], s[mid + w], s[mid + o], s[mid + e], s[down + w], s[down + o], s[down + e]);
-  return v < lo ? lo : v > hi ? hi : v;
-}
-
 /**
- * The pass in a composing worker, on the worker's own 2D canvas: its bytes read into a kept buffer
- * (through a VideoFrame, which copies into a buffer given; getImageData would make one a frame),
- * sharpened into a kept ImageData and put back.
+ * The pass in a composing worker, on the worker's own 2D canvas: its bytes read into the kernel's
+ * memory (through a VideoFrame, which copies into a buffer given; getImageData would make one a
+ * frame), sharpened there and put back from a kept ImageData over the kernel's output.
  */
 export class PixelSharpener {
-  private readonly src: Uint8Array;
+  private readonly kernel: SharpenKernel;
   private readonly out: ImageData;
 
   constructor(
     private readonly width: number,
     private readonly height: number,
   ) {
-    this.src = new Uint8Array(width * height * 4);
-    this.out = new ImageData(width, height);
+    this.kernel = new SharpenKernel(width, height);
+    this.out = new ImageData(this.kernel.dst, width, height);
   }
 
   async apply(ctx: OffscreenCanvasRenderingContext2D, amount: number): Promise<void> {
     const { width, height } = this;
     const bgr = await this.read(ctx);
-    if (bgr === null) {
-      const read = ctx.getImageData(0, 0, width, height);
-      sharpenPixels(read.data, this.out.data, width, height, amount);
-    } else sharpenPixels(this.src, this.out.data, width, height, amount, bgr);
+    if (bgr === null) this.kernel.src.set(ctx.getImageData(0, 0, width, height).data);
+    this.kernel.apply(amount, bgr ?? false);
     ctx.putImageData(this.out, 0, 0);
   }
 
-  /** The canvas's bytes into `src`: whether they are B, G, R; null where its frame has no 4-byte format. */
+  /** The canvas's bytes into the kernel: whether they are B, G, R; null where its frame has no 4-byte format. */
   private async read(ctx: OffscreenCanvasRenderingContext2D): Promise<boolean | null> {
     if (typeof VideoFrame !== "function") return null;
     const frame = new VideoFrame(ctx.canvas, { timestamp: 0 });
     try {
       const format = frame.format ?? "";
       if (!/^(RGB|BGR)[AX]$/.test(format) || frame.codedWidth !== this.width || frame.codedHeight !== this.height) return null;
-      await frame.copyTo(this.src);
+      await frame.copyTo(this.kernel.src);
       return format.startsWith("BGR");
     } finally {
       frame.close();
