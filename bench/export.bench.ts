@@ -10,6 +10,7 @@ import {
 import { cpus, tmpdir } from "node:os";
 import { basename, extname, join, normalize } from "node:path";
 import { promisify } from "node:util";
+import { WebSocketServer } from "ws";
 import { referenceProject } from "../ui/src/testing/reference";
 import { TICKS_PER_SECOND, processTree, startProgram } from "./program";
 import { figuresInQt, pageFigures, type PageFigure } from "./qt-page";
@@ -201,13 +202,6 @@ async function serve(pageDir: string, mediaDirs: string[], sinkFile: string) {
       const body: Buffer[] = [];
       for await (const part of request) body.push(part as Buffer);
       if (url.pathname === "/sink/begin") sink = await open(sinkFile, "w");
-      else if (url.pathname === "/sink/chunk")
-        await sink!.write(
-          Buffer.concat(body),
-          0,
-          undefined,
-          Number(url.searchParams.get("offset")),
-        );
       else if (url.pathname === "/sink/end")
         await sink?.close().then(() => (sink = null));
       else if (url.pathname === "/sink/abort") {
@@ -256,6 +250,20 @@ async function serve(pageDir: string, mediaDirs: string[], sinkFile: string) {
     (request, response) =>
       void answer(request, response).catch(() => response.writeHead(404).end()),
   );
+  // The file's pieces come over a WebSocket, as the engine's come to the program: a fetch per
+  // 4 MiB piece takes Chromium about 180 ms, a binary frame about 50.
+  const pieces = new WebSocketServer({ server, path: "/sink/pieces" });
+  pieces.on("connection", (socket) => {
+    let written = Promise.resolve();
+    socket.on("message", (data: Buffer) => {
+      written = written
+        .then(() => sink!.write(data, 0, data.byteLength, null))
+        .then(
+          () => socket.send("ok"),
+          (error: unknown) => socket.send(String(error)),
+        );
+    });
+  });
   await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
   const address = server.address();
   if (!address || typeof address === "string")

@@ -377,7 +377,6 @@ async function exportAndLimit(
   );
 
   // The file goes to the benchmark's server piece by piece, for ffprobe.
-  let offset = 0;
   const P = pageExportPlatform();
   pageAllocations.start(W, H);
   countComposingWorkers();
@@ -404,21 +403,37 @@ async function exportAndLimit(
       return ctx ? { canvas, ctx } : null;
     };
   }
+  let pieces: WebSocket | null = null;
   P.sink = {
-    exportBegin: async () =>
-      void (await fetch("/sink/begin", { method: "POST" })),
+    exportBegin: async () => {
+      await fetch("/sink/begin", { method: "POST" });
+      pieces = new WebSocket(`ws://${location.host}/sink/pieces`);
+      await new Promise((resolve, reject) => {
+        pieces!.onopen = resolve;
+        pieces!.onerror = reject;
+      });
+    },
     exportChunk: async (bytes) => {
       const body = new Uint8Array(
         bytes.buffer,
         bytes.byteOffset,
         bytes.byteLength,
       ).slice();
-      await fetch(`/sink/chunk?offset=${offset}`, { method: "POST", body });
-      offset += body.byteLength;
+      const answer = new Promise<string>((resolve) => {
+        pieces!.onmessage = (event) => resolve(String(event.data));
+      });
+      pieces!.send(body);
+      const said = await answer;
+      if (said !== "ok") throw new Error(`sink: ${said}`);
     },
-    exportEnd: async () => void (await fetch("/sink/end", { method: "POST" })),
-    exportAbort: async () =>
-      void (await fetch("/sink/abort", { method: "POST" })),
+    exportEnd: async () => {
+      pieces?.close();
+      await fetch("/sink/end", { method: "POST" });
+    },
+    exportAbort: async () => {
+      pieces?.close();
+      await fetch("/sink/abort", { method: "POST" });
+    },
   };
   // The recording's frames timed apart from the rest of the decode phase (webcam seeks, media).
   let sourceMs = 0;
