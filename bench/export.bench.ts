@@ -70,6 +70,8 @@ function watchProcesses(
   }: { withRoot?: boolean; engineWord?: string } = {},
 ) {
   let peakBytes = 0;
+  // The peak's PSS by kind of process.
+  let peakParts = new Map<string, number>();
   let running = true;
   const first = new Map<number, number>();
   const last = new Map<number, number>();
@@ -94,6 +96,7 @@ function watchProcesses(
         } else if (engineNames.has(programName(line))) engine.add(p);
       }
     let sum = 0;
+    const parts = new Map<string, number>();
     for (const p of tree) {
       const [rollup, statLine] = await Promise.all([
         readFile(`/proc/${p}/smaps_rollup`, "utf8").catch(() => ""),
@@ -114,9 +117,11 @@ function watchProcesses(
         }
         last.set(p, ticks);
       }
+      const kind = kinds.get(p) ?? "?";
+      if (pss) parts.set(kind, (parts.get(kind) ?? 0) + Number(pss[1]) * 1024);
     }
     sampled = true;
-    peakBytes = Math.max(peakBytes, sum);
+    if (sum > peakBytes) [peakBytes, peakParts] = [sum, parts];
   };
   const ready = sample();
   const loop = (async () => {
@@ -156,8 +161,13 @@ function watchProcesses(
           )
           .join(", ");
       };
+      const peakByKind = [...peakParts]
+        .sort((a, b) => b[1] - a[1])
+        .map(([k, b]) => `${k} ${(b / 1024 ** 2).toFixed(0)}`)
+        .join(", ");
       return {
         peakBytes,
+        peakByKind,
         coresOf,
         coresByKind,
         isEngine: (pid: number) => engine.has(pid),
@@ -316,6 +326,8 @@ interface Run {
   figures: Figure[] | string;
   probed: string;
   peakBytes: number;
+  /** The peak by kind of process, in MB, largest first. */
+  peakByKind: string;
   loads: [string, string];
 }
 
@@ -327,7 +339,7 @@ const realtimeTarget = (run: Run, isQt: boolean) =>
       : TARGET_REALTIME;
 
 function report(run: Run): string[] {
-  const { engine, figures, probed, peakBytes, loads } = run;
+  const { engine, figures, probed, peakBytes, peakByKind, loads } = run;
   const isQt = engine === "Qt WebEngine";
   if (typeof figures === "string")
     return [`${engine}, ${EDITS[run.edit]}: ${figures}`];
@@ -366,6 +378,7 @@ function report(run: Run): string[] {
     `  export        ${get<number>("frames")} frames (${f1(get<number>("output s"))} s of video) in ${f1(get<number>("export s"))} s: ${f1(exportFps)} fps, ${realtime.toFixed(2)}x real time   target: >= ${speedTarget}x  ${verdict(realtime >= speedTarget, loads, "speed")}`,
     `  composing     ${get<number>("workers") > 0 ? `${get<number>("workers")} workers` : "on the page"} (${get<number>("cores")} cores); webcam ${get<boolean>("webcam decoded") ? "decoded in order" : "seeked or none"}`,
     `  peak memory   ${(peakBytes / 1024 ** 2).toFixed(0)} MB (PSS of ${isQt ? "the page runner and its web engine's processes" : "the browser's processes"})   target: <= ${(peakTarget / 1024 ** 2).toFixed(0)} MB  ${verdict(peakBytes <= peakTarget, loads)}`,
+    `                at its peak by process (MB): ${peakByKind}`,
     allocationLine(get("allocations"), settings, get<number>("workers")),
     `  load          ${loads[0]} before, ${loads[1]} after (/proc/loadavg; a figure taken at a load above ${QUIET_LOAD} is not evidence)`,
     `  encode-only   ${f1(limitFps)} fps over ${get<number>("encode-only frames")} blank frames`,
@@ -393,6 +406,7 @@ interface Allocations {
   warmUp: number;
   frames: number;
   pixels: number;
+  firstUses: number;
   bytes: number;
   byKind: Record<string, number>;
   duringWarmUp: number;
@@ -415,7 +429,7 @@ function allocationLine(
       .map(([k, n]) => `${k.replace("bytes:", "")} ${n}`)
       .join(", ");
   return [
-    `  allocations   ${perFrame(a.pixels)} frame-sized buffers a frame: ${a.pixels} over the ${a.frames} frames after the first ${a.warmUp} (canvases made or resized, ImageData, ImageBitmaps, pixel arrays of at least a quarter of ${size.width}x${size.height}, on the page and in the workers${kinds(false) ? `: ${kinds(false)}` : ""}; ${a.duringWarmUp} of all kinds during warm-up)   target: 0  ${a.pixels === 0 ? "ok" : "MISSED"}`,
+    `  allocations   ${perFrame(a.pixels)} frame-sized buffers a frame: ${a.pixels} made again over the ${a.frames} frames after the first ${a.warmUp} (canvases made or resized, ImageData, ImageBitmaps, pixel arrays of at least a quarter of ${size.width}x${size.height}, on the page and in the workers, made again where their realm had made one before${kinds(false) ? `: ${kinds(false)}` : ""}; ${a.firstUses} made for the first time, as a later layer starts, and kept; ${a.duringWarmUp} of all kinds during warm-up)   target: 0  ${a.pixels === 0 ? "ok" : "MISSED"}`,
     `                and ${perFrame(a.bytes)} byte buffers a frame of at least a quarter frame of RGBA: ${a.bytes}${kinds(true) ? ` (${kinds(true)})` : ""}: the muxer's buffer as it grows, or the file's 4 MiB pieces when it is streamed`,
   ].join("\n");
 }
@@ -502,7 +516,7 @@ async function inChromium(
   await done;
   clearInterval(stalled);
   page.off("console", onConsole);
-  const { peakBytes } = await watch.stop();
+  const { peakBytes, peakByKind } = await watch.stop();
   const loadAfter = await load();
   // The next run starts from an empty page, its memory its own.
   await page.goto("about:blank");
@@ -518,6 +532,7 @@ async function inChromium(
     figures,
     probed: await probe(sinkFile),
     peakBytes,
+    peakByKind,
     loads: [loadBefore, loadAfter],
   };
 }
@@ -544,13 +559,14 @@ async function inQt(
     seconds,
     started: (pid) => (session = pid),
   });
-  const { peakBytes } = await watch.stop();
+  const { peakBytes, peakByKind } = await watch.stop();
   return {
     engine: "Qt WebEngine",
     edit,
     figures,
     probed: typeof figures === "string" ? "-" : await probe(sinkFile),
     peakBytes,
+    peakByKind,
     loads: [loadBefore, await load()],
   };
 }

@@ -8,7 +8,11 @@ export const ALLOCATIONS_CHANNEL = "pelko-bench-allocations";
 
 export interface Allocation {
   where: "page" | "worker";
+  /** Which realm made it: the page, or one worker. */
+  realm: string;
   kind: string;
+  /** Where in the code it was made: its call stack. */
+  site: string;
   /** The output frame being prepared or composed when it was made (-1 before the first). */
   index: number;
 }
@@ -18,11 +22,14 @@ let frame = { W: 1920, H: 1080 };
 let index = -1;
 const noted: Allocation[] = [];
 const channel = new BroadcastChannel(ALLOCATIONS_CHANNEL);
+const realm = inWorker ? `worker ${Math.random().toString(36).slice(2)}` : "page";
 
 function note(kind: string) {
   const allocation: Allocation = {
     where: inWorker ? "worker" : "page",
+    realm,
     kind,
+    site: kind === "counting" ? "" : (new Error().stack ?? ""),
     index,
   };
   if (inWorker) channel.postMessage(allocation);

@@ -345,17 +345,30 @@ function changed(settings: Settings, asked: string): Settings {
 /** Frame-sized buffers made after warm-up, per frame, by where and kind. */
 function allocationFigures(noted: readonly Allocation[], frames: number) {
   const all = noted.filter((a) => a.kind !== COUNTING);
+  // A buffer a realm makes again where it made one before (the same call stack) is made per
+  // frame; the first from its place is a layer's first use (a zoom or a blur that starts later),
+  // kept after.
+  const seen = new Set<string>();
+  const again = all.map((a) => {
+    const key = `${a.realm} ${a.kind} ${a.site}`;
+    const made = seen.has(key);
+    seen.add(key);
+    return made;
+  });
   const after = all.filter((a) => a.index >= WARM_UP_FRAMES);
+  const repeated = all.filter((a, i) => a.index >= WARM_UP_FRAMES && again[i]);
   const byKind: Record<string, number> = {};
-  for (const a of after) {
+  for (const a of repeated) {
     const key = `${a.where} ${a.kind}`;
     byKind[key] = (byKind[key] ?? 0) + 1;
   }
+  const pixelKind = (a: Allocation) => !a.kind.startsWith("bytes:");
   return {
     warmUp: WARM_UP_FRAMES,
     frames: Math.max(0, frames - WARM_UP_FRAMES),
-    pixels: after.filter((a) => !a.kind.startsWith("bytes:")).length,
-    bytes: after.filter((a) => a.kind.startsWith("bytes:")).length,
+    pixels: repeated.filter(pixelKind).length,
+    firstUses: after.filter(pixelKind).length - repeated.filter(pixelKind).length,
+    bytes: after.filter((a) => !pixelKind(a)).length,
     byKind,
     duringWarmUp: all.length - after.length,
     countingWorkers: noted.filter((a) => a.kind === COUNTING).length,
