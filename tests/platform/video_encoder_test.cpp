@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <sstream>
 #include <vector>
 
 #include "platform/video_encoder.h"
@@ -92,6 +93,35 @@ TEST_F(EncoderFrames, HeldPicturesAreLetGoOnceEncoded) {
   // No more buffers than the encoder's queue of pictures and the one it converts, and all free.
   EXPECT_LE(used.size(), 5u);
   EXPECT_EQ(buffers.take(std::size_t{kWidth} * kHeight * 4).data, first);
+}
+
+// The studio's click on the timeline seeks from the key frame before it: at 30 fps, a key frame at
+// least every 15 frames keeps that under half a second of frames to decode.
+TEST_F(EncoderFrames, KeyFramesComeEveryHalfSecondOfFrames) {
+  auto encoder = open();
+  ASSERT_TRUE(encoder) << encoder.error();
+  std::vector<std::uint8_t> pixels(std::size_t{kWidth} * kHeight * 4);
+  constexpr int kFrames = 61;
+  for (int i = 0; i < kFrames; ++i) {
+    paint(pixels.data(), kColours[static_cast<std::size_t>(i / 10) % kColours.size()]);
+    ASSERT_TRUE((*encoder)->send({pixels.data(), kWidth, kHeight, kWidth * 4}, i * 33'333'333ns));
+  }
+  ASSERT_TRUE((*encoder)->finish());
+  auto probed = test::run_program({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                                   "frame=key_frame", "-of", "default=nw=1:nk=1", video().string()});
+  ASSERT_EQ(probed.exit_code, 0) << probed.output;
+  std::istringstream lines(probed.output);
+  std::vector<int> keys;
+  int frames = 0;
+  for (std::string line; std::getline(lines, line); ++frames) {
+    if (line == "1") keys.push_back(frames);
+  }
+  ASSERT_EQ(frames, kFrames) << probed.output;
+  ASSERT_FALSE(keys.empty());
+  EXPECT_EQ(keys.front(), 0);
+  // Each stretch of frames, to the end, starts within 15 frames of a key frame.
+  keys.push_back(kFrames);
+  for (std::size_t i = 1; i < keys.size(); ++i) EXPECT_LE(keys[i] - keys[i - 1], 15) << "after frame " << keys[i - 1];
 }
 
 }  // namespace
