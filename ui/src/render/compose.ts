@@ -44,8 +44,13 @@ export type { StepMarks } from "./composeLayout";
 const grown = (r: Rect, by: number): Rect => ({ x: r.x - by, y: r.y - by, w: r.w + 2 * by, h: r.h + 2 * by });
 const keyOf = (...parts: unknown[]): string => JSON.stringify(parts);
 
+interface StillBackdrop {
+  key: string;
+  deps: unknown[];
+}
+
 /** The still backdrop's key and the picture it is painted from; null when the recording or a clip's frame moves behind the card. */
-function stillBackdrop(fw: FrameWork): { key: string; deps: unknown[] } | null {
+function stillBackdrop(fw: FrameWork): StillBackdrop | null {
   const { S, env, input } = fw;
   const bg = S.background;
   const kind = backgroundKind(bg);
@@ -56,13 +61,15 @@ function stillBackdrop(fw: FrameWork): { key: string; deps: unknown[] } | null {
   return { key, deps: [picture?.source] };
 }
 
-/** The backdrop: the recording or an imported clip behind the card, else a still picture kept between frames. */
-function drawBackdrop(ctx: Ctx2D, fw: FrameWork): void {
+/**
+ * The backdrop: the recording or an imported clip behind the card, else a still picture kept
+ * between frames. `still`: the frame's `stillBackdrop`.
+ */
+function drawBackdrop(ctx: Ctx2D, fw: FrameWork, still: StillBackdrop | null): void {
   const { S, env, input } = fw;
   const { W, H } = input;
   const bg = S.background;
   const [zoom, blur, dim] = [S.bgZoom || 1.35, S.bgBlur || 0, S.bgDim || 0];
-  const still = stillBackdrop(fw);
   if (!still) {
     const moving = backgroundKind(bg) === "video" ? fw.shown() : env.media(clipFileOf(bg));
     return drawVideoBackdrop(ctx, W, H, moving!, env, zoom, blur, dim);
@@ -191,21 +198,20 @@ function drawAfterPush(ctx: Ctx2D, fw: FrameWork): void {
  * between frames: one copy onto the canvas in place of two. It is painted as the two layers are
  * drawn apart (each through its own picture), so its pixels are theirs.
  */
-function drawBackdropUnderCard(ctx: Ctx2D, fw: FrameWork, F: Rect, R: number, light: boolean): void {
+function drawBackdropUnderCard(ctx: Ctx2D, fw: FrameWork, still: StillBackdrop, F: Rect, R: number, light: boolean): void {
   const { W, H } = fw.input;
-  const still = stillBackdrop(fw)!;
   const key = keyOf(still.key, underCardKey(fw, F, R, light));
   drawStillLayer(ctx, fw.env, "backdropUnderCard", key, still.deps, { x: 0, y: 0, w: W, h: H }, (c) => {
-    drawBackdrop(c, fw);
+    drawBackdrop(c, fw, still);
     drawUnderCard(c, fw, F, R, light);
   });
 }
 
 /**
  * The card on the canvas itself, with its frame and shadow, under the push zoom. `backdrop`: the
- * backdrop is still drawn here (composeFrame left it for this, as it may be kept with the shadow).
+ * still backdrop, drawn here (composeFrame left it for this, as it may be kept with the shadow).
  */
-function drawFlat(ctx: Ctx2D, fw: FrameWork, backdrop: boolean): void {
+function drawFlat(ctx: Ctx2D, fw: FrameWork, backdrop: StillBackdrop | null): void {
   const { input, env, S } = fw;
   const { W, H, project, t, layout, picture } = input;
   const { card, insets, r } = fw.card;
@@ -223,10 +229,10 @@ function drawFlat(ctx: Ctx2D, fw: FrameWork, backdrop: boolean): void {
   const light = isLightFrame(S);
   const R = frameOuterRadius(S, r, insets);
   if (backdrop && !transform) {
-    drawBackdropUnderCard(ctx, fw, F, R, light);
+    drawBackdropUnderCard(ctx, fw, backdrop, F, R, light);
     fw.mark("backdrop");
   } else if (backdrop) {
-    drawBackdrop(ctx, fw);
+    drawBackdrop(ctx, fw, backdrop);
     fw.mark("backdrop");
   }
   if (transform) {
@@ -393,9 +399,10 @@ export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv, mark
   const { cam } = fw;
   const full = webcam !== undefined && isMode(cam.look, "full") && !cam.transitioning;
   // A still backdrop behind a flat card, unshaken, is kept with the card's shadow (drawFlat).
-  const later = !shake && !full && !fw.cam3d && stillBackdrop(fw) !== null;
+  const still = stillBackdrop(fw);
+  const later = !shake && !full && !fw.cam3d && still !== null;
   if (!later) {
-    drawBackdrop(ctx, fw);
+    drawBackdrop(ctx, fw, still);
     fw.mark("backdrop");
   }
   if (webcam && full) {
@@ -406,7 +413,7 @@ export function composeFrame(ctx: Ctx2D, input: FrameInput, env: RenderEnv, mark
       layout.card = { ...fw.card.card };
       layout.crop = { ...fw.zoom.crop };
     }
-    if (!fw.cam3d) drawFlat(ctx, fw, later);
+    if (!fw.cam3d) drawFlat(ctx, fw, later ? still : null);
     else if (!draw3D(ctx, fw, fw.cam3d)) {
       if (shake) ctx.restore();
       return fw.ok;
