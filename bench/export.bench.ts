@@ -43,6 +43,16 @@ const EDITS: Record<string, string> = {
 const load = async () =>
   (await readFile("/proc/loadavg", "utf8")).split(" ").slice(0, 3).join(" ");
 
+/**
+ * Before each run, the load the last one left (its own workers' and encoder's) is let fall to the
+ * quiet bound, for up to 90 s: runs back to back otherwise start busy and are no evidence.
+ */
+async function settle(): Promise<void> {
+  const until = Date.now() + 90_000;
+  while (Number((await load()).split(" ")[0]) > QUIET_LOAD && Date.now() < until)
+    await new Promise((r) => setTimeout(r, 2000));
+}
+
 /** A verdict, and why it is no evidence when the machine was busy or smaller than the targets' one. */
 function verdict(
   ok: boolean,
@@ -723,6 +733,7 @@ test("export: the reference edit and the user's edits beside the encode-only lim
     let engineRealtime: number | null = null;
     if (engines.includes("chromium")) {
       for (const edit of edits) {
+        await settle();
         const result = await inChromium(
           page,
           server.url(edit, longSeconds),
@@ -740,7 +751,8 @@ test("export: the reference edit and the user's edits beside the encode-only lim
       }
     } else say(["Chromium: left out (PELKO_BENCH_ENGINES)"]);
     const fallbackEdit = longSeconds ? "long" : "reference";
-    if (engines.includes("qt") && edits.includes(fallbackEdit))
+    if (engines.includes("qt") && edits.includes(fallbackEdit)) {
+      await settle();
       say(
         report(
           await inQt(
@@ -751,13 +763,14 @@ test("export: the reference edit and the user's edits beside the encode-only lim
           ),
         ),
       );
-    else
+    } else
       say([
         `Qt WebEngine: left out (${engines.includes("qt") ? "PELKO_BENCH_EDITS without the reference edit" : "PELKO_BENCH_ENGINES"})`,
       ]);
-    if (engines.includes("program") && !longSeconds)
+    if (engines.includes("program") && !longSeconds) {
+      await settle();
       say(await inProgram(folder, engineRealtime));
-    else
+    } else
       say([
         `program: left out (${longSeconds ? "the long mode" : "PELKO_BENCH_ENGINES"})`,
       ]);
