@@ -6,56 +6,10 @@
 # compositing manager (run inside `scripts/desktop-session --compositor` for the second). The
 # desktop is one colour; each opening's count of black reads is printed.
 source "$(dirname "$0")/desktop_common.sh"
-probe=$3
-colour=2060c0
-home=$scratch/home
-mkdir "$home"
+source "$(dirname "$0")/screen_common.sh"
 frames="node $here/screen_frames.cjs"
 STEP=16
-
-near() {
-  local a=$1 b=$2 tolerance=$3 i
-  for i in 0 2 4; do
-    local d=$((16#${a:i:2} - 16#${b:i:2}))
-    [ "${d#-}" -le "$tolerance" ] || return 1
-  done
-}
-pixel() { "$probe" pixel "$1" "$2"; }
-wait_pixel() {
-  for _ in $(seq 100); do near "$(pixel "$1" "$2")" "$3" "$4" && return 0; sleep 0.1; done
-  return 1
-}
 now_ms() { date +%s%3N; }
-
-"$probe" window "$colour" 0 0 1920 1080 >/dev/null &
-helpers="$helpers $!"
-wait_pixel 960 540 "$colour" 0 || fail "the desktop window did not show"
-
-start_pelko HOME="$home" XDG_CONFIG_HOME="$home/.config"
-in_launcher() { page launcher --eval "$1"; }
-# Waits inside the launcher's page until an expression is true (at most $2 seconds, 20 by default).
-wait_for() {
-  local end=$((SECONDS + ${2:-20}))
-  local poll="new Promise((resolve) => {
-    const end = Date.now() + 2000;
-    const tick = () => {
-      let ok = false;
-      try { ok = !!($1); } catch (e) {}
-      if (ok || Date.now() > end) resolve(ok); else setTimeout(tick, 50);
-    };
-    tick();
-  })"
-  while :; do
-    [ "$(in_launcher "$poll" 2>/dev/null || true)" = true ] && return 0
-    [ "$SECONDS" -lt "$end" ] || return 1
-  done
-}
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
-}
-button() { echo "[...document.querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') || b.textContent.trim()) === '$1')"; }
-press() { in_launcher "(() => { const b = $(button "$1"); if (!b || b.disabled) return false; b.click(); return true; })()"; }
 
 # The screen read every 25 ms into a file of its own, from now until `unwatch`.
 watching=""
@@ -81,16 +35,6 @@ no_black() {
   [ "$(jq --argjson bar "$bar" '.worst < $bar' <<<"$seen")" = true ] || blackened="$blackened, $name"
 }
 
-launcher=""
-for _ in $(seq 150); do
-  launcher=$(mapped_window | tail -n 1)
-  [ -n "$launcher" ] && wait_for "document.querySelector('.pick-card img')" 0 && break
-  sleep 0.2
-done
-[ -n "$launcher" ] || fail "no mapped launcher window"
-want=false
-[ -n "${PELKO_COMPOSITOR:-}" ] && want=true
-[ "$(page launcher desktop:compositing | jq .value)" = "$want" ] || fail "the shell does not see compositing $want"
 read -r lx ly lw lh <<<"$(geometry "$launcher")"
 
 # The picker over the whole monitor, until it shows the screen under its tint.
