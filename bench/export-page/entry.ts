@@ -363,11 +363,12 @@ function allocationFigures(noted: readonly Allocation[], frames: number) {
     byKind[key] = (byKind[key] ?? 0) + 1;
   }
   const pixelKind = (a: Allocation) => !a.kind.startsWith("bytes:");
+  const repeatedPixels = repeated.filter(pixelKind).length;
   return {
     warmUp: WARM_UP_FRAMES,
     frames: Math.max(0, frames - WARM_UP_FRAMES),
-    pixels: repeated.filter(pixelKind).length,
-    firstUses: after.filter(pixelKind).length - repeated.filter(pixelKind).length,
+    pixels: repeatedPixels,
+    firstUses: after.filter(pixelKind).length - repeatedPixels,
     bytes: after.filter((a) => !pixelKind(a)).length,
     byKind,
     duringWarmUp: all.length - after.length,
