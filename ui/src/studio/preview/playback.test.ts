@@ -793,6 +793,43 @@ describe("the frame loop", () => {
     expect(queue).toHaveLength(0);
   });
 
+  it("draws a paused seek in the event it lands, once, and a playing one at the next display frame", () => {
+    const r = rig([{ start: 0, end: 10, speed: 1 }]);
+    const queue: FrameRequestCallback[] = [];
+    const stop = startFrameLoop(
+      r.playback,
+      (cb) => queue.push(cb),
+      () => void queue.splice(0),
+    );
+    const display = (n: number) => {
+      for (let i = 0; i < n && queue.length > 0; i++) queue.shift()!(0);
+    };
+    display(10);
+    expect(r.drawn.map((f) => f.outTime)).toEqual([0]);
+    r.playback.seekSource(3);
+    display(1);
+    expect(r.drawn).toHaveLength(1);
+    // The seek lands: drawn there, and the frame the element then presents is that same one.
+    r.video.run(16);
+    expect(r.drawn.map((f) => f.outTime)).toEqual([0, 3]);
+    display(10);
+    expect(r.drawn).toHaveLength(2);
+    // A new frame presented at the same time without a seek (the element catching up) still counts.
+    r.video.present();
+    display(10);
+    expect(r.drawn).toHaveLength(3);
+
+    r.playback.togglePlay();
+    display(1);
+    const drawn = r.drawn.length;
+    r.playback.seekSource(6);
+    r.video.run(16);
+    expect(r.drawn).toHaveLength(drawn);
+    display(1);
+    expect(r.drawn[r.drawn.length - 1].outTime).toBeCloseTo(6, 1);
+    stop();
+  });
+
   it("draws nothing while an export runs or before the video can show a frame", () => {
     const r = rig([{ start: 0, end: 10, speed: 1 }]);
     r.inputs.exporting = true;

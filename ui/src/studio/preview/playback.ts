@@ -60,8 +60,11 @@ export type Playback = PlaybackOps & {
   frame(): boolean;
   /** Something the picture is drawn from may have changed: the loop runs again. */
   wake(): void;
-  /** Hears each wake; answers the stop. */
-  onWake(listener: () => void): () => void;
+  /**
+   * Hears each wake, `now` when a paused element's seek has landed and its frame can be drawn
+   * before the next display frame; answers the stop.
+   */
+  onWake(listener: (now: boolean) => void): () => void;
   /** The playback state as the last frame or operation left it. */
   state(): PlaybackState;
   /** The decoder's window, once open (for figures and tests). */
@@ -108,33 +111,42 @@ const samePreview = (a: SectionPreview | null, b: SectionPreview | null): boolea
 
 /**
  * Counts new frames of the video elements the preview draws from: each frame a playing element
- * presents, and the frame a paused one shows after a seek.
+ * presents, and the frame a paused one shows after a seek. `heard` is told `landed` when a paused
+ * element's seek has landed: its frame can be drawn at once, not at the next display frame.
  */
 export class FrameWatch {
   count = 0;
   private readonly counts = new WeakMap<object, number>();
+  /** Where each paused element stood when its seek landed: the frame it then presents is that one. */
+  private readonly landedAt = new WeakMap<object, number>();
 
-  constructor(private readonly heard: () => void = () => {}) {}
+  constructor(private readonly heard: (landed: boolean) => void = () => {}) {}
 
   watch(video: HTMLVideoElement | null): void {
     if (!video || this.counts.has(video)) return;
     this.counts.set(video, 0);
-    const bump = () => {
+    const bump = (landed: boolean) => {
       this.count++;
       this.counts.set(video, (this.counts.get(video) ?? 0) + 1);
-      this.heard();
+      this.heard(landed);
     };
     // Kept armed, so that the frame a paused seek brings is heard too.
     if (typeof video.requestVideoFrameCallback === "function") {
       const arm = () =>
         video.requestVideoFrameCallback(() => {
-          bump();
+          const at = this.landedAt.get(video);
+          this.landedAt.delete(video);
+          // Already drawn when its seek landed; counting it again would compose the same picture twice.
+          if (!(video.paused && at === video.currentTime)) bump(false);
           arm();
         });
       arm();
     }
-    video.addEventListener("seeked", bump);
-    video.addEventListener("loadeddata", bump);
+    video.addEventListener("seeked", () => {
+      if (video.paused) this.landedAt.set(video, video.currentTime);
+      bump(video.paused);
+    });
+    video.addEventListener("loadeddata", () => bump(false));
   }
 
   /** The new frames of one element. */
@@ -160,9 +172,9 @@ export function createPlayback(
   const shown: Pick<PlaybackState, "time" | "playing" | "preview"> = { time: Number.NaN, playing: false, preview: null };
   let context: { canvas: HTMLCanvasElement; ctx: Ctx | null } | null = null;
   let composing = initialComposeClock();
-  const wakers = new Set<() => void>();
-  const wake = () => {
-    for (const w of [...wakers]) w();
+  const wakers = new Set<(now: boolean) => void>();
+  const wake = (now = false) => {
+    for (const w of [...wakers]) w(now);
   };
   const frames = new FrameWatch(wake);
   /** Display frames in a row that drew nothing, paused: after two the loop may sleep. */
@@ -472,7 +484,7 @@ export function createPlayback(
       }
       return d.kind === "nothing" || still < 2;
     },
-    wake,
+    wake: () => wake(),
     onWake(listener) {
       wakers.add(listener);
       return () => void wakers.delete(listener);
@@ -530,25 +542,35 @@ export function startFrameLoop(
     armed = true;
     handle = raf(tick);
   };
-  function tick() {
-    armed = false;
-    if (stopped) return;
-    arm();
-    let more = true;
+  const run = (): boolean => {
     try {
-      more = playback.frame() !== false;
+      const more = playback.frame() !== false;
       failing = false;
+      return more;
     } catch (error) {
       // One bad frame must not end the preview; the next one tries again, and a run of them is logged once.
       if (!failing) console.error("preview frame failed", error);
       failing = true;
+      return true;
     }
-    if (!more && armed) {
+  };
+  function tick() {
+    armed = false;
+    if (stopped) return;
+    arm();
+    if (!run() && armed) {
       cancel(handle);
       armed = false;
     }
   }
-  const unhear = playback.onWake?.(arm);
+  // A landed seek is drawn in its own event: the display frame that follows then only has to show
+  // it, where drawing it there first would hold that frame back by a whole compose.
+  const now = () => {
+    if (stopped) return;
+    run();
+    arm();
+  };
+  const unhear = playback.onWake?.((landed) => (landed ? now() : arm()));
   arm();
   return () => {
     stopped = true;
