@@ -4,7 +4,8 @@
 # error in the dialog, and neither the file nor a part of it is left. Then, with no engine on
 # PATH, the export runs in the studio's own page: the dialog says in one line that this is the
 # slower path, and the file is whole (H.264 Constrained Baseline, the page's own encoder, with a
-# frame for every 1/30 s and Opus as long as the video).
+# frame for every 1/30 s and Opus as long as the video). Last, an engine that dies as it starts: the
+# dialog quotes its last words beside the slower path's line.
 source "$(dirname "$0")/desktop_common.sh"
 source "$(dirname "$0")/export_common.sh"
 home=$scratch/home
@@ -66,4 +67,20 @@ awk -v f="$frames" -v l="$length" 'BEGIN { d = f - l * 30; exit !(d <= 1 && d >=
 awk -v a="$(field duration "$audio")" -v v="$(field duration "$video")" 'BEGIN { d = a - v; exit !(d <= 0.05 && d >= -0.05) }' ||
   fail "Opus lasts $(field duration "$audio") s beside $(field duration "$video") s of video"
 [ "$(ls -A "$out")" = in-page.mp4 ] || fail "beside the file: $(ls -A "$out")"
+kill "$pid"
+wait "$pid" || true
+
+# An engine that dies as it starts.
+broken=$scratch/broken-engine
+printf '#!/bin/sh\necho "engine: cannot open the display" >&2\nexit 3\n' >"$broken"
+chmod +x "$broken"
+open_take PELKO_EXPORT_ENGINE="$broken"
+choose_export Good
+start_export "$out/after-a-failed-start.mp4"
+wait_in main "document.querySelector('.exp-modal .exp-path-note')" 60 ||
+  fail "no note after the engine failed to start: $(in_main "document.querySelector('.exp-modal').textContent")"
+said=$(in_main "document.querySelector('.exp-modal .exp-path-note').textContent")
+grep -q '^"No export engine is available: exporting in this window, the slower path\. The export engine did not start: .*engine: cannot open the display"$' <<<"$said" ||
+  fail "the dialog does not quote the engine's last words: $said"
+export_done 180
 echo "PASS"

@@ -89,19 +89,20 @@ describe("the export engine as the studio drives it", () => {
   });
 
   it.each([
-    ["no engine is found", async () => Promise.reject("no export engine"), null, "no export engine"],
+    ["no engine is found", async () => Promise.reject("no export engine"), null, "no export engine", false],
     [
       "the engine never takes the page",
       async () => {},
       { ok: false, error: "The export engine did not start: Page.navigate was not answered in time", started: false },
       "The export engine did not start: Page.navigate was not answered in time",
+      true,
     ],
-  ] as const)("%s: the export is left to this page", async (_, start, ended, reason) => {
+  ] as const)("%s: the export is left to this page", async (_, start, ended, reason, failedStart) => {
     const p = program(start);
     const running = exportEngine(p.transport).run(job, () => {}, newCancelToken());
     await turn();
     if (ended) p.send(ENGINE_ENDED_EVENT, ended);
-    await expect(running).resolves.toEqual({ kind: "unavailable", reason });
+    await expect(running).resolves.toEqual({ kind: "unavailable", reason, failedStart });
     expect(p.listening()).toBe(0);
   });
 

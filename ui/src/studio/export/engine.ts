@@ -31,7 +31,9 @@ export interface EngineProgress {
 /** What the program sends when a run ends; `started` is false when the engine never took the page. */
 export type EngineEnded = { ok: true; result: EngineResult } | { ok: false; error: string; started: boolean };
 
-export type EngineOutcome = { kind: "done"; result: EngineResult } | { kind: "unavailable"; reason: string };
+/** "unavailable": the export must run here; `failedStart` when an engine was found but did not start (the reason quotes its last words). */
+export type EngineOutcome =
+  { kind: "done"; result: EngineResult } | { kind: "unavailable"; reason: string; failedStart: boolean };
 
 export interface ExportEngine {
   /** Resolves with the result, or "unavailable" when the export must run here; rejects with the run's failure. */
@@ -88,14 +90,14 @@ export function exportEngine(transport: EngineTransport = programTransport, sile
         try {
           await transport.start(job);
         } catch (error) {
-          return { kind: "unavailable", reason: String(error) };
+          return { kind: "unavailable", reason: String(error), failedStart: false };
         }
         token.signal?.addEventListener("abort", cancel);
         if (token.cancelled) cancel();
         heard();
         const outcome = await end;
         if (outcome.ok) return { kind: "done", result: outcome.result };
-        if (!outcome.started) return { kind: "unavailable", reason: outcome.error };
+        if (!outcome.started) return { kind: "unavailable", reason: outcome.error, failedStart: true };
         throw new Error(outcome.error);
       } finally {
         clearTimeout(silence);

@@ -309,7 +309,7 @@ describe("runExport with the export engine", () => {
 
   it("without an engine the export runs here, saying so in one line while it runs", async () => {
     const s = setup({ job });
-    const e = engine(async () => ({ kind: "unavailable", reason: "no export engine" }));
+    const e = engine(async () => ({ kind: "unavailable", reason: "no export engine", failedStart: false }));
     await runExport(choice, s.inputs, s.update, { ...s.deps, engine: e.it, pageEngine: "Qt WebEngine 6.4 (Chromium 102)" });
     expect(s.runs).toHaveLength(1);
     expect(s.runs[0].options).toMatchObject({ width: 1920, height: 1080, path: "/home/u/Videos/out.mp4" });
@@ -320,6 +320,19 @@ describe("runExport with the export engine", () => {
     expect(s.last().doneNote).toBe(
       "1920×1080 · 30 fps · 48.2 MB · H.264 Constrained Baseline · this window (Qt WebEngine 6.4 (Chromium 102))",
     );
+  });
+
+  it("an engine that did not start has its words in the dialog's note while the export runs here", async () => {
+    const s = setup({ job });
+    const reason =
+      "The export engine did not start: Page.navigate was not answered in time. The engine's last words: Trace/breakpoint trap";
+    const e = engine(async () => ({ kind: "unavailable", reason, failedStart: true }));
+    await runExport(choice, s.inputs, s.update, { ...s.deps, engine: e.it, pageEngine: "Qt WebEngine 6.4 (Chromium 102)" });
+    expect(s.runs).toHaveLength(1);
+    const running = s.states.filter((st) => st.running && st.progress === 0.5);
+    expect(running.length).toBeGreaterThan(0);
+    expect(running.every((st) => st.pathNote === `${SLOWER_PATH_NOTE} ${reason}`)).toBe(true);
+    expect(s.last().error ?? null).toBeNull();
   });
 
   it.each([

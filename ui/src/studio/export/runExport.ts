@@ -269,7 +269,8 @@ export async function runExport(
     const outcome = await deps.engine.run(job, onProgress, token);
     if (outcome.kind === "done") return { result: outcome.result, where: madeIn(outcome.result.engine, true) };
     deps.log(`[export] the export engine is not available (${outcome.reason}); exporting in this window`);
-    update({ pathNote: SLOWER_PATH_NOTE });
+    // An engine that is there but would not start says why, so that it can be mended.
+    update({ pathNote: outcome.failedStart ? `${SLOWER_PATH_NOTE} ${outcome.reason}` : SLOWER_PATH_NOTE });
     return inPage();
   };
   try {
