@@ -13,6 +13,7 @@ import { promisify } from "node:util";
 import { WebSocketServer } from "ws";
 import { referenceProject } from "../ui/src/testing/reference";
 import { TICKS_PER_SECOND, processTree, startProgram } from "./program";
+import { memoryDumps } from "./memory-dump";
 import { figuresInQt, pageFigures, type PageFigure } from "./qt-page";
 
 type Figure = PageFigure<unknown>;
@@ -21,6 +22,7 @@ type Figure = PageFigure<unknown>;
 // beside their ratios (to the encode-only limit, to the engine), which are still judged.
 const TARGET_CORES = 8;
 const QUIET_LOAD = 3;
+const TIMELINE_S = 5;
 const TARGET_RATIO = 0.3;
 const TARGET_REALTIME = 2;
 const TARGET_REALTIME_DEFAULTS = 1;
@@ -40,6 +42,13 @@ const EDITS: Record<string, string> = {
   long: "the user's edit of the long take",
 };
 
+/** When to dump the engine's memory, in seconds from the page's load: PELKO_BENCH_MEMDUMP (1: at 25 s). */
+const dumpTimes = () => {
+  const asked = process.env.PELKO_BENCH_MEMDUMP ?? "";
+  if (asked === "" || asked === "0") return [];
+  return asked === "1" ? [25] : asked.split(",").map(Number);
+};
+
 const load = async () =>
   (await readFile("/proc/loadavg", "utf8")).split(" ").slice(0, 3).join(" ");
 
@@ -49,7 +58,10 @@ const load = async () =>
  */
 async function settle(): Promise<void> {
   const until = Date.now() + 90_000;
-  while (Number((await load()).split(" ")[0]) > QUIET_LOAD && Date.now() < until)
+  while (
+    Number((await load()).split(" ")[0]) > QUIET_LOAD &&
+    Date.now() < until
+  )
     await new Promise((r) => setTimeout(r, 2000));
 }
 
@@ -82,6 +94,8 @@ function watchProcesses(
   let peakBytes = 0;
   // The peak's PSS by kind of process.
   let peakParts = new Map<string, number>();
+  // The whole PSS every TIMELINE_S seconds: where in the run the peak falls.
+  const timeline: [number, number][] = [];
   let running = true;
   const first = new Map<number, number>();
   const last = new Map<number, number>();
@@ -132,6 +146,8 @@ function watchProcesses(
     }
     sampled = true;
     if (sum > peakBytes) [peakBytes, peakParts] = [sum, parts];
+    const at = (Date.now() - started) / 1000;
+    if (at >= timeline.length * TIMELINE_S) timeline.push([at, sum]);
   };
   const ready = sample();
   const loop = (async () => {
@@ -178,6 +194,9 @@ function watchProcesses(
       return {
         peakBytes,
         peakByKind,
+        timeline: timeline
+          .map(([t, b]) => `${t.toFixed(0)} s ${(b / 1024 ** 2).toFixed(0)}`)
+          .join(", "),
         coresOf,
         coresByKind,
         isEngine: (pid: number) => engine.has(pid),
@@ -338,6 +357,8 @@ interface Run {
   peakBytes: number;
   /** The peak by kind of process, in MB, largest first. */
   peakByKind: string;
+  /** The PSS through the run, in MB. */
+  timeline: string;
   loads: [string, string];
 }
 
@@ -389,6 +410,7 @@ function report(run: Run): string[] {
     `  composing     ${get<number>("workers") > 0 ? `${get<number>("workers")} workers` : "on the page"} (${get<number>("cores")} cores); webcam ${get<boolean>("webcam decoded") ? "decoded in order" : "seeked or none"}`,
     `  peak memory   ${(peakBytes / 1024 ** 2).toFixed(0)} MB (PSS of ${isQt ? "the page runner and its web engine's processes" : "the browser's processes"})   target: <= ${(peakTarget / 1024 ** 2).toFixed(0)} MB  ${verdict(peakBytes <= peakTarget, loads)}`,
     `                at its peak by process (MB): ${peakByKind}`,
+    `                through the run (MB): ${run.timeline}`,
     allocationLine(get("allocations"), settings, get<number>("workers")),
     `  load          ${loads[0]} before, ${loads[1]} after (/proc/loadavg; a figure taken at a load above ${QUIET_LOAD} is not evidence)`,
     `  encode-only   ${f1(limitFps)} fps over ${get<number>("encode-only frames")} blank frames`,
@@ -505,6 +527,9 @@ async function inChromium(
   const loadBefore = await load();
   // The browser's processes, below this runner (the runner itself left out).
   const watch = watchProcesses(() => process.pid, { withRoot: false });
+  const dumps = dumpTimes().length
+    ? await memoryDumps(page.context().browser()!, dumpTimes())
+    : null;
   await page.goto(url);
   let last = lines.length;
   const stalled = setInterval(() => {
@@ -526,7 +551,8 @@ async function inChromium(
   await done;
   clearInterval(stalled);
   page.off("console", onConsole);
-  const { peakBytes, peakByKind } = await watch.stop();
+  const { peakBytes, peakByKind, timeline } = await watch.stop();
+  await dumps?.stop();
   const loadAfter = await load();
   // The next run starts from an empty page, its memory its own.
   await page.goto("about:blank");
@@ -543,6 +569,7 @@ async function inChromium(
     probed: await probe(sinkFile),
     peakBytes,
     peakByKind,
+    timeline,
     loads: [loadBefore, loadAfter],
   };
 }
@@ -569,7 +596,7 @@ async function inQt(
     seconds,
     started: (pid) => (session = pid),
   });
-  const { peakBytes, peakByKind } = await watch.stop();
+  const { peakBytes, peakByKind, timeline } = await watch.stop();
   return {
     engine: "Qt WebEngine",
     edit,
@@ -577,6 +604,7 @@ async function inQt(
     probed: typeof figures === "string" ? "-" : await probe(sinkFile),
     peakBytes,
     peakByKind,
+    timeline,
     loads: [loadBefore, await load()],
   };
 }

@@ -64,12 +64,12 @@ function rgb(source: CanvasImageSource): Uint8ClampedArray {
       navigator.userAgent.match(/Chrome\/[0-9.]+/)?.[0] ?? navigator.userAgent,
     );
     const source = await openMp4(query.get("url")!);
-    const calibration = new Calibration(engineSeams);
+    const calibration = new Calibration();
     const chooser = new KeptPictures(engineSeams, calibration);
     // A settled "copy" falls to drawing where copyTo ignores the format: its figure says which ran.
     const settled = {
-      copy: new Calibration(engineSeams, "copy"),
-      draw: new Calibration(engineSeams, "draw"),
+      copy: new Calibration("copy"),
+      draw: new Calibration("draw"),
     };
     const ways = {
       copy: new KeptPictures(engineSeams, settled.copy),

@@ -261,7 +261,7 @@ export async function keptComparison(url: string, t: number): Promise<KeptCompar
     const [w, h] = [frame.displayWidth, frame.displayHeight];
     const kept = {} as Record<Conversion, number[]>;
     for (const how of ["copy", "draw"] as const) {
-      const pictures = new KeptPictures(engineSeams, new Calibration(engineSeams, how));
+      const pictures = new KeptPictures(engineSeams, new Calibration(how));
       kept[how] = rgbaOf(await pictures.keep("recording", frame), w, h);
     }
     const { matrix, fullRange } = frame.colorSpace;

@@ -12,9 +12,6 @@ import { ComposeSession } from "./composeSession";
 // makes it (canvases made or resized, ImageData, large pixel arrays and buffers).
 const LARGE_BYTES = 256 * 1024;
 const made = { canvases: 0, resized: 0, imageData: 0, arrays: 0, buffers: 0 };
-const clock = { ms: 0 };
-// What the fake engine charges for each way of turning a frame (the calibration times them).
-const cost = { copy: 3, draw: 20 };
 let copyHonoursFormat = true;
 const drawnSources: unknown[] = [];
 
@@ -34,7 +31,6 @@ class FakeVideoFrame {
   }
   async copyTo(destination: Uint8ClampedArray) {
     if (this.closed) throw new Error("copyTo of a closed frame");
-    clock.ms += cost.copy;
     if (!copyHonoursFormat) return [{ offset: 0, stride: this.displayWidth }];
     expect(destination.length).toBe(this.displayWidth * this.displayHeight * 4);
     return [{ offset: 0, stride: this.displayWidth * 4 }];
@@ -82,7 +78,6 @@ class FakeCanvas {
           return (source: unknown, ...rest: unknown[]) => {
             if (source instanceof FakeVideoFrame) {
               if (source.closed) throw new Error("drawImage of a closed frame");
-              clock.ms += cost.draw;
             }
             drawnSources.push(source);
             return (target.drawImage as (...a: unknown[]) => void)(source, ...rest);
@@ -131,12 +126,10 @@ const fakeSeams: KeptSeams = {
   canvas: (w, h) => new OffscreenCanvas(w, h).getContext("2d") as OffscreenCanvasRenderingContext2D,
   imageData: (data, w, h) => new ImageData(data, w, h),
   pixels: (bytes) => new Uint8ClampedArray(bytes) as Uint8ClampedArray<ArrayBuffer>,
-  now: () => clock.ms,
 };
 
 beforeEach(() => {
   Object.assign(made, { canvases: 0, resized: 0, imageData: 0, arrays: 0, buffers: 0 });
-  clock.ms = 0;
   copyHonoursFormat = true;
   drawnSources.length = 0;
   vi.stubGlobal("OffscreenCanvas", FakeCanvas);
@@ -205,13 +198,11 @@ function job(i: number, entries: ReturnType<typeof session>["entries"]): { job: 
 
 describe("a composing worker's frames", () => {
   it.each([
-    { engine: "copyTo the cheaper way", honours: true, copy: 3, draw: 20, chosen: "copy" },
-    { engine: "drawImage the cheaper way", honours: true, copy: 20, draw: 2, chosen: "draw" },
-    { engine: "copyTo ignoring the format", honours: false, copy: 3, draw: 20, chosen: "draw" },
+    { engine: "copyTo honouring the format", honours: true, chosen: "copy" },
+    { engine: "copyTo ignoring the format", honours: false, chosen: "draw" },
   ])("$engine: the 100 frames after the first ones make no canvas and no frame-sized buffer", async (c) => {
     copyHonoursFormat = c.honours;
-    Object.assign(cost, { copy: c.copy, draw: c.draw });
-    const calibration = new Calibration(fakeSeams);
+    const calibration = new Calibration();
     const { s, entries } = session(calibration);
     for (let i = 0; i < 8; i++) await s.compose(job(i, entries).job);
     expect(calibration.conversion).toBe(c.chosen);
@@ -224,7 +215,7 @@ describe("a composing worker's frames", () => {
     "closes every decoded frame before drawing, and draws each picture from its kept canvas (copyTo honours the format: %s)",
     async (honours) => {
       copyHonoursFormat = honours;
-      const { s, entries } = session(new Calibration(fakeSeams));
+      const { s, entries } = session(new Calibration());
       for (let i = 0; i < 12; i++) {
         const { job: j, frames } = job(i, entries);
         drawnSources.length = 0;

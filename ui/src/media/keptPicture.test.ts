@@ -45,7 +45,6 @@ const seams: KeptSeams = {
   },
   imageData: (data, width, height) => ({ data, width, height }) as ImageData,
   pixels: (bytes) => new Uint8ClampedArray(bytes),
-  now: () => 0,
 };
 
 beforeEach(() => {
@@ -67,7 +66,7 @@ describe("KeptPictures", () => {
     { case: "copyTo throws", spec: { copy: "throws" } as FrameSpec, copies: 1 },
     { case: "copyTo copies its own format", spec: { copy: "own format" } as FrameSpec, copies: 0 },
   ])("$case: the frame is drawn, and so is every later one without trying copyTo again", async ({ spec, copies }) => {
-    const calibration = new Calibration(seams);
+    const calibration = new Calibration();
     const kept = new KeptPictures(seams, calibration);
     const frames = [1, 2, 3].map(() => new FakeFrame(spec));
     for (const f of frames) await kept.keep("recording", f as unknown as VideoFrame);
@@ -77,7 +76,7 @@ describe("KeptPictures", () => {
   });
 
   it("draws a frame whose pixels are not square at its display size, leaving copyTo to the others", async () => {
-    const calibration = new Calibration(seams, "copy");
+    const calibration = new Calibration("copy");
     const kept = new KeptPictures(seams, calibration);
     const wide = new FakeFrame({ width: 64, height: 36, visible: { width: 48, height: 36 } });
     const canvas = await kept.keep("webcam", wide as unknown as VideoFrame);
@@ -89,14 +88,25 @@ describe("KeptPictures", () => {
   });
 
   it("keeps a frame with alpha on a canvas with alpha, cleared before each draw", async () => {
-    const kept = new KeptPictures(seams, new Calibration(seams, "draw"));
+    const kept = new KeptPictures(seams, new Calibration("draw"));
     for (let i = 0; i < 2; i++) await kept.keep("media:logo.webm", new FakeFrame({ format: "I420A" }) as unknown as VideoFrame);
     expect(made.map((m) => m.alpha)).toEqual([true]);
     expect(calls()).toEqual(["clearRect", "drawImage", "clearRect", "drawImage"]);
   });
 
+  it("copies every frame where copyTo converts and draws none, from the first frame on", async () => {
+    // A drawn frame would stay decoded in the engine's image cache.
+    const calibration = new Calibration();
+    const kept = new KeptPictures(seams, calibration);
+    const frames = [1, 2, 3, 4].map(() => new FakeFrame({}));
+    for (const f of frames) await kept.keep("recording", f as unknown as VideoFrame);
+    expect(calibration.conversion).toBe("copy");
+    expect(frames.map((f) => f.copies)).toEqual([1, 1, 1, 1]);
+    expect(calls()).toEqual(["putImageData", "putImageData", "putImageData", "putImageData"]);
+  });
+
   it("hands back what is not a VideoFrame as it is, making nothing", async () => {
-    const kept = new KeptPictures(seams, new Calibration(seams));
+    const kept = new KeptPictures(seams, new Calibration());
     const bitmap = { width: 10, height: 10 } as unknown as CanvasImageSource;
     expect(await kept.keep("sticker:a.gif", bitmap)).toBe(bitmap);
     expect(made).toEqual([]);

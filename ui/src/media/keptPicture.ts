@@ -3,9 +3,12 @@
 // frame reads the recording up to six times. One kept canvas and pixel buffer per slot (the
 // recording, the webcam, each clip), made on its first frame and reused for every later one.
 //
-// Two ways to turn a frame: copyTo into RGBA + putImageData, or one drawImage. Which is faster
-// depends on the engine and its canvases, so the first frames time both and the faster one is
-// used from then on. A copyTo that ignores the format asked for (or fails) falls to drawImage.
+// Two ways to turn a frame: copyTo into RGBA + putImageData, or one drawImage. Drawing is a
+// little faster where both work (bench/kept-pictures: 8 against 10 ms a 1080p frame in Chromium),
+// but it costs memory no clock sees: a software canvas leaves each drawn frame's RGB decode in the
+// engine's image cache (8 MB at 1080p, kept up to the cache's ~500 MB budget, whichever worker
+// drew it). So frames are copied wherever copyTo converts, and drawn only where it does not (an
+// engine whose copyTo ignores the format asked for, or fails).
 
 type Canvas = OffscreenCanvas | HTMLCanvasElement;
 type Ctx2D = OffscreenCanvasRenderingContext2D | CanvasRenderingContext2D;
@@ -15,44 +18,28 @@ export interface KeptSeams {
   canvas(width: number, height: number, alpha: boolean): Ctx2D | null;
   imageData(data: Uint8ClampedArray<ArrayBuffer>, width: number, height: number): ImageData;
   pixels(bytes: number): Uint8ClampedArray<ArrayBuffer>;
-  now(): number;
 }
 
 export type Conversion = "copy" | "draw";
 
-function makeCanvas(width: number, height: number, alpha: boolean, willReadFrequently = false): Ctx2D | null {
+function makeCanvas(width: number, height: number, alpha: boolean): Ctx2D | null {
   const canvas: Canvas =
     typeof OffscreenCanvas !== "undefined"
       ? new OffscreenCanvas(width, height)
       : Object.assign(document.createElement("canvas"), { width, height });
-  return canvas.getContext("2d", { alpha, willReadFrequently }) as Ctx2D | null;
+  return canvas.getContext("2d", { alpha }) as Ctx2D | null;
 }
 
 export const engineSeams: KeptSeams = {
   canvas: (width, height, alpha) => makeCanvas(width, height, alpha),
   imageData: (data, width, height) => new ImageData(data, width, height),
   pixels: (bytes) => new Uint8ClampedArray(bytes),
-  now: () => performance.now(),
 };
 
-// Frames timed both ways before one is chosen. A slot's first frame is converted both ways but
-// not counted: it pays for the slot's fresh canvas and buffer.
-const CALIBRATION_FRAMES = 2;
-
-/**
- * The conversion this engine uses, decided once for all slots: the timing of the first frames,
- * unless copyTo proved unusable first.
- */
+/** The conversion this engine uses, decided once for all slots: copying, unless copyTo proved unusable. */
 export class Calibration {
-  private readonly spent = { copy: 0, draw: 0 };
-  private timed = 0;
-  private probe: Ctx2D | null | undefined;
-
-  /** `chosen`: a conversion settled beforehand (tests hold each in turn); else it is timed. */
-  constructor(
-    private readonly seams: KeptSeams,
-    private chosen: Conversion | null = null,
-  ) {}
+  /** `chosen`: a conversion settled beforehand (tests hold each in turn); else copying until it fails. */
+  constructor(private chosen: Conversion | null = null) {}
 
   get conversion(): Conversion | null {
     return this.chosen;
@@ -62,30 +49,13 @@ export class Calibration {
     this.chosen = "draw";
   }
 
-  /** Both ways run on one frame, each until its pixels are really there; timed when `warm`. */
-  async time(convert: (how: Conversion) => Promise<void>, kept: Canvas, warm: boolean): Promise<void> {
-    for (const how of ["copy", "draw"] as const) {
-      const t0 = this.seams.now();
-      await convert(how);
-      if (this.chosen === "draw") return;
-      this.settle(kept);
-      if (warm) this.spent[how] += this.seams.now() - t0;
-    }
-    if (warm && ++this.timed === CALIBRATION_FRAMES) this.chosen = this.spent.copy < this.spent.draw ? "copy" : "draw";
-  }
-
-  // A GPU canvas records draws and runs them later: one pixel drawn from the kept canvas and read
-  // back makes the conversion finish before the clock is read.
-  private settle(kept: Canvas): void {
-    if (this.probe === undefined) this.probe = makeCanvas(1, 1, false, true);
-    this.probe?.drawImage(kept, 0, 0, 1, 1, 0, 0, 1, 1);
-    this.probe?.getImageData(0, 0, 1, 1);
+  copyWorks(): void {
+    this.chosen ??= "copy";
   }
 }
 
 interface Slot {
   ctx: Ctx2D;
-  frames: number;
   alpha: boolean;
   pixels: Uint8ClampedArray<ArrayBuffer> | null;
   image: ImageData | null;
@@ -113,15 +83,14 @@ export class KeptPictures {
     const [w, h] = [source.displayWidth, source.displayHeight];
     const slot = this.slot(name, w, h, ALPHA_FORMATS.has(source.format ?? ""));
     if (!slot) return source;
-    const convert = async (how: Conversion) => (how === "copy" ? this.copy(slot, source, w, h) : this.draw(slot, source, w, h));
-    if (this.calibration.conversion === null && !copyWorksHere(source)) this.calibration.copyUnusable();
-    const chosen = this.calibration.conversion;
-    // The buffer the calibration copied into goes once drawing has won.
-    if (chosen === "draw") slot.pixels = slot.image = null;
-    if (chosen === "draw" || !copyFits(source, w, h)) this.draw(slot, source, w, h);
-    else if (chosen === "copy") await this.copy(slot, source, w, h);
-    else await this.calibration.time(convert, slot.ctx.canvas, slot.frames > 0);
-    slot.frames++;
+    if (this.calibration.conversion === null) {
+      if (copyWorksHere(source)) this.calibration.copyWorks();
+      else this.calibration.copyUnusable();
+    }
+    // A copy that failed falls to drawing: its buffer goes.
+    if (this.calibration.conversion === "draw") slot.pixels = slot.image = null;
+    if (this.calibration.conversion === "draw" || !copyFits(source, w, h)) this.draw(slot, source, w, h);
+    else await this.copy(slot, source, w, h);
     return slot.ctx.canvas;
   }
 
@@ -130,7 +99,7 @@ export class KeptPictures {
     if (!slot || slot.alpha !== alpha) {
       const ctx = this.seams.canvas(w, h, alpha);
       if (!ctx) return null;
-      slot = { ctx, alpha, frames: 0, pixels: null, image: null };
+      slot = { ctx, alpha, pixels: null, image: null };
       this.slots.set(name, slot);
     }
     // Exactly the frame's size, since drawers draw a picture whole; a slot holds one file, whose
@@ -188,5 +157,5 @@ let shared: Calibration | null = null;
 
 /** The one calibration of this page or worker. */
 export function engineCalibration(): Calibration {
-  return (shared ??= new Calibration(engineSeams));
+  return (shared ??= new Calibration());
 }

@@ -138,7 +138,7 @@ window.composeKept = async (times) => {
   // The page's kept canvases, turned each way in turn.
   const page = { copy: [] as string[], draw: [] as string[] };
   for (const how of ["copy", "draw"] as const) {
-    const kept = new KeptPictures(engineSeams, new Calibration(engineSeams, how));
+    const kept = new KeptPictures(engineSeams, new Calibration(how));
     for (let i = 0; i < times.length; i++) {
       const a = at[i];
       const fed = {
