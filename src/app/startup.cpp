@@ -15,6 +15,7 @@
 #include "framework/plugins/single_instance.h"
 #include "framework/plugins/updater/updater_plugin.h"
 #include "framework/shell_headless/headless_shell.h"
+#include "framework/startup_trace.h"
 #include "lib/commands.h"
 #include "lib/export_engine.h"
 #include "lib/export_sink.h"
@@ -193,6 +194,7 @@ void configure(Builder& builder, std::vector<std::string> arguments) {
 int run(const RunOptions& options) {
   std::vector<std::string> arguments;
   for (int i = 0; options.argc != nullptr && i < *options.argc; ++i) arguments.emplace_back(options.argv[i]);
+  startup_step("run");
   Builder builder;
   configure(builder, std::move(arguments));
   builder.faults(options.faults);
@@ -217,6 +219,7 @@ int run(const RunOptions& options) {
     return kStartupFailure;
   }
 
+  startup_step("application context built");
   auto make_shell = [&options]() -> std::unique_ptr<Shell> {
     if (options.headless) return std::make_unique<HeadlessShell>();
     return options.desktop_shell(*options.argc, options.argv);
@@ -229,7 +232,9 @@ int run(const RunOptions& options) {
   }
 
   if (auto code = (*app)->early_exit()) return *code;
+  startup_step("application built");
   remove_leftovers(**app);
+  startup_step("leftovers removed");
   if (options.headless) {
     auto exit_code = run_headless(**app, "pelko");
     if (!exit_code) {

@@ -3,8 +3,12 @@
 #include <pthread.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstring>
 #include <iostream>
+#include <sstream>
+
+#include "framework/startup_trace.h"
 
 namespace pelko {
 
@@ -154,12 +158,37 @@ bool App::on_message(const std::shared_ptr<Connection>& connection, std::string_
   return true;
 }
 
+namespace {
+
+// Each call's arrival and its answer, with how long it took from one to the other (the wait for
+// the loop's turn included).
+void trace_answer(Invocation& call) {
+  std::ostringstream named;
+  named << call.command << " (" << call.window_label << ")";
+  std::string name = named.str();
+  // A window's size and shape are what the reveal is made of.
+  const json* args = std::get_if<json>(&call.body);
+  if (args != nullptr && call.command.starts_with("window:") && !args->empty()) named << " " << args->dump();
+  startup_step("call " + named.str());
+  call.answer = [answer = std::move(call.answer), name, came = std::chrono::steady_clock::now()](Result<json> result) {
+    auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - came).count();
+    startup_step("answer " + name + " " + std::to_string(static_cast<int>(took)) + " ms");
+    answer(std::move(result));
+  };
+}
+
+}  // namespace
+
 void App::route(const std::shared_ptr<Connection>& connection, Invocation call) {
+  if (startup_tracing()) trace_answer(call);
   // Framework commands carry their area in the name ("window:show"); program commands never do.
   if (call.command.find(':') != std::string::npos) {
     // Only lets the waiting pages start sooner, which they do on their own a little later.
     if (call.command == kPagePaintedCommand) {
-      shell_->post([this] { shell_->load_waiting_pages(); });
+      shell_->post([this] {
+        startup_step("held pages start");
+        shell_->load_waiting_pages();
+      });
       return call.answer(json(nullptr));
     }
     // Only lets the program end sooner, which it does on its own a little later.
@@ -370,6 +399,7 @@ void App::dispatch(Invocation call) {
 }
 
 void App::first_turn() {
+  startup_step("first turn of the loop");
   bool any_visible = false;
   for (const auto& options : context_.config.windows) any_visible = any_visible || options.visible;
   for (auto options : context_.config.windows) {
@@ -381,6 +411,7 @@ void App::first_turn() {
       if (!shell_->request_exit(101)) std::exit(101);
       return;
     }
+    startup_step("window " + options.label + " created");
   }
   if (setup_) {
     if (auto ok = setup_(*this); !ok) {
@@ -412,6 +443,7 @@ bool App::post_after_windows(std::function<void()> task) {
 
 int App::run() {
   if (early_exit_) return *early_exit_;
+  startup_step("loop starts");
   return shell_->run_loop([this] { first_turn(); });
 }
 
@@ -461,8 +493,11 @@ Result<std::unique_ptr<App>> Builder::build(AppContext context, std::function<st
     if (auto ok = plugin->start(*app); !ok) return fail(std::string(plugin->name()) + ": " + ok.error());
     if (app->early_exit_) return app;
   }
+  startup_step("plugins started");
   app->shell_ = make_shell();
+  startup_step("shell made");
   if (auto ok = app->start_server(); !ok) return fail(ok.error());
+  startup_step("page server listening");
   return app;
 }
 

@@ -32,6 +32,7 @@
 #include "framework/json.h"
 #include "framework/shell_qt/compositor_watch.h"
 #include "framework/shell_qt/web_engine_environment.h"
+#include "framework/startup_trace.h"
 
 namespace pelko {
 
@@ -88,8 +89,11 @@ class WebWindow final : public QWebEngineView {
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  bool traced_ = false;
+  bool exposed_ = false;
   QtShell& shell_;
   std::string label_;
   std::function<void()> waiting_page_;
@@ -100,10 +104,14 @@ class QtShell final : public Shell {
   QtShell(int& argc, char** argv) {
     prepare_environment();
     app_ = std::make_unique<QApplication>(argc, argv);
+    startup_step("toolkit started");
     set_web_engine_flags();
+    startup_step("engine flags set");
     app_->setQuitOnLastWindowClosed(false);
     profile_ = new QWebEngineProfile(QStringLiteral("pelko"), app_.get());
+    startup_step("engine profile made");
     watch_compositor();
+    startup_step("compositor watched");
   }
 
   ~QtShell() override {
@@ -227,6 +235,7 @@ class QtShell final : public Shell {
       // A page that never draws must not leave the window unseen for ever.
       QTimer::singleShot(kLongestRevealWait, window, [window] {
         if (!std::exchange(window->awaiting_reveal, false)) return;
+        startup_step("window " + window->label() + " revealed by the shell: its page never did");
         window->clearMask();
         window->repaint();
       });
@@ -234,6 +243,7 @@ class QtShell final : public Shell {
     if (options.visible) {
       window->show();
       if (options.focus) window->activateWindow();
+      startup_step("window " + options.label + " shown");
     }
     return {};
   }
@@ -366,6 +376,7 @@ class QtShell final : public Shell {
 
   Status set_shape(std::string_view label, const WindowShape& shape) override {
     return with(label, [&](WebWindow* w) {
+      if (w->awaiting_reveal) startup_step("window " + w->label() + " revealed by its page");
       w->awaiting_reveal = false;
       if (!shape) {
         w->clearMask();
@@ -445,6 +456,12 @@ class QtShell final : public Shell {
                   std::optional<QColor> background) {
     auto* page = new QWebEnginePage(profile_, window);
     window->setPage(page);
+    if (startup_tracing()) {
+      QObject::connect(page, &QWebEnginePage::loadStarted, page,
+                       [label] { startup_step("page " + label + " loading"); });
+      QObject::connect(page, &QWebEnginePage::loadFinished, page,
+                       [label](bool ok) { startup_step("page " + label + (ok ? " loaded" : " failed to load")); });
+    }
     QObject::connect(page, &QWebEnginePage::featurePermissionRequested, page,
                      [this, page](const QUrl& requester, QWebEnginePage::Feature feature) {
                        QUrl own(QString::fromStdString(setup_.origin));
@@ -526,6 +543,19 @@ class QtShell final : public Shell {
 void WebWindow::showEvent(QShowEvent* event) {
   start_page();
   QWebEngineView::showEvent(event);
+  if (startup_tracing() && windowHandle() != nullptr && !traced_) {
+    traced_ = true;
+    windowHandle()->installEventFilter(this);
+  }
+}
+
+// Traced: when the server first lets the window draw (mapped and not covered).
+bool WebWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() && !exposed_) {
+    exposed_ = true;
+    startup_step("window " + label_ + " exposed");
+  }
+  return QWebEngineView::eventFilter(watched, event);
 }
 
 void WebWindow::resizeEvent(QResizeEvent* event) {
