@@ -61,6 +61,44 @@ function newUserEnv() {
   };
 }
 
+// The program's start-up steps (PELKO_STARTUP_TRACE), each by its first and its last time, in ms
+// from t0; an answer's duration and a call's arguments are left out of its name.
+function traceSteps(stderr, t0) {
+  const steps = new Map();
+  for (const line of stderr.split("\n")) {
+    const m = /^\[startup\] \+[\d.]+ ms @([\d.]+) (.*)$/.exec(line);
+    if (!m) continue;
+    const name = m[2].replace(/^(answer .*) \d+ ms$/, "$1").replace(/^(call \S+ \(\w+\)) .*$/, "$1");
+    const at = Number(m[1]) - t0;
+    steps.set(name, { first: steps.get(name)?.first ?? at, last: at });
+  }
+  return steps;
+}
+
+// The breakdown's rows: a step of the trace by its first time, or by its last ("last ...").
+const BREAKDOWN = [
+  ["run (libraries loaded, main reached)", "run"],
+  ["toolkit started", "toolkit started"],
+  ["engine profile made", "engine profile made"],
+  ["page server listening", "page server listening"],
+  ["launcher window shown", "window launcher shown"],
+  ["launcher window exposed", "window launcher exposed"],
+  ["launcher page loading", "page launcher loading"],
+  ["launcher page loaded", "page launcher loaded"],
+  ["monitors listed", "answer list_monitors (launcher)"],
+  ["windows listed", "answer list_windows (launcher)"],
+  ["microphones listed", "answer list_audio_inputs (launcher)"],
+  ["last thumbnail answered", "last answer screen_thumbnail (launcher)"],
+  ["launcher revealed by its page", "window launcher revealed by its page"],
+  ["launcher revealed by the shell (page never did)", "window launcher revealed by the shell: its page never did"],
+  ["held pages start", "held pages start"],
+];
+function stepAt(steps, key) {
+  const last = key.startsWith("last ");
+  const step = steps.get(last ? key.slice(5) : key);
+  return step === undefined ? undefined : last ? step.last : step.first;
+}
+
 // Listening TCP sockets of the process other than `except`, from /proc.
 function listeningPorts(pid, except) {
   let inodes;
@@ -115,7 +153,10 @@ async function programStart(pelko) {
   const { home, env } = newUserEnv();
   const devtools = await freePort();
   const t0 = now();
-  const child = spawn(pelko, [], { env: { ...env, PELKO_DEVTOOLS_PORT: String(devtools) }, stdio: ["ignore", "ignore", "pipe"] });
+  const child = spawn(pelko, [], {
+    env: { ...env, PELKO_DEVTOOLS_PORT: String(devtools), PELKO_STARTUP_TRACE: "1" },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
   let stderr = "";
   child.stderr.on("data", (d) => (stderr += d));
   const exited = new Promise((resolve) => child.on("exit", resolve));
@@ -152,6 +193,7 @@ async function programStart(pelko) {
     fcp: probe.fcp - t0,
     cards: probe.cards - t0,
     late: probe.late,
+    steps: traceSteps(stderr, t0),
   };
 }
 
@@ -176,7 +218,9 @@ async function paintedStart(pelko) {
   const watched = new Promise((resolve) => watcher.on("exit", resolve));
   await firstRead;
   const t0 = now();
-  const child = spawn(pelko, [], { env, stdio: "ignore" });
+  const child = spawn(pelko, [], { env: { ...env, PELKO_STARTUP_TRACE: "1" }, stdio: ["ignore", "ignore", "pipe"] });
+  let stderr = "";
+  child.stderr.on("data", (d) => (stderr += d));
   const exited = new Promise((resolve) => child.on("exit", resolve));
   const code = await watched;
   child.kill("SIGTERM");
@@ -185,7 +229,7 @@ async function paintedStart(pelko) {
   if (code !== 0) throw new Error(`the screen probe ended with ${code}`);
   const seen = cardFrames(readWatch(text), t0);
   if (seen === null) throw new Error(`nothing was painted within ${watchMs} ms`);
-  return { ...seen, load: os.loadavg()[0] };
+  return { ...seen, steps: traceSteps(stderr, t0), load: os.loadavg()[0] };
 }
 
 const floorPage =
@@ -272,5 +316,21 @@ for (const [b, pelko] of builds.entries()) {
     `fresh HOME: the first paint showed the whole card in ${whole} of ${seen.length} starts (share of the card at the first paint: ${seen.map((s) => Math.round(s.firstShare * 100) + "%").join(" ")})   target: every start`,
   );
   console.log(`fresh HOME: reads showing part of the card after the first paint ${seen.map((s) => s.partial).join(" ")}   target: 0`);
+  // The watched starts run to the end: their trace has the reveal. The page's own figures come
+  // from the starts above, which a DevTools client watched.
+  console.log("fresh HOME: start-up steps, median from exec (the program's trace; the page's paint and cards from the starts above):");
+  const steps = [
+    ...BREAKDOWN.map(([name, key]) => [name, seen.map((s) => stepAt(s.steps, key)).filter((v) => v !== undefined)]),
+    ["page's first contentful paint", own.map((s) => s.fcp)],
+    ["page's source cards filled", own.map((s) => s.cards)],
+    ["first paint on the screen", seen.map((s) => s.firstPaint)],
+    ["card fully painted on the screen", seen.map((s) => s.full)],
+  ]
+    .filter(([, values]) => values.length > 0)
+    .sort((a, b) => median(a[1]) - median(b[1]));
+  for (const [name, values] of steps) {
+    const some = values.length < seen.length ? `   (in ${values.length} of ${seen.length} starts)` : "";
+    console.log(`  ${name.padEnd(48)} ${ms(median(values)).padStart(8)}${some}`);
+  }
 }
 row("floor: empty page's first paint", floors);
