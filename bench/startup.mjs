@@ -153,10 +153,7 @@ async function programStart(pelko) {
   const { home, env } = newUserEnv();
   const devtools = await freePort();
   const t0 = now();
-  const child = spawn(pelko, [], {
-    env: { ...env, PELKO_DEVTOOLS_PORT: String(devtools), PELKO_STARTUP_TRACE: "1" },
-    stdio: ["ignore", "ignore", "pipe"],
-  });
+  const child = spawn(pelko, [], { env: { ...env, PELKO_DEVTOOLS_PORT: String(devtools) }, stdio: ["ignore", "ignore", "pipe"] });
   let stderr = "";
   child.stderr.on("data", (d) => (stderr += d));
   const exited = new Promise((resolve) => child.on("exit", resolve));
@@ -193,7 +190,6 @@ async function programStart(pelko) {
     fcp: probe.fcp - t0,
     cards: probe.cards - t0,
     late: probe.late,
-    steps: traceSteps(stderr, t0),
   };
 }
 
